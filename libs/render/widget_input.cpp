@@ -26,6 +26,18 @@ constexpr std::size_t kKeptView = 16 + kCameraFloats + 2;
 
 }  // namespace
 
+void clicked_edge_to_face(Viewport& viewport, const std::vector<ModelPick>& before) {
+  std::vector<ModelPick>& picks = viewport.selection.picks;
+  const auto edge = std::ranges::find_if(picks, [&](const ModelPick& p) {
+    return p.kind == tessellate::kEdgePick && std::ranges::find(before, p) == before.end();
+  });
+  if (edge == picks.end()) return;
+  const MeshHit& hit = viewport.last_click_hit;
+  const ModelPick face = face_pick(hit.face);
+  if (hit.found && std::ranges::find(picks, face) == picks.end()) *edge = face;
+  else picks.erase(edge);
+}
+
 void select_pick(SelectionSet& selection, std::optional<ModelPick> pick, bool additive) {
   auto& picks = selection.picks;
   if (!pick) {

@@ -63,6 +63,11 @@ ViewportInputResult viewport_input(Viewport& viewport, const ViewportInput& inpu
 // no pick clears the selection unless `additive`.
 void select_pick(SelectionSet& selection, std::optional<ModelPick> pick, bool additive);
 
+// For a picker that takes faces only, after the view's click: the click takes an edge within reach over
+// the face it landed on, so an edge it added to the selection (not in `before`) becomes the face of the
+// click's hit, or goes when that face is picked already or the click hit none.
+void clicked_edge_to_face(Viewport& viewport, const std::vector<ModelPick>& before);
+
 // The hover cache's key in `kept`: the pointer, the size, the matrix, the generation, the list lengths,
 // the mode, the pick switches and the section plane, as 27 or 31 words. Written in place; true when it
 // differs from the key kept before (or there was none of that length).

@@ -669,6 +669,80 @@ TEST_F(SimulationWindowTest, OpeningTheTabOfAnAluminiumPartsStudyChangesNothingA
   EXPECT_EQ(close(), 0);
 }
 
+// An assembly of three aluminium boxes: its study, which names no material, computes each with its part's
+// aluminium and says so under the material; a study material chosen in the panel's list is then said to
+// be the one the three compute with instead.
+TEST_F(SimulationWindowTest, AnAssemblyStudyComputesEachBodyWithItsPartsMaterialAndSaysSo) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 40}, {"depth", 20}, {"height", 10}}));
+  ASSERT_TRUE(call("set_material", {{"material", "Aluminium 6061"}}));
+  const std::string part = (*call("get_part", Json::object()))["name"].get<std::string>();
+  ASSERT_TRUE(call("new_assembly", Json::object()));
+  for (const double x : {60.0, 120.0}) {
+    ASSERT_TRUE(call("add_component", {{"part", 0}, {"position", Json::array({x, 0, 0})}}));
+  }
+  ASSERT_TRUE(wait_starting("component-row", part + ":3 "));
+  ASSERT_NO_FATAL_FAILURE(open_simulation());
+  const std::string bodies = part + ":1, " + part + ":2, " + part + ":3";
+  EXPECT_TRUE(wait_widget("callout", bodies + " are Aluminium 6061: the study computes them with Alu 6060-T6."))
+      << study().dump();
+
+  const auto choice = settled_widget("drop-down", "simulation-material");
+  ASSERT_TRUE(choice);
+  click(*choice);
+  const auto steel = settled_widget("menu_check", "Inox 304");
+  ASSERT_TRUE(steel);
+  click(*steel);
+  EXPECT_TRUE(wait_widget("callout", bodies + " are Aluminium 6061: the study computes them with Inox 304."))
+      << study().dump();
+  EXPECT_EQ(close(), 0);
+}
+
+// A 2 mm plate's front face seen edge-on enough to show as an 8 point band: a click on its middle, within
+// reach of the band's two edges, picks that face for the study, not an edge it cannot use.
+TEST_F(SimulationWindowTest, AClickOnANarrowFacesMiddlePicksTheFaceNotItsEdge) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 40}, {"depth", 40}, {"height", 2}}));
+  ASSERT_NO_FATAL_FAILURE(open_simulation());
+  ASSERT_TRUE(wait_widget("callout", "Not meshed yet"));
+  const Json geometry = *call("geometry", {{"edges", false}});
+  std::string name;
+  std::array<float, 3> centre{};
+  for (const Json& face : geometry["faces"])
+    if (face["normal"][1].get<double>() < -0.99) {
+      name = face["name"].get<std::string>();
+      for (int k = 0; k < 3; ++k) centre[k] = face["centroid"][k].get<float>();
+    }
+  ASSERT_FALSE(name.empty()) << geometry.dump();
+  const auto view = settled_widget("view", "simulation-view");
+  ASSERT_TRUE(view);
+  const auto band = [&](double distance) {
+    const Json target = Json::array({centre[0], centre[1], centre[2]});
+    EXPECT_TRUE(call("set_view", {{"view", "front"}, {"camera", {{"target", target}, {"distance", distance}}}}));
+    (void)settled_camera();
+    const auto top = project_in(*view, {centre[0], centre[1], centre[2] + 1.0f});
+    const auto bottom = project_in(*view, {centre[0], centre[1], centre[2] - 1.0f});
+    return std::abs(bottom[1] - top[1]);
+  };
+  const float first = band(100.0);
+  ASSERT_GT(first, 0.5f);
+  const float height = band(100.0 * first / 8.0);
+  ASSERT_LT(height, 10.0f) << "the face's band is wider than the edges' reach";
+  const auto at = project_in(*view, centre);
+  click(at[0], at[1]);
+  Json selection;
+  wait_until([&] {
+    selection = (*call("get_ui_state", Json::object()))["selection"];
+    return selection["faces"].size() == 1 && selection["faces"][0]["name"] == name;
+  });
+  ASSERT_EQ(selection["faces"].size(), 1u) << selection.dump();
+  EXPECT_EQ(selection["faces"][0]["name"], name);
+  EXPECT_TRUE(selection["edges"].empty()) << selection.dump();
+  EXPECT_EQ(close(), 0);
+}
+
 // A box's study meshed from the ribbon, then a second part, a box alike whose body bears the same name: the
 // title of its study view, its panel and simulation_info all say it was never meshed, since the mesh stored
 // is the first part's.

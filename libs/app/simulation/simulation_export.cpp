@@ -381,8 +381,7 @@ std::expected<SimulationReport, std::string> build_simulation_report(AppState& a
   report.bodies.headers = {pair_text("Corps", "Body"), pair_text("Materiau", "Material"), "E (MPa)",
                            pair_text("Limite (MPa)", "Yield (MPa)"), "Elements", pair_text("Noeuds", "Nodes")};
   for (const StudyBodyMesh& entry : state.meshes) {
-    std::optional<doc::SimMaterial> material = study.material;
-    if (const doc::SimMaterial* own = own_body_material(entry.identity, study.body_materials)) material = *own;
+    const std::optional<doc::SimMaterial> material = study_body_material(app, study, entry.identity);
     const auto* mesh = std::get_if<SharedFemMesh>(&entry.outcome);
     const bool meshed = mesh && *mesh;
     report.bodies.rows.push_back({entry.name, material_cell(material, 0), material_cell(material, 1),

@@ -96,11 +96,9 @@ std::vector<doc::SimFace> study_face_picks(AppState& app) {
 
 namespace {
 
-// The part's own material among the built-in ones: by its name, else by its density (kg/m3 against
+// A part's own material among the built-in ones: by its name, else by its density (kg/m3 against
 // t/mm3), which tells the metal families of the two lists apart.
-std::optional<doc::SimMaterial> part_sim_material(const AppState& app, const std::vector<doc::SimMaterial>& builtin) {
-  if (assembly_study(app)) return std::nullopt;
-  const doc::Part* part = active_part_record(app);
+std::optional<doc::SimMaterial> part_sim_material(const doc::Part* part, const std::vector<doc::SimMaterial>& builtin) {
   if (!part || !part->material) return std::nullopt;
   const doc::Material& own = *part->material;
   for (const doc::SimMaterial& m : builtin)
@@ -110,6 +108,15 @@ std::optional<doc::SimMaterial> part_sim_material(const AppState& app, const std
   return std::nullopt;
 }
 
+// The part a study body comes from: the active part in a part study, the component's part in an assembly's.
+const doc::Part* part_of_body(const AppState& app, const doc::ComponentPath& path) {
+  if (!assembly_study(app)) return active_part_record(app);
+  for (const SceneInstance& instance : app.assembly->instances)
+    if (instance.path == path)
+      return instance.part < app.document->parts.size() ? &app.document->parts[instance.part] : nullptr;
+  return nullptr;
+}
+
 }  // namespace
 
 std::optional<doc::SimMaterial> study_material(const AppState& app) {
@@ -117,18 +124,63 @@ std::optional<doc::SimMaterial> study_material(const AppState& app) {
   std::vector<doc::SimMaterial> builtin = quorlax::builtin_sim_materials();
   if (builtin.empty()) return std::nullopt;
   // A study that names none would otherwise give an aluminium part the results of steel.
-  if (auto own = part_sim_material(app, builtin)) return own;
+  if (!assembly_study(app))
+    if (auto own = part_sim_material(active_part_record(app), builtin)) return own;
   return builtin.front();
 }
 
-std::optional<std::string> study_material_note(const AppState& app) {
-  if (assembly_study(app)) return std::nullopt;
-  const doc::Part* part = active_part_record(app);
-  const std::optional<doc::SimMaterial> used = study_material(app);
-  if (!part || !part->material || !used || used->name == part->material->name) return std::nullopt;
-  return fmt::format(fmt::runtime(i18n::ui("La piece est en {} : l'etude calcule avec {}.",
-                                           "The part is {}: the study computes with {}.")),
-                     part->material->name, used->name);
+std::optional<doc::SimMaterial> study_body_material(const AppState& app, const doc::Simulation& study,
+                                                    const StudyBodyIdentity& body) {
+  if (const doc::SimMaterial* own = own_body_material(body, study.body_materials)) return *own;
+  if (study.material) return study.material;
+  const std::vector<doc::SimMaterial> builtin = quorlax::builtin_sim_materials();
+  if (auto own = part_sim_material(part_of_body(app, body.path), builtin)) return own;
+  if (builtin.empty()) return std::nullopt;
+  return builtin.front();
+}
+
+std::optional<std::string> study_material_note(AppState& app) {
+  if (!assembly_study(app)) {
+    const doc::Part* part = active_part_record(app);
+    const std::optional<doc::SimMaterial> used = study_material(app);
+    if (!part || !part->material || !used || used->name == part->material->name) return std::nullopt;
+    return fmt::format(fmt::runtime(i18n::ui("La piece est en {} : l'etude calcule avec {}.",
+                                             "The part is {}: the study computes with {}.")),
+                       part->material->name, used->name);
+  }
+  // The bodies whose part's material the study does not compute with, grouped by the two names.
+  struct Group {
+    std::string own, used;
+    std::vector<std::string> bodies;
+  };
+  std::vector<Group> groups;
+  const StudyScope scope = current_study_scope(app);
+  const doc::Simulation& study = active_study(app);
+  for (const ScopeBody& body : *scope) {
+    const doc::Part* part = part_of_body(app, body.path);
+    if (!part || !part->material) continue;
+    const StudyBodyIdentity identity = study_body_identity(body);
+    const std::optional<doc::SimMaterial> used = study_body_material(app, study, identity);
+    if (!used || used->name == part->material->name) continue;
+    auto group = std::ranges::find_if(
+        groups, [&](const Group& g) { return g.own == part->material->name && g.used == used->name; });
+    if (group == groups.end()) group = groups.insert(groups.end(), Group{part->material->name, used->name, {}});
+    group->bodies.push_back(body.name);
+  }
+  if (groups.empty()) return std::nullopt;
+  std::string note;
+  for (const Group& g : groups) {
+    std::string names;
+    for (const std::string& name : g.bodies) names += (names.empty() ? "" : ", ") + name;
+    const bool one = g.bodies.size() == 1;
+    if (!note.empty()) note += " ";
+    note += fmt::format(fmt::runtime(one ? i18n::ui("{} est en {} : l'etude le calcule avec {}.",
+                                                    "{} is {}: the study computes it with {}.")
+                                         : i18n::ui("{} sont en {} : l'etude les calcule avec {}.",
+                                                    "{} are {}: the study computes them with {}.")),
+                        names, g.own, g.used);
+  }
+  return note;
 }
 
 void commit_study_change(AppState& app, doc::Simulation study, std::string_view label, bool merge) {
@@ -302,18 +354,6 @@ const doc::SimMaterial* own_body_material(const StudyBodyIdentity& body, std::sp
   return own != materials.end() ? &own->material : nullptr;
 }
 
-std::vector<doc::SimMaterial> study_body_materials(std::span<const StudyBodyIdentity> bodies,
-                                                   std::span<const doc::BodyMaterial> materials,
-                                                   const doc::SimMaterial& fallback) {
-  std::vector<doc::SimMaterial> out;
-  out.reserve(bodies.size());
-  for (const StudyBodyIdentity& body : bodies) {
-    const doc::SimMaterial* own = own_body_material(body, materials);
-    out.push_back(own ? *own : fallback);
-  }
-  return out;
-}
-
 std::expected<ResolvedFace, std::string> resolve_study_face(const AppState& app, std::span<const ScopeBody> scope,
                                                             const doc::SimFace& face, std::string_view condition) {
   std::uint64_t global = 0;
@@ -338,7 +378,8 @@ std::expected<StudySnapshot, SnapshotError> build_study_snapshot(AppState& app) 
     snapshot.meshes.push_back(mesh ? *mesh : nullptr);
     identities.push_back(entry.identity);
   }
-  snapshot.materials = study_body_materials(identities, study.body_materials, *material);
+  for (const StudyBodyIdentity& identity : identities)
+    snapshot.materials.push_back(study_body_material(app, study, identity).value_or(*material));
   auto resolve = [&](const std::string& condition,
                      const std::vector<doc::SimFace>& faces) -> std::expected<std::vector<ResolvedFace>, SnapshotError> {
     std::vector<ResolvedFace> out;

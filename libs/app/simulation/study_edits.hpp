@@ -38,9 +38,14 @@ std::vector<doc::SimFace> study_face_picks(AppState& app);
 // The study's material, else the built-in one of the part's own material (by name, else by density),
 // else the first built-in one.
 std::optional<doc::SimMaterial> study_material(const AppState& app);
-// What the material section says when the study computes with another material than the part's own:
-// none when they agree or the part has none.
-std::optional<std::string> study_material_note(const AppState& app);
+// The material one body computes with: its own, else the study's, else its part's own among the
+// built-in ones (by name, else by density), else the first built-in one.
+std::optional<doc::SimMaterial> study_body_material(const AppState& app, const doc::Simulation& study,
+                                                    const StudyBodyIdentity& body);
+// What the material section says when the study computes with another material than the part's own
+// (in an assembly, which bodies it computes with another than their part's): none when they agree or
+// the parts have none.
+std::optional<std::string> study_material_note(AppState& app);
 
 // Stores the study with one undo step under `label` (merged into the previous one when `merge` and
 // the journal allows it); nothing when the study is unchanged. A part study also loses the bindings
@@ -58,10 +63,6 @@ void toggle_condition_faces(AppState& app);
 // The material the study gives this body itself: the first of `materials` with the body's component
 // path and body id; none when the body takes the study's default.
 const doc::SimMaterial* own_body_material(const StudyBodyIdentity& body, std::span<const doc::BodyMaterial> materials);
-// One material per body, in order: its own, else `fallback`.
-std::vector<doc::SimMaterial> study_body_materials(std::span<const StudyBodyIdentity> bodies,
-                                                   std::span<const doc::BodyMaterial> materials,
-                                                   const doc::SimMaterial& fallback);
 // The scope body that holds the condition's face and the face's index within that body, or
 // "Fixed1 : face F3 introuvable" / "Fixed1: face F3 not found".
 std::expected<ResolvedFace, std::string> resolve_study_face(const AppState& app, std::span<const ScopeBody> scope,

@@ -20,6 +20,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
+#include "app/assembly_scene/assembly_state.hpp"
 #include "app/commands/app_command.hpp"
 #include "app/commands/run_command.hpp"
 #include "app/document/titles.hpp"
@@ -333,25 +334,46 @@ TEST(SimulationJobs, AScopeBodyWithoutItsSolidSaysTheBuildFailed) {
   EXPECT_TRUE(jobs::wait_for_threads(30s));
 }
 
-TEST(SimulationJobs, EachBodyTakesItsOwnMaterialElseTheStudysByPathAndBodyId) {
-  const doc::SimMaterial fallback{"Acier", 210000, 0.3, 7.85e-9, 250};
-  const doc::SimMaterial alu{"Aluminium", 70000, 0.33, 2.7e-9, 95};
+// An assembly of an aluminium part twice and a part without material: each body computes with its own
+// material, else the study's, else its part's aluminium (the built-in one of its density), else the first
+// built-in one; the bodies computed with another than their part's are named in the study's note.
+TEST(SimulationJobs, EachBodyTakesItsOwnMaterialElseTheStudysElseItsParts) {
+  i18n::LanguageScope english(true);
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  app.document->parts[0].material = doc::Material{"Aluminium 6061", 2700};
+  app.document->parts.push_back(app.document->parts[0]);
+  app.document->parts[1].material.reset();
+  app.document->assemblies.push_back(doc::Assembly{});
+  app.active_assembly = 0;
+  app.edit_mode = EditMode::Assembly;
+  for (std::uint32_t c : {1u, 2u, 3u}) {
+    SceneInstance instance;
+    instance.path = {doc::ComponentId{c}};
+    instance.part = c == 2 ? 1 : 0;
+    app.assembly->instances.push_back(instance);
+  }
   const doc::SimMaterial brass{"Laiton", 100000, 0.34, 8.5e-9, 200};
+  const doc::SimMaterial steel{"Custom steel", 200000, 0.3, 7.85e-9, 300};
   const doc::BodyId body{doc::FeatureId{3}, 0};
-  StudyBodyIdentity first;
-  first.path = {doc::ComponentId{1}};
-  first.body = body;
-  StudyBodyIdentity second = first;
-  second.path = {doc::ComponentId{2}};
-  StudyBodyIdentity other_body = first;
-  other_body.body.index = 1;
-  // Same body id in two components: only the second component's entry matches it; the first entry
-  // of two for the same body wins.
-  const std::vector<doc::BodyMaterial> materials = {{second.path, body, alu}, {second.path, body, brass}};
-  const std::vector<StudyBodyIdentity> bodies = {first, second, other_body};
-  EXPECT_EQ(study_body_materials(bodies, materials, fallback), (std::vector<doc::SimMaterial>{fallback, alu, fallback}));
-  EXPECT_EQ(own_body_material(first, materials), nullptr);
-  EXPECT_TRUE(study_body_materials({}, materials, fallback).empty());
+  std::vector<StudyBodyIdentity> bodies(4);
+  for (std::uint32_t c : {1u, 2u, 3u}) {
+    bodies[c - 1].path = {doc::ComponentId{c}};
+    bodies[c - 1].body = body;
+  }
+  bodies[3] = bodies[0];
+  bodies[3].body.index = 1;  // another body of the first component
+  // Same body id in two components: only the third component's entry matches; the first of two wins.
+  doc::Simulation study;
+  study.body_materials = {{bodies[2].path, body, brass}, {bodies[2].path, body, steel}};
+  const auto names = [&](const doc::Simulation& s) {
+    std::vector<std::string> out;
+    for (const StudyBodyIdentity& b : bodies) out.push_back(study_body_material(app, s, b).value().name);
+    return out;
+  };
+  EXPECT_EQ(names(study), (std::vector<std::string>{"Alu 6060-T6", "Acier S235", "Laiton", "Alu 6060-T6"}));
+  EXPECT_EQ(own_body_material(bodies[0], study.body_materials), nullptr);
+  study.material = steel;
+  EXPECT_EQ(names(study), (std::vector<std::string>{"Custom steel", "Custom steel", "Laiton", "Custom steel"}));
 }
 
 TEST(SimulationJobs, AddedItemsAreNamedSelectedAndOneUndoStepEach) {

@@ -33,6 +33,7 @@
 #include "gui/interaction/section_caps_view.hpp"
 #include "pennox/core/touch.hpp"
 #include "render/projection.hpp"
+#include "render/widget_input.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "gui/kit/pick_colour.hpp"
@@ -81,20 +82,6 @@ namespace {
 
 render::Point3f float3(const app::CirclePoint& p) {
   return {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
-}
-
-// The view's click takes an edge within reach whatever lights; a draft lights faces only, so an edge the
-// click picked becomes the face under the pointer, the one that lit.
-void face_for_clicked_edge(app::AppState& app, const std::vector<tessellate::ModelPick>& before) {
-  auto& picks = app.viewport.selection.picks;
-  const auto edge = std::ranges::find_if(picks, [&](const tessellate::ModelPick& p) {
-    return p.kind == tessellate::kEdgePick && std::ranges::find(before, p) == before.end();
-  });
-  if (edge == picks.end()) return;
-  const render::MeshHit& hit = app.viewport.last_click_hit;
-  const tessellate::ModelPick face = render::face_pick(hit.face);
-  if (hit.found && std::ranges::find(picks, face) == picks.end()) *edge = face;
-  else picks.erase(edge);
 }
 
 }  // namespace
@@ -224,7 +211,8 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
   const bool origin_axes = app.browser->origin_axes;
   if (clicked && !awaiting_plane && pointer_known) {
     const app::ScreenPoint at{io.MousePos.x, io.MousePos.y};
-    if (app::draft_dialog_open(app)) face_for_clicked_edge(app, before.selection);
+    // A draft lights faces only: an edge the click picked becomes the face that lit under the pointer.
+    if (app::draft_dialog_open(app)) render::clicked_edge_to_face(app.viewport, before.selection);
     // A click meant for the colour window selects nothing, the measure's pick neither.
     if (!app.browser->coloring)
       app::measure_click_pick(app, before.selection, screen, at, io.KeyShift || io.KeyCtrl || app::touch_multi_select());

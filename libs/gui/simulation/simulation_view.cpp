@@ -14,6 +14,7 @@
 #include "app/view/view_names.hpp"
 #include "gui/chrome/view_band.hpp"
 #include "gui/chrome/view_cube.hpp"
+#include "render/widget_input.hpp"
 #include "gui/kit/viewport.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
@@ -162,9 +163,16 @@ void simulation_view(app::AppState& app, pennox::Ui& view) {
   const chrome::CubeInput cube = chrome::view_cube_input(view, cube_room, shown.camera, "simulation");
   if (cube.command)
     if (const auto label = app::apply_view_command(shown, *cube.command)) app.simulation->view_label = std::string(*label);
+  // The study takes faces only: the hover lights none of the edges, and a click on a face beside one
+  // takes the face (the click picks the edge within reach first).
+  const bool edges = shown.pick_edges;
+  shown.pick_edges = false;
+  const std::vector<tessellate::ModelPick> before = shown.selection.picks;
   const auto response =
       kit::show_viewport(shown, view, pennox::hash_id<"vextrel-simulation-3d">(view.id()));
+  shown.pick_edges = edges;
   if (!response) return;
+  render::clicked_edge_to_face(shown, before);
   widgets::register_widget(view, "view", "simulation-view", response->response);
   if (!faces_named && !shown.selection.picks.empty()) {
     shown.selection.picks.clear();
