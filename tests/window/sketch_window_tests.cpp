@@ -7,6 +7,7 @@
 // view draws the shown sketches over the model, the selected one in orange, none after the roll-back.
 #include <signal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iterator>
@@ -920,6 +921,60 @@ TEST_F(SketchSnapWindow, APointOnAnAxisTakesTheGridLineAlongItToo) {
     ASSERT_FALSE(p.is_null()) << "no point placed: " << status();
     EXPECT_NEAR(p["at"][0].get<double>(), c.want_x, 1e-6 * g) << p.dump();
     EXPECT_NEAR(p["at"][1].get<double>(), c.want_y, 1e-6 * g) << p.dump();
+  }
+  EXPECT_EQ(close(), 0);
+}
+
+// Slots clicked on grid points, the width point one grid step off the centre line: the centre-to-centre
+// slot's end arcs have that step as their radius and stay on the clicked centres; the overall slot's arcs
+// too, their ends on the clicked ends. Both as wide as their preview, never twice.
+TEST_F(SketchSnapWindow, ASlotsWidthIsTwiceTheDistanceOfItsWidthPointAndItsPointsStayOnTheGrid) {
+  ASSERT_NO_FATAL_FAILURE(open_empty_sketch("XY"));
+  const auto m = mapping();
+  ASSERT_TRUE(m);
+  const double t = 44.0 / m->ppu, power = std::pow(10.0, std::floor(std::log10(t))), f = t / power;
+  const double g = f < 2.0 ? power : f < 5.0 ? 2.0 * power : 5.0 * power;
+  struct Case {
+    const char* choice;  // the kind chosen in the tool's options, none for the default
+    const char* header;
+    std::array<double, 2> p0, p1, width;  // in grid steps
+    std::array<double, 2> c0, c1;         // the arcs' centres wanted
+  };
+  const Case cases[] = {
+      {nullptr, "Center to center slot", {-4, -2}, {-1, -2}, {-3, -1}, {-4, -2}, {-1, -2}},
+      {"tool-slot-kind/Overall", "Overall slot", {1, -2}, {5, -2}, {3, -1}, {2, -2}, {4, -2}},
+  };
+  pick_tool("ribbon-tool", "Slot", "Center to center slot");
+  std::size_t arcs = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    if (c.choice) {
+      const auto kind = settled_widget("sketch-choice", c.choice);
+      ASSERT_TRUE(kind);
+      click(*kind);
+      ASSERT_TRUE(wait_tool(c.header));
+      settle();
+    }
+    for (const auto& at : {c.p0, c.p1, c.width}) {
+      const auto [x, y] = m->at(at[0] * g, at[1] * g);
+      click(x, y);
+      settle();
+    }
+    arcs += 2;
+    ASSERT_FALSE(wait_entries("arcs", arcs).is_null()) << "no slot: " << status();
+    const Json s = sketch();
+    std::vector<std::array<double, 2>> centres;
+    for (std::size_t i = arcs - 2; i < arcs; ++i) {
+      const Json& arc = s["arcs"][i];
+      EXPECT_NEAR(arc["radius"].get<double>(), g, 1e-9 * g) << arc.dump();
+      const Json p = point(arc["center"].get<std::string>());
+      centres.push_back({p["at"][0].get<double>() / g, p["at"][1].get<double>() / g});
+    }
+    std::ranges::sort(centres);
+    EXPECT_NEAR(centres[0][0], c.c0[0], 1e-9);
+    EXPECT_NEAR(centres[0][1], c.c0[1], 1e-9);
+    EXPECT_NEAR(centres[1][0], c.c1[0], 1e-9);
+    EXPECT_NEAR(centres[1][1], c.c1[1], 1e-9);
   }
   EXPECT_EQ(close(), 0);
 }

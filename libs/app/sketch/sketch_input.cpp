@@ -259,8 +259,11 @@ void add_slot_from_points(SketchEditor& e, SlotKind kind, DVec2 p0, DVec2 p1, st
     std::vector<sketch::Constraint> dims{sketch::kind::Distance{e.sketch.arcs[slot->first.index].center,
                                                                 e.sketch.arcs[slot->second.index].center,
                                                                 distance(g->first, g->second)}};
-    if (e.sketch.lines.size() >= lines_before + 2)
-      dims.push_back(sketch::kind::LineLineDistance{sketch::LineId{lines_before}, sketch::LineId{lines_before + 1}, g->width});
+    // The first line added is the construction line between the centres, then the two sides: the width
+    // is between the sides (measured from the centre line it would make the slot twice as wide).
+    if (e.sketch.lines.size() >= lines_before + 3)
+      dims.push_back(
+          sketch::kind::LineLineDistance{sketch::LineId{lines_before + 1}, sketch::LineId{lines_before + 2}, g->width});
     add_auto_constraints(e, std::move(dims));
     return;
   }
