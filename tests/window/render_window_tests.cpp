@@ -245,6 +245,43 @@ TEST_P(RenderWindowTest, ThePanelsColourReachesTheDocumentAndThePicture) {
   EXPECT_EQ(close(), 0);
 }
 
+// The colour's red and green typed and left by Tab, its blue by Enter, as one goes through a form: the part
+// takes all three.
+TEST_P(RenderWindowTest, ColourValuesLeftByTabAreKept) {
+  start_in_language();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
+  const auto tab = wait_widget("workspace-tab", text("Rendu", "Render"));
+  ASSERT_TRUE(tab);
+  click(*tab);
+  const auto colour = wait_widget("button", "appearance-color");
+  ASSERT_TRUE(colour);
+  click(*colour);
+  const auto red = settled_widget("number-field", "appearance-color-r");
+  ASSERT_TRUE(red);
+  click(*red);
+  ASSERT_TRUE(wait_keyboard("number-field", "appearance-color-r"));
+  key("ctrl+a");
+  type("220");
+  key("Tab");
+  ASSERT_TRUE(wait_keyboard("number-field", "appearance-color-g"));
+  type("30");
+  key("Tab");
+  ASSERT_TRUE(wait_keyboard("number-field", "appearance-color-b"));
+  type("40");
+  key("Return");
+  const std::array<double, 3> wanted{220, 30, 40};
+  Json part;
+  const bool kept = wait_until([&] {
+    part = answer("get_part", Json::object());
+    if (!part.contains("appearance") || !part["appearance"].is_object()) return false;
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(part["appearance"]["color"][c].get<double>() - wanted[c] / 255.0) > 1e-3) return false;
+    return true;
+  });
+  EXPECT_TRUE(kept) << part.dump();
+  EXPECT_EQ(close(), 0);
+}
+
 TEST_P(RenderWindowTest, ALibraryMaterialFromAChosenFolderDressesTheClickedFace) {
   const fs::path library = home_.path() / "materials";
   write_two_material_package(library / "Wood" / "oak_pack");

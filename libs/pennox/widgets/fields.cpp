@@ -178,7 +178,9 @@ FieldResponse number_field(Ui& ui, std::string_view id, double& value, float wid
   const ImGuiID item = ImGui::GetID(label_of(id).c_str());
   std::string& edit = ui.ctx().memory().get<std::string>(item, std::string{});
   const auto shown = [&] { return trimmed_number(value, options.decimals) + std::string(suffix); };
-  if (ImGui::GetActiveID() != item) edit = shown();
+  // Tab moves the keyboard on a frame before the field hears it was left: the text typed is kept until
+  // that frame has read it.
+  if (ImGui::GetActiveID() != item && GImGui->ActiveIdPreviousFrame != item) edit = shown();
   TextFieldOptions text_options;
   text_options.focus_request = options.focus_request;
   text_options.select_all = true;
