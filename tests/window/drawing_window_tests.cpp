@@ -403,6 +403,44 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
 // A drawing of a plate with 200 holes: new_drawing's reply waits for the four views' projections on the
 // "vextrel-drawing" thread, while the frames go on, "Projecting..." shows and other calls are answered. The
 // plate made 30 thick while the views project: the reply and the sheet show the thick plate only.
+// A default-named assembly with its drawing, saved by Ctrl S as bracket-doc: the save renames the assembly
+// once and the log says so once, whatever tab is shown after; the drawing's title block, which bore the
+// assembly's name, bears the new one.
+TEST_F(DrawingWindowTest, ASavesRenameIsLoggedOnceAndTheTitleBlockFollowsIt) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 40}, {"depth", 20}, {"height", 10}}));
+  const std::string part = answer("get_part", Json::object())["name"].get<std::string>();
+  ASSERT_TRUE(call("new_assembly", Json::object()));
+  ASSERT_TRUE(wait_widget("assembly-instance", part + ":1"));
+  ASSERT_TRUE(call("new_drawing", Json::object()));
+  const std::string assembly = answer("get_drawing", Json::object())["sheets"][0]["title"]["title"].get<std::string>();
+  ASSERT_TRUE(assembly.starts_with("Assemb")) << assembly;
+  key("ctrl+s");
+  ASSERT_TRUE(answer_file_dialog((home_.path() / "bracket-doc").string()));
+  EXPECT_EQ(wait_title("bracket-doc - Vextrel"), "bracket-doc - Vextrel");
+  const std::string renamed = "Rename " + assembly + " -> bracket-doc";
+  const auto logged = [&] {
+    std::size_t n = 0;
+    for (const std::string& line : log_lines()) n += line.find(renamed) != std::string::npos;
+    return n;
+  };
+  ASSERT_TRUE(wait_until([&] { return logged() > 0; })) << renamed;
+  for (const std::string& tab : {part, std::string("bracket-doc"), part}) {
+    const auto shown = settled_widget("document-tab", tab);
+    ASSERT_TRUE(shown) << tab;
+    click(*shown);
+    ASSERT_TRUE(wait_until([&] {
+      const auto now = widget("document-tab", tab);
+      return now && now->selected;
+    })) << tab;
+    wait_frames(3);
+  }
+  EXPECT_EQ(logged(), 1u);
+  EXPECT_EQ(answer("get_drawing", Json::object())["sheets"][0]["title"]["title"], "bracket-doc");
+  EXPECT_EQ(close(), 0);
+}
+
 TEST_F(DrawingWindowTest, ANewDrawingCalledFromOutsideLeavesTheWindowLive) {
   write_language("en");
   start();

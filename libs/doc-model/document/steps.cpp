@@ -288,16 +288,42 @@ std::string* item_name(const DocumentItem& item, Document& d) {
       item);
 }
 
+// The title blocks of the drawings of a part or assembly that bear its name `from` take `to`; a title the
+// user typed (any other) stays.
+void follow_titles(const DocumentItem& item, Document& d, const std::string& from, const std::string& to) {
+  for (Drawing& drawing : d.drawings) {
+    const bool same = std::visit(
+        record::overloaded{
+            [&](const drawing_source::Part& p) {
+              const auto* part = std::get_if<document_item::Part>(&item);
+              return part && part->value == p.value;
+            },
+            [&](const drawing_source::Assembly& a) {
+              const auto* assembly = std::get_if<document_item::Assembly>(&item);
+              return assembly && assembly->value == a.value;
+            },
+        },
+        drawing.source);
+    if (!same) continue;
+    for (Sheet& sheet : drawing.sheets)
+      if (sheet.title.title == from) sheet.title.title = to;
+  }
+}
+
 EditResult apply(step::RenameItem& s, Document& d) {
   std::string* name = item_name(s.item, d);
   if (!name) return fail(edit_error::NotFound{});
   std::string old = std::exchange(*name, s.after);
+  follow_titles(s.item, d, old, s.after);
   if (!s.before) s.before = std::move(old);
   return {};
 }
 
 void revert(step::RenameItem& s, Document& d) {
-  if (std::string* name = item_name(s.item, d); name && s.before) *name = *s.before;
+  if (std::string* name = item_name(s.item, d); name && s.before) {
+    follow_titles(s.item, d, *name, *s.before);
+    *name = *s.before;
+  }
 }
 
 // ---- document changes --------------------------------------------------------------------------

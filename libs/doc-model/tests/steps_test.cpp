@@ -207,6 +207,26 @@ TEST(RenameItemStep, NamesEachKindOfItemAndRefusesAMissingOne) {
   EXPECT_EQ(d, start);
 }
 
+// A part renamed: the title blocks of its drawings that bore its name follow it, and come back with the undo;
+// a title typed by the user, and a drawing of another item that happens to bear the name, keep theirs.
+TEST(RenameItemStep, TitleBlocksThatBoreTheNameFollowIt) {
+  Document d = document_with(three_feature_part());
+  d.parts[0].name = "Part1";
+  Sheet named, typed;
+  named.title.title = "Part1";
+  typed.title.title = "Bracket, left";
+  d.drawings.push_back(Drawing("D1", drawing_source::Part{0}, DrawingStandard::Iso, {named, typed}));
+  d.drawings.push_back(Drawing("D2", drawing_source::Assembly{0}, DrawingStandard::Iso, {named}));
+  const Document start = d;
+  Step s = step::RenameItem{document_item::Part{0}, "bracket-doc", "L", std::nullopt};
+  ASSERT_TRUE(apply_step(s, d));
+  EXPECT_EQ(d.drawings[0].sheets[0].title.title, "bracket-doc");
+  EXPECT_EQ(d.drawings[0].sheets[1].title.title, "Bracket, left");
+  EXPECT_EQ(d.drawings[1].sheets[0].title.title, "Part1");
+  revert_step(s, d);
+  EXPECT_EQ(d, start);
+}
+
 TEST(SetParametersStep, ScopesAndFirstBefore) {
   Document d = new_document();
   d.parameters = {{"a", "1", Unit::Length}};
