@@ -321,6 +321,33 @@ TEST_F(RebuildWindowTest, AnIgesFileOfSubfiguresInstancingEachOtherIsRefusedAndT
   EXPECT_EQ(wait_exit(app_, 60s), 0);
 }
 
+// A file whose name tells no format (picked through "All files") is refused by the File menu's import
+// before any job: the status line says so in the interface's language, and no job card comes.
+TEST_F(RebuildWindowTest, AnImportOfANameWithoutAFormatIsRefusedBeforeAnyJob) {
+  write_language("en");
+  const fs::path notes = home_.path() / "notes";
+  std::ofstream(notes) << "ISO-10303-21;\n";
+  start();
+  const auto file = wait_widget("button", "file-menu");
+  ASSERT_TRUE(file);
+  click(*file);
+  const auto import = wait_widget("menu_item", "Import...");
+  ASSERT_TRUE(import);
+  click(*import);
+  ASSERT_TRUE(answer_file_dialog(notes.string()));
+  const auto refusal = [&] {
+    for (const Widget& w : widgets())
+      if (w.role == "status" && w.label.find("Unknown format (STEP, IGES or STL)") != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(wait_until(refusal)) << "the refusal was not shown";
+  EXPECT_FALSE(widget("job-cancel", "Importing notes")) << "a job started";
+  EXPECT_FALSE(busy());
+  const auto info = call("info", Json::object());
+  ASSERT_TRUE(info) << info.error();
+  EXPECT_EQ((*info)["parts"].size(), 1u) << info->dump();
+}
+
 // Rounds of what an hour of use does: a study solved, a picture rendered, the realistic view shown, a STEP
 // export and a document opened (the document jobs), a new document made and closed, and a connection that
 // sends one byte and goes away. The first round starts the pools (the graphics, the solver's and the

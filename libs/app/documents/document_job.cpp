@@ -256,7 +256,22 @@ void start_export_job(AppState& app, const ExportOptions& options, ExportFormat 
                      });
 }
 
+namespace {
+
+// The exchange format of an import, told by the file's name before any job: none, said on the status
+// line, for a name the readers do not know.
+std::optional<kernel::traits::FileFormat> import_format(AppState& app, const std::filesystem::path& path) {
+  const auto format = kernel::traits::exchange_format_from_name(persist::path_text(path));
+  if (!format)
+    show(app, std::string(i18n::ui("Format non reconnu (STEP, IGES ou STL)", "Unknown format (STEP, IGES or STL)")),
+         StatusKind::Critical);
+  return format;
+}
+
+}  // namespace
+
 void start_import_job(AppState& app, const std::filesystem::path& path) {
+  if (!import_format(app, path)) return;
   start_document_job(
       app, job_title({"Import de", "Importing"}, path), [document = *app.document, path](DocumentJobLink link) {
         kernel::bridge::init_kernel_thread();
@@ -287,12 +302,8 @@ void start_import_feature_job(AppState& app, const std::filesystem::path& path, 
 }
 
 void import_model_into_part(AppState& app, const std::filesystem::path& path) {
-  const auto format = kernel::traits::exchange_format_from_name(persist::path_text(path));
-  if (!format) {
-    show(app, std::string(i18n::ui("Format non reconnu (STEP, IGES ou STL)", "Unknown format (STEP, IGES or STL)")),
-         StatusKind::Critical);
-    return;
-  }
+  const auto format = import_format(app, path);
+  if (!format) return;
   leave_edit_mode(app);
   start_import_feature_job(app, path, *format);
 }

@@ -32,7 +32,8 @@ bool start_document_job(AppState& app, std::string title, std::function<void(Doc
 // The active part (outside the assembly workspace) or the active assembly, written by a job.
 void start_export_job(AppState& app, const ExportOptions& options, ExportFormat format,
                       const std::filesystem::path& path);
-// A CAD file read as new parts and assemblies of the document.
+// A CAD file read as new parts and assemblies of the document; a name of no known format is refused
+// with a Critical "Format non reconnu (STEP, IGES ou STL)" and starts no job.
 void start_import_job(AppState& app, const std::filesystem::path& path);
 // A CAD file checked by a job, then added to the active part as an Import feature.
 void start_import_feature_job(AppState& app, const std::filesystem::path& path, kernel::traits::FileFormat format);

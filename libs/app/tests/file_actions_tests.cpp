@@ -196,6 +196,25 @@ TEST(FileActions, TheImportAndInsertCommandsOpenTheirDialogs) {
   }
 }
 
+// A file named with no known format, picked through "All files", is refused by either import before any
+// job, in the interface's language.
+TEST(FileActions, AnImportOfANameOfNoKnownFormatStartsNoJob) {
+  TempFolder folder;
+  const fs::path notes = folder.path() / "notes";
+  std::ofstream(notes) << "ISO-10303-21;\n";
+  for (const bool english : {false, true})
+    for (const AppCommand& command : {AppCommand{app_command::ImportDocument{}}, AppCommand{app_command::ImportFeature{}}}) {
+      SCOPED_TRACE(command_id(command));
+      i18n::LanguageScope language(english);
+      AppState app = fresh();
+      ASSERT_TRUE(run_app_command(app, command));
+      confirm_file_dialog(app, notes);
+      EXPECT_FALSE(app.file_task->has_value()) << "a job started";
+      EXPECT_EQ(status_text(app), english ? "Unknown format (STEP, IGES or STL)" : "Format non reconnu (STEP, IGES ou STL)");
+      EXPECT_EQ(status_kind(app), StatusKind::Critical);
+    }
+}
+
 // A drawing goes into the sketch being edited only: outside one the user is told to open one. Inside one
 // the file is read by a job, never on the calling (interface) thread: the call returns with the job in
 // the slot and nothing yet in the sketcher, and the frame's poll hands over what it read. A file that
