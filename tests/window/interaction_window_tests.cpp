@@ -695,5 +695,48 @@ TEST_F(InteractionWindowTest, ThePointOnPlaneButtonShowsItsText) {
   EXPECT_GT(ink, 40) << "the button at " << button->x0 << ", " << button->y0 << " shows no text";
   EXPECT_EQ(close(), 0);
 }
+
+// A Point on Plane whose window is closed by OK before any click in the view keeps its place: the next
+// click in the view selects, as any click does, and moves the point nowhere.
+TEST_F(InteractionWindowTest, APointOnPlaneClosedWithoutAClickKeepsItsPlace) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 40}, {"depth", 30}, {"height", 10}}));
+  (void)call("close_dialog", Json::object());
+  ASSERT_TRUE(call("set_view", {{"view", "top"}}));
+  wait_idle();
+  const auto view = settled_widget("view", "part-view");
+  ASSERT_TRUE(view);
+  // The top face picked first is the point's plane.
+  click(view->cx(), view->cy());
+  ASSERT_TRUE(wait_state([](const Json& s) { return !s["selection"].empty(); })["selection"].size());
+  const auto tool = settled_widget("ribbon-tool", "Point");
+  ASSERT_TRUE(tool);
+  click(*tool);
+  const auto item = settled_widget("menu_item", "Point on Plane");
+  ASSERT_TRUE(item);
+  click(*item);
+  ASSERT_TRUE(settled_widget("button", "Click in the view..."));
+  const Json open = wait_state([](const Json& s) { return !s["dialog"].is_null(); });
+  ASSERT_TRUE(open["dialog"].is_object()) << open.dump();
+  const Json id = open["dialog"]["id"];
+  EXPECT_EQ(open["dialog"]["type"], "Construction/PlanePoint");
+  const auto ok = settled_widget("button", "feature-ok");
+  ASSERT_TRUE(ok);
+  click(*ok);
+  ASSERT_TRUE(wait_state([](const Json& s) { return s["dialog"].is_null(); })["dialog"].is_null());
+  wait_idle();
+  const auto before = call("get_feature", {{"id", id}});
+  ASSERT_TRUE(before) << before.error();
+  const std::size_t steps = (*call("get_history", Json::object()))["done"].size();
+  click(view->cx() + 70, view->cy() + 45);
+  wait_frames(4);
+  wait_idle();
+  const auto after = call("get_feature", {{"id", id}});
+  ASSERT_TRUE(after) << after.error();
+  EXPECT_EQ((*after)["feature"], (*before)["feature"]) << "the click moved the point";
+  EXPECT_EQ((*call("get_history", Json::object()))["done"].size(), steps);
+  EXPECT_EQ(close(), 0);
+}
 }  // namespace
 }  // namespace vx::window_tests

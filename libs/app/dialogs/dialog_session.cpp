@@ -173,6 +173,8 @@ void close_session(AppState& app) {
   d.window_moved.reset();
   d.window_at_left.reset();
   d.first_fit.reset();
+  // A point on a plane waits for its click only while its dialog is open.
+  app.commands.point_placement.reset();
 }
 
 }  // namespace

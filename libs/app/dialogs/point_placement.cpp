@@ -5,6 +5,7 @@
 
 #include "app/edit/edits.hpp"
 #include "app/state/app_state.hpp"
+#include "app/state/dialog_session.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/modify/queries.hpp"
 #include "features/vec.hpp"
@@ -20,8 +21,10 @@ using features::operator+;
 using features::operator-;
 using features::operator*;
 
+// The point awaits its click only while its own dialog is open: a dialog of another feature, or none,
+// leaves the view's clicks alone.
 const doc::construction::PlanePoint* awaiting_plane_point(const AppState& app) {
-  if (!app.commands.point_placement) return nullptr;
+  if (!app.commands.point_placement || app.dialog->feature != app.commands.point_placement) return nullptr;
   const std::size_t index = active_part(app);
   const doc::Feature* stored = index < app.document->parts.size()
                                    ? doc::find_feature(app.document->parts[index], *app.commands.point_placement)
@@ -79,7 +82,8 @@ std::optional<std::pair<doc::FeatureId, features::PlaneFrame>> plane_point_targe
 bool place_plane_point(AppState& app, const render::ScreenRect& rect, float x, float y) {
   if (!app.commands.point_placement || std::isnan(x) || std::isnan(y)) return false;
   if (!awaiting_plane_point(app)) {
-    // The point is gone (undone, deleted) or another part is active: nothing to place any more.
+    // The point is gone (undone, deleted), its dialog closed or another part is active: nothing to place
+    // any more.
     app.commands.point_placement.reset();
     return false;
   }

@@ -61,7 +61,7 @@ bool place_face_point_click(AppState& app, const render::ScreenRect& rect, std::
   point.face = std::move(*face);
   point.at = {hit->at[0], hit->at[1], hit->at[2]};
   // Later moves of the face carry the point from where its reference point stands now.
-  const features::Point3 anchor = features::face_reference_point(t.faces[hit->face]);
+  const features::Point3 anchor = features::face_point_anchor(t.faces[hit->face]);
   point.anchor = {anchor.x, anchor.y, anchor.z};
   const auto& before = std::get<doc::construction::FacePoint>(std::get<doc::feature_kind::Construction>(stored->kind).value);
   if (before.face.name.empty() || !app.interaction->repeat_face_points) {

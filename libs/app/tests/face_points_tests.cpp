@@ -72,6 +72,14 @@ TEST(FacePoints, AClickOnAFacePlacesThePointThereInOneStep) {
   EXPECT_NEAR(p.point().at[0], 30, 0.02);
 }
 
+// On a plane the point needs no anchor to follow the face: it keeps none, where a cylinder's keeps its axis.
+TEST(FacePoints, APointClickedOnAPlanarFaceKeepsNoAnchor) {
+  PlateWithPoint p;
+  p.open_dialog();
+  ASSERT_TRUE(place_face_point_click(p.app, kView, p.at(10, 10, 10)));
+  EXPECT_EQ(p.point().anchor, (doc::Vec3{0.0, 0.0, 0.0}));
+}
+
 // With each click adding a point: the first click still places the edited point (it had no face yet), the
 // next adds a new point that the dialog edits from then on, each its own step; the first stays where it was.
 TEST(FacePoints, EachClickAddsAPointOnceTheFirstIsPlaced) {

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/dialogs/dialog_session.hpp"
 #include "app/dialogs/point_placement.hpp"
+#include "app/state/dialog_session.hpp"
 #include "app/interaction/face_points.hpp"
 #include "app/tests/part_state.hpp"
 #include "doc-model/document/journal.hpp"
@@ -47,6 +49,8 @@ struct Awaiting {
     app.viewport.camera.target = {20, 15, 0};
     app.viewport.camera.pitch = std::numbers::pi_v<float> / 2 - 1e-4f;
     app.viewport.camera.orthographic = true;
+    app.selected_feature = doc::FeatureId{3};
+    app.dialog->feature = doc::FeatureId{3};
     app.commands.point_placement = doc::FeatureId{3};
   }
   render::Point2f at(float x, float y) const { return render::project_point(app.viewport.camera, rect, {x, y, 0.0f}); }
@@ -92,6 +96,37 @@ TEST(PlaneSnap, TheClickTakesTheNearestStepThatFollowsTheZoom) {
   EXPECT_EQ(t.app.journal->done.size(), steps + 1);
   EXPECT_FALSE(plane_point_target(t.app));
   wait_for_rebuild(t.app);
+}
+
+// The point takes the view's click only while its own dialog is open: under another feature's dialog it
+// has no marker and leaves the click, and a dialog closed without a click ends the placement.
+TEST(PlaneSnap, OnlyItsOpenDialogGivesThePointTheViewsClick) {
+  const auto placed = [](const AppState& app) {
+    const auto& point = std::get<doc::construction::PlanePoint>(
+        std::get<fk::Construction>(doc::find_feature(app.document->parts[0], doc::FeatureId{3})->kind).value);
+    return std::pair{point.x, point.y};
+  };
+  Awaiting other;
+  other.app.viewport.camera.distance = 60;
+  const render::Point2f p = other.at(12.3f, 6.8f);
+  other.app.selected_feature = other.app.dialog->feature = doc::FeatureId{2};
+  EXPECT_FALSE(plane_point_target(other.app));
+  EXPECT_FALSE(face_point_hover(other.app, other.rect, {p[0], p[1]}));
+  EXPECT_FALSE(place_plane_point(other.app, other.rect, p[0], p[1]));
+  EXPECT_EQ(placed(other.app), (std::pair{0.0, 0.0}));
+
+  for (const bool confirmed : {true, false}) {
+    SCOPED_TRACE(confirmed);
+    Awaiting closed;
+    closed.app.viewport.camera.distance = 60;
+    if (confirmed) confirm_dialog(closed.app);
+    else (void)cancel_dialog(closed.app);
+    EXPECT_FALSE(closed.app.commands.point_placement);
+    EXPECT_FALSE(face_point_hover(closed.app, closed.rect, {p[0], p[1]}));
+    EXPECT_FALSE(place_plane_point(closed.app, closed.rect, p[0], p[1]));
+    EXPECT_EQ(placed(closed.app), (std::pair{0.0, 0.0}));
+    wait_for_rebuild(closed.app);
+  }
 }
 
 // The marker follows the snapped place with its coordinates; none seen edge-on, none before a plane is

@@ -277,6 +277,7 @@ TEST(PlacePlanePoint, AClickSetsThePointOnItsPlaneOnceThenThePlacementEnds) {
   const render::ScreenRect rect{0, 0, 800, 600};
   const render::Point2f at = render::project_point(app.viewport.camera, rect, {12.0f, 7.0f, 0.0f});
   EXPECT_FALSE(place_plane_point(app, rect, at[0], at[1])) << "placement off";
+  app.dialog->feature = doc::FeatureId{3};
   app.commands.point_placement = doc::FeatureId{3};
   const std::size_t steps = app.journal->done.size();
   ASSERT_TRUE(place_plane_point(app, rect, at[0], at[1]));

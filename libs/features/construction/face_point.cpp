@@ -46,6 +46,11 @@ Point3 face_reference_point(const TopologyFace& face) {
   return face.mid_point;
 }
 
+Point3 face_point_anchor(const TopologyFace& face) {
+  if (surface_kind(face) == SurfaceKind::Plane) return {0, 0, 0};
+  return face_reference_point(face);
+}
+
 Point3 face_surface_point(const TopologyFace& face, Point3 p, Point3 anchor) {
   const SurfaceKind kind = surface_kind(face);
   if (kind == SurfaceKind::Plane) {

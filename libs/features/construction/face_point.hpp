@@ -9,6 +9,10 @@ namespace vx::features {
 // The face's axis origin for a cylinder, cone, sphere or torus with axis data, its mid point otherwise.
 Point3 face_reference_point(const TopologyFace& face);
 
+// The anchor a point placed on the face stores: zero on a plane, which projects without one, the
+// reference point otherwise.
+Point3 face_point_anchor(const TopologyFace& face);
+
 // Never fails: a face whose surface data is not usable gives the carried point unprojected.
 Point3 face_surface_point(const TopologyFace& face, Point3 p, Point3 anchor);
 
