@@ -45,7 +45,7 @@ ToolResult set_preferences_tool(app::AppState& app, const Json& args) {
   if (auto language = arg_str(args, "language")) {
     if (*language != "fr" && *language != "en")
       return Fail(std::string(i18n::ui("langue inconnue : ", "unknown language : ")) + *language + " (fr, en)");
-    if ((*language == "en") != i18n::ui_english()) app::set_language(app, *language == "en");
+    app::set_language(app, *language == "en");
   }
   if (auto orthographic = arg_bool(args, "orthographic")) app::set_orthographic(app, *orthographic);
   if (auto frame_rate = arg_bool(args, "frame_rate")) {

@@ -72,6 +72,51 @@ class SketchEntryWindow : public WindowTest {
   }
 };
 
+// A box standing through the sketch plane, seen from the sketcher: its top face, 15 above the plane, is
+// drawn as large as its outline on the plane, as an orthographic view shows it; in perspective it was
+// drawn larger, nearer the eye. The projection setting of the model views changes nothing here.
+TEST_F(SketchEntryWindow, TheModelBehindTheSketchIsDrawnWithoutPerspective) {
+  start();
+  ASSERT_TRUE(call("set_preferences", {{"language", "en"}, {"orthographic", false}}));
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 40}, {"depth", 30}, {"height", 30}}));
+  (void)call("close_dialog", Json::object());
+  wait_idle();
+  const auto made = call("create_sketch", {{"plane", "XY"}, {"entities", Json::array()}});
+  ASSERT_TRUE(made) << made.error();
+  feature = (*made)["id"].get<std::uint64_t>();
+  ASSERT_TRUE(call("open_workshop", {{"feature", "f" + std::to_string(feature)}}));
+  ASSERT_TRUE(wait_until([&] { return header_says("Select"); }));
+  wait_idle();
+  std::optional<Mapping> m;
+  wait_until([&] {
+    const auto now = mapping();
+    const bool same = now && m && now->ox == m->ox && now->oy == m->oy && now->ppu == m->ppu;
+    m = now;
+    return same;
+  });
+  ASSERT_TRUE(m);
+  wait_frames(3);
+  const auto shot = picture();
+  ASSERT_TRUE(shot);
+  const auto gap = [](const Rgb& a, const Rgb& b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); };
+  const auto pixel = [&](double u, double v) {
+    const auto [x, y] = m->at(u, v);
+    return shot->at(int(std::lround(x)), int(std::lround(y)));
+  };
+  const double v = 8.7;
+  const Rgb face = pixel(7.3, v), background = pixel(-47.3, 41.3);
+  ASSERT_GT(gap(face, background), 20) << "the top face " << face << " on " << background;
+  // The last pixel of the row in the face's colour: the face's right edge on screen.
+  const int from = int(std::lround(m->at(7.3, v).first)), to = int(std::lround(m->at(45.0, v).first));
+  const int y = int(std::lround(m->at(7.3, v).second));
+  int edge = from;
+  for (int x = from; x <= to && x < shot->width; ++x)
+    if (gap(shot->at(x, y), face) < 30) edge = x;
+  EXPECT_NEAR(edge, m->at(20.0, v).first, 4.0) << "the face ends " << (edge - m->at(20.0, v).first) / m->ppu
+                                                << " mm past its outline";
+  EXPECT_EQ(close(), 0);
+}
+
 // Clicked from the origin around an L and back onto it: six corners for six sides, each shared by its two
 // sides, and one closed profile. The clicks on the axes land a pixel off, as a hand's do, where the axis
 // itself takes them; the solve then squares each side and moves its end, which the next side starts from.

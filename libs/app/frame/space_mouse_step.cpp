@@ -43,6 +43,9 @@ void set_space_mouse_axes(AppState& app, const persist::SpaceMouseAxes& axes) {
 }
 
 bool space_mouse_step(AppState& app, std::chrono::steady_clock::time_point now) {
+  // Whatever a new sketch, a restored view or the 3D mouse left in the sketcher's camera, it draws
+  // orthographic.
+  app.sketch_editor->camera.orthographic = true;
   InterfaceState& menus = *app.menus;
   if (!menus.space_mouse && app.persist_preferences) menus.space_mouse = start_space_mouse();
   if (!menus.space_mouse) return false;

@@ -8,7 +8,8 @@
 
 namespace vx::app {
 
-// True while the cap is deflected: the caller asks for the next frame.
+// The frame's 3D mouse step, which first sets the sketcher's camera orthographic; true while the cap is
+// deflected: the caller asks for the next frame.
 bool space_mouse_step(AppState& app, std::chrono::steady_clock::time_point now);
 
 // The camera the 3D mouse moves in the current editing mode; none in the drawing workspace.

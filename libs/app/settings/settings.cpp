@@ -8,6 +8,7 @@
 #include "app/edit/rebuild_requests.hpp"
 #include "app/jobs/document_job_slot.hpp"
 #include "app/rebuild/rebuild.hpp"
+#include "app/sketch/editor.hpp"
 #include "app/state/interface_state.hpp"
 #include "app/state/open_document.hpp"
 #include "features/evaluate.hpp"
@@ -101,6 +102,9 @@ void set_orthographic(AppState& app, bool orthographic) {
   app.orthographic = orthographic;
   app.viewport.camera.orthographic = orthographic;
   app.assembly_viewport.camera.orthographic = orthographic;
+  // The sketcher looks square onto its plane whatever the setting: the model behind the sketch is seen
+  // without perspective, as the sketch is.
+  app.sketch_editor->camera.orthographic = true;
   update_preference(app, [&](persist::Preferences& p) { p.orthographic = orthographic; });
 }
 

@@ -6,9 +6,11 @@
 
 #include "app/document/root_item.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/frame/space_mouse_step.hpp"
 #include "app/log/operation_log.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/settings/settings.hpp"
+#include "app/sketch/editor.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/open_document.hpp"
 #include "doc-model/document/document.hpp"
@@ -152,6 +154,20 @@ TEST(BuildAppState, StoredPreferencesAreAppliedAndOnlyAWindowWrites) {
   EXPECT_EQ(persist::load_preferences_at(home.preferences()).realistic_quality, "high");
   set_realistic_quality(windowed, RealisticQuality::Auto);
   EXPECT_EQ(persist::load_preferences_at(home.preferences()).realistic_quality, std::nullopt);
+}
+
+// The sketcher's camera is orthographic whatever the setting: the switch and every frame's upkeep set it.
+TEST(BuildAppState, TheSketchersCameraIsOrthographicWhateverTheSetting) {
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  for (const bool orthographic : {false, true}) {
+    app.sketch_editor->camera.orthographic = false;
+    set_orthographic(app, orthographic);
+    EXPECT_EQ(app.viewport.camera.orthographic, orthographic);
+    EXPECT_TRUE(app.sketch_editor->camera.orthographic) << orthographic;
+  }
+  app.sketch_editor->camera.orthographic = false;
+  (void)space_mouse_step(app, std::chrono::steady_clock::now());
+  EXPECT_TRUE(app.sketch_editor->camera.orthographic) << "the frame's upkeep";
 }
 
 TEST(BuildAppState, TheLogFileOpensInTheConfigurationFolderWithTheStartLine) {

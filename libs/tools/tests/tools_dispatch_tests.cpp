@@ -19,6 +19,7 @@
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "pennox/i18n/text.hpp"
+#include "persist/preferences.hpp"
 #include "record/parser.hpp"
 #include "record/printer.hpp"
 #include "record/record.hpp"
@@ -774,6 +775,20 @@ TEST(ToolDispatch, Preferences) {
   EXPECT_TRUE(app.orthographic);                           // read after it
   EXPECT_EQ(call(app, "set_preferences", R"({"theme": 3})"), "error: theme : texte attendu, 3");
   EXPECT_EQ(app.settings.theme, doc::ThemeChoice::Night);
+}
+
+// The language asked is written to the preferences also when the interface speaks it already: the
+// file then says it, whatever it held before.
+TEST(ToolDispatch, TheLanguageAskedIsWrittenEvenWhenItIsAlreadyTheOne) {
+  vx::testing::OfflineHome home;
+  auto app = fresh_state();
+  app.persist_preferences = true;
+  for (const bool english : {false, true}) {
+    i18n::LanguageScope lang(english);  // both flags, which the tool sets, come back after
+    std::filesystem::remove(home.preferences());
+    ok(app, "set_preferences", english ? R"({"language": "en"})" : R"({"language": "fr"})");
+    EXPECT_EQ(persist::load_preferences_at(home.preferences()).language, english ? "en" : "fr");
+  }
 }
 
 TEST(ToolDispatch, InfoAndDocumentList) {
