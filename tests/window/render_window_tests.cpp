@@ -634,7 +634,7 @@ TEST_P(RenderWindowTest, ACaptureAndADraftRenderAreWrittenAndFillTheGallery) {
     }
     EXPECT_GE(seen.size(), 2u) << "the render's thumbnail";
   }
-  click(*settled_widget("button", "delete-render-shot-0"));
+  click(*settled_widget("gallery-file", "remove-0"));
   ASSERT_TRUE(wait_widget("button", text("Galerie (1)", "Gallery (1)")));
   EXPECT_TRUE(wait_widget("gallery-entry", "render-shot-0"));
   EXPECT_FALSE(widget("gallery-entry", "render-shot-1"));

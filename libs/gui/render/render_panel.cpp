@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <tuple>
 
 #include <fmt/format.h>
@@ -648,15 +649,10 @@ void show_gallery_window(AppState& app, pennox::Context& ctx) {
           if (picture.texture != 0) list.paint(std::move(picture));
           else list.paint(Shape::filled(picture.rect, pal().panel(), 4.0f));
         }
-        Ui row = row_in(list, 26.0f);
-        row.label(shot.info, row.style().font("Body"), pal().text());
-        Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
-        const pennox::Response x = widgets::icon_button(right, "trash-2", false);
-        widgets::register_widget(right, "button", "delete-" + key, x);
-        if (x.clicked) removed = i;
-        row.take(right);
-        list.take(row);
-        wrapped_text(list, shot.path, pal().text_muted(), 11.0f);
+        // The file's name, then how it was made: the whole path is the Folder button's.
+        wrapped_text(list, shot.path.empty() ? std::string() : std::filesystem::path(shot.path).filename().string(),
+                     pal().text());
+        wrapped_text(list, shot.info, pal().text_muted(), 11.0f);
         interaction::render_file_row(app, list, shot.path, i, removed);
         pennox::Response entry;
         entry.rect = {list.max_rect().x0, top, list.max_rect().x1, list.cursor().y};

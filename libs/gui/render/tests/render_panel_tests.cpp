@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "app/render/appearance_edit.hpp"
 #include "app/render/render_panel_state.hpp"
@@ -26,7 +27,11 @@
 #include "materials/library.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/palette.hpp"
 #include "pennox/theme/theme.hpp"
+#include "app/state/render_state.hpp"
+#include "raytrace/render_job.hpp"
 
 namespace vx::gui::render_ui {
 namespace {
@@ -279,6 +284,38 @@ TEST_F(Panel, TheRenderDialogCommitsItsChoicesAsRenderFormat) {
   EXPECT_EQ(app.document->render.passes, 32u);
   ASSERT_EQ(app.journal->done.size(), 1u);
   EXPECT_EQ(doc::history_step_label(app.journal->done[0]), "Render format");
+}
+
+// A gallery entry: the picture, the file's name in text, how it was made at 11 in muted text, then the
+// row of Open, Folder and Remove, which alone takes the entry out.
+TEST_F(Panel, AGalleryEntryNamesItsFileThenItsDetailsOverItsThreeButtons) {
+  const std::vector<std::uint8_t> rgba(8 * 6 * 4, 200);
+  app.render->gallery.push_back(std::make_shared<const raytrace::RenderShot>(
+      raytrace::make_render_shot("/tmp/renders/first.png", "800 x 600, 32 passes", rgba, 8, 6)));
+  app.render->gallery.push_back(std::make_shared<const raytrace::RenderShot>(
+      raytrace::make_render_shot("/tmp/renders/second.png", "400 x 300, 8 passes", rgba, 8, 6)));
+  app.render->gallery_open = true;
+  frames(3);
+  const auto text = [&](std::string_view t) -> std::optional<pennox::Shape> {
+    for (const pennox::Shape& shape : h.shapes(pennox::ShapeKind::Text))
+      if (shape.text == t) return shape;
+    return std::nullopt;
+  };
+  const auto name = text("second.png");
+  const auto detail = text("400 x 300, 8 passes");
+  ASSERT_TRUE(name && detail);
+  EXPECT_FALSE(text("/tmp/renders/second.png")) << "the name, not the whole path";
+  EXPECT_EQ(name->color, theme::active_palette().text());
+  EXPECT_EQ(detail->color, theme::active_palette().text_muted());
+  EXPECT_EQ(detail->font, theme::font(h.ctx(), theme::PROPORTIONAL, 11.0f));
+  const auto* open = h.widget("gallery-file", "open-1");
+  ASSERT_TRUE(open);
+  EXPECT_LT(name->rect.y1, detail->rect.y1);
+  EXPECT_LE(detail->rect.y1, open->rect.y0 + 0.5f);
+  EXPECT_FALSE(h.widget("button", "delete-render-shot-1")) << "no fourth button";
+  click("gallery-file", "remove-1");
+  ASSERT_EQ(app.render->gallery.size(), 1u);
+  EXPECT_EQ(app.render->gallery[0]->path, "/tmp/renders/first.png");
 }
 
 // Beside the lists of usual sizes and qualities: any size and pass count typed in, held to their ranges.
