@@ -264,6 +264,7 @@ class Step {
       bodies_.push_back(new_body_entry(0, f_.id, tool, counter_));
       return finish();
     }
+    if (auto refused = check_import_join(f_, tool); !refused) return std::unexpected(refused.error());
     auto merged = combine_with_tool(f_.id, bodies_[overlapping.front()].data, tool, doc::BooleanOp::Union);
     if (!merged) return std::unexpected(std::move(merged.error()));
     if (!*merged) return empty_body();

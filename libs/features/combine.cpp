@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "features/evaluation_stop.hpp"
 #include "features/naming.hpp"
 #include "kernel/adapter/adapter.hpp"
 #include "kernel/adapter/measurement.hpp"
@@ -40,7 +41,9 @@ Outcome<SharedBody> combine_with_target(doc::FeatureId feature, const SharedBody
   const auto kind = op == doc::BooleanOp::Union        ? kernel::adapter::BooleanOp::Union
                     : op == doc::BooleanOp::Difference ? kernel::adapter::BooleanOp::Difference
                                                        : kernel::adapter::BooleanOp::Intersection;
-  auto result = kernel::adapter::boolean_op(target->shape, tool->shape, kind);
+  // The window's Stop and a cancelled call reach into the kernel's boolean, which a large one needs.
+  auto result = kernel::adapter::boolean_op(target->shape, tool->shape, kind, evaluation_stop_flag());
+  if (!result && result.error().kind == BuildErrorKind::Cancelled) return failure(evaluation_stopped_text());
   if (!result) return failure(result.error());
   auto body = make_named_body(feature, std::move(*result), naming::TwoInputs{target->topology.names, tool->topology.names});
   if (!body) return std::unexpected(std::move(body.error()));

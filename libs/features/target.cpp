@@ -180,6 +180,14 @@ Outcome<SharedBody> import_tool(doc::FeatureId id, const doc::ImportFeature& r) 
   return read_named_shape(id, std::move(*shape));
 }
 
+std::size_t solid_count(const BodyTopology& topology) {
+  std::vector<std::uint64_t> solids;
+  for (const TopologyFace& face : topology.faces)
+    if (face.solid) solids.push_back(*face.solid);
+  std::sort(solids.begin(), solids.end());
+  return static_cast<std::size_t>(std::unique(solids.begin(), solids.end()) - solids.begin());
+}
+
 Outcome<SharedBody> solid_tool(doc::FeatureId id, const doc::SolidFeature& r) {
   const std::string_view bytes = doc::brep_bytes(r.brep);
   auto shape = kernel::adapter::read_brep(
@@ -290,6 +298,18 @@ Outcome<SketchFrame> place_sketch(const FeatureContext& c, const doc::SketchPlan
   return SketchFrame{p->origin, p->x_dir, p->y_dir};
 }
 
+Outcome<void> check_import_join(const doc::Feature& feature, const SharedBody& tool) {
+  if (!tool || !std::holds_alternative<fk::Import>(feature.kind)) return {};
+  const std::size_t solids = solid_count(tool->topology);
+  if (solids <= kImportJoinedSolids) return {};
+  return failure(fmt::format(fmt::runtime(model("le fichier donne {} solides, une importation en combine au plus {} "
+                                                "avec les corps de la piece (importez-le en nouveau corps ou en "
+                                                "document)",
+                                                "the file gives {} solids, an import combines at most {} with the "
+                                                "part's bodies (import it as a new body or as a document)")),
+                             solids, kImportJoinedSolids));
+}
+
 std::optional<Outcome<SharedBody>> feature_tool(const FeatureContext& c, const doc::Feature& feature) {
   const doc::FeatureId id = feature.id;
   if (const auto* k = std::get_if<fk::Extrude>(&feature.kind)) return extrude_tool(c, id, k->value);
@@ -330,6 +350,8 @@ Outcome<TargetResult> evaluate_on_target(const FeatureContext& c, const doc::Fea
       if (tools) tools->tool = tool;
     }
     if (!tool) return std::unexpected(tool.error());
+    if (target && *op != doc::BooleanOp::NewBody)
+      if (auto refused = check_import_join(feature, *tool); !refused) return std::unexpected(refused.error());
     return with_target(combine_with_target(id, target, *tool, *op));
   }
   if (const auto* k = std::get_if<fk::Emboss>(&feature.kind)) return with_target(emboss(c, id, k->value, target));

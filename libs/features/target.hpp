@@ -34,6 +34,13 @@ Outcome<SketchFrame> place_sketch(const FeatureContext& context, const doc::Sket
 Outcome<SketchAxis> revolve_axis(const FeatureContext& context, const doc::RevolveAxis& axis, const sketch::Sketch& s,
                                  const SketchFrame& frame);
 
+// The most solids one import joins to, cuts from or intersects with the part's bodies: the kernel's
+// boolean over thousands of them (a file's mapped items placing one box 4,096 times) takes gigabytes.
+inline constexpr std::size_t kImportJoinedSolids = 256;
+// Refuses, with their count, the solids of an import's tool past kImportJoinedSolids, before the boolean
+// that would take them; any other feature, and a tool within the bound, passes.
+Outcome<void> check_import_join(const doc::Feature& feature, const SharedBody& tool);
+
 // The tool solid of an Extrude, Revolve, Primitive, Import or Solid feature; none for other kinds.
 std::optional<Outcome<SharedBody>> feature_tool(const FeatureContext& context, const doc::Feature& feature);
 

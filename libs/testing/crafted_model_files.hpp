@@ -109,11 +109,15 @@ inline std::vector<StlTriangle> sphere_facets(int slices, int stacks, double rad
 // STEP files of a box of side `side` at the origin, written entity by entity as an exporter does (the
 // product, its shape representation with units, six planar faces over twelve line edges), with two
 // hostile variations: `coordinates` numbers in the list of its first corner's point (the first three
-// its coordinates, the rest zeros), and `solids` solids that all bound the same one shell.
+// its coordinates, the rest zeros), `solids` solids that all bound the same one shell, and the box placed
+// through `doublings` levels of mapped items, each level mapping the one below twice, the second copy moved
+// along x by `spacing` times 2^level (0: every copy on the first, 2^doublings occurrences of one box).
 struct CraftedStepBox {
   double side = 10.0;
   std::size_t coordinates = 3;
   std::size_t solids = 1;
+  std::size_t doublings = 0;
+  double spacing = 0.0;
 };
 
 inline std::string crafted_step_box(const CraftedStepBox& box = {}) {
@@ -217,8 +221,19 @@ inline std::string crafted_step_box(const CraftedStepBox& box = {}) {
     items += (k ? "," : "") + ref(add("MANIFOLD_SOLID_BREP(''," + ref(shell) + ")"));
   const int origin = add("AXIS2_PLACEMENT_3D(''," + ref(add("CARTESIAN_POINT('',(0.,0.,0.))")) + ',' +
                          ref(add("DIRECTION('',(0.,0.,1.))")) + ',' + ref(add("DIRECTION('',(1.,0.,0.))")) + ")");
-  const int representation =
+  int representation =
       add("ADVANCED_BREP_SHAPE_REPRESENTATION('',(" + ref(origin) + ',' + items + ")," + ref(context) + ")");
+  for (std::size_t level = 0; level < box.doublings; ++level) {
+    const int map = add("REPRESENTATION_MAP(" + ref(origin) + ',' + ref(representation) + ")");
+    const double shift = box.spacing * static_cast<double>(std::size_t{1} << level);
+    const int moved = add("AXIS2_PLACEMENT_3D(''," + ref(add("CARTESIAN_POINT(''," + triple(shift, 0, 0) + ")")) +
+                          ',' + ref(add("DIRECTION('',(0.,0.,1.))")) + ',' + ref(add("DIRECTION('',(1.,0.,0.))")) +
+                          ")");
+    const int first = add("MAPPED_ITEM(''," + ref(map) + ',' + ref(origin) + ")");
+    const int second = add("MAPPED_ITEM(''," + ref(map) + ',' + ref(moved) + ")");
+    representation = add("SHAPE_REPRESENTATION('',(" + ref(origin) + ',' + ref(first) + ',' + ref(second) + ")," +
+                         ref(context) + ")");
+  }
   add("SHAPE_DEFINITION_REPRESENTATION(" + ref(definition_shape) + ',' + ref(representation) + ")");
   out += "ENDSEC;\nEND-ISO-10303-21;\n";
   return out;

@@ -280,6 +280,30 @@ TEST(EvaluationCache, AStopBetweenFeaturesLeavesTheRestForTheNextRun) {
   EXPECT_TRUE(all_ok(evaluate_part(again, part, {})));
 }
 
+// A stop asked as a feature starts (here by the progress call before the hole's cut) reaches the
+// kernel's boolean, which a large import or pattern may keep busy for long: the cut fails with the
+// stopped text, keeps no cache entry, and the next run computes it.
+TEST(EvaluationCache, AStopAskedAsAFeatureStartsReachesItsBoolean) {
+  const doc::Part part = drilled_plate();
+  EvaluationCache cache;
+  std::atomic<bool> stop{false};
+  PartEvaluation stopped;
+  {
+    EvaluationStopScope scope(&stop);
+    stopped = evaluate_part(cache, part, [&](std::size_t i, std::size_t, std::string_view) {
+      if (i == 3) stop = true;
+    });
+  }
+  const fs::Failed* f = failure_of(stopped, 4);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->text, evaluation_stopped_text());
+  EXPECT_EQ(cache.entries.size(), 3u);
+  EXPECT_NEAR(volume(stopped.model), 40.0 * 30.0 * 10.0, 1e-6);
+  Counted rest;
+  EXPECT_TRUE(all_ok(evaluate_part(cache, part, rest.fn())));
+  EXPECT_EQ(rest.calls, (std::vector<std::size_t>{3}));
+}
+
 // A pattern reads the stop between its copies: one asked as it starts fails it with the stopped text,
 // and it is not kept in the cache either.
 TEST(EvaluationCache, APatternStopsBetweenItsCopies) {

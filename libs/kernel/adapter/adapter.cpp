@@ -22,10 +22,13 @@ Built<ShapeWithOrigins> convert_result(std::expected<bridge::ShapeWithHistory, b
   return ShapeWithOrigins{std::move(result->shape), map_origins(rule, result->history)};
 }
 
-Built<ShapeWithOrigins> boolean_op(const ShapeHandle& body, const ShapeHandle& tool, BooleanOp kind) {
+Built<ShapeWithOrigins> boolean_op(const ShapeHandle& body, const ShapeHandle& tool, BooleanOp kind,
+                                   const std::atomic<bool>* stop) {
   if (kind == BooleanOp::NewBody) return std::unexpected(failed(msg::new_body_not_combined));
   const std::int32_t bound = kind == BooleanOp::Union ? 0 : kind == BooleanOp::Difference ? 1 : 2;
-  return convert_result(bridge::boolean(body, tool, bound), OriginRule::Boolean, msg::boolean_failed);
+  auto result = bridge::boolean(body, tool, bound, stop);
+  if (!result && stop && stop->load()) return std::unexpected(BuildError::cancelled());
+  return convert_result(std::move(result), OriginRule::Boolean, msg::boolean_failed);
 }
 
 Built<ShapeWithOrigins> unify_faces(const ShapeHandle& shape, std::span<const std::int32_t> kept_edges,

@@ -2,6 +2,7 @@
 // The kernel adapter's core: the application's view of solids through the call bridge. Every fallible
 // operation returns its result or a BuildError with its French/English text; shape arguments are
 // borrowed, result shapes are new owned handles.
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <span>
@@ -27,7 +28,9 @@ bool is_empty_shape(const ShapeHandle& shape);
 
 enum class BooleanOp : std::uint8_t { Union, Difference, Intersection, NewBody };
 
-Built<ShapeWithOrigins> boolean_op(const ShapeHandle& body, const ShapeHandle& tool, BooleanOp kind);
+// Cancelled once `stop` is set: the kernel breaks its work off.
+Built<ShapeWithOrigins> boolean_op(const ShapeHandle& body, const ShapeHandle& tool, BooleanOp kind,
+                                   const std::atomic<bool>* stop = nullptr);
 
 // A 3x4 affine matrix row by row: three linear coefficients then the translation, for x, y and z.
 // The shape with the faces that lie on one surface merged, except across `kept_edges` (numbers in its edge

@@ -37,10 +37,10 @@ std::expected<ShapeWithHistory, BindingError> press_pull(const ShapeHandle& body
 }
 
 std::expected<ShapeWithHistory, BindingError> boolean(const ShapeHandle& body, const ShapeHandle& tool,
-                                                      std::int32_t kind) {
+                                                      std::int32_t kind, const std::atomic<bool>* stop) {
   bool ok = false;
   model::FaceHistory history;
-  model::Shape result = model::boolean_with_history(body.read(), tool.read(), kind, history, ok);
+  model::Shape result = model::boolean_with_history(body.read(), tool.read(), kind, history, ok, stop);
   return wrap_shape_with_history(std::move(result), ok, std::move(history));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The application side of the bound modelling operations: each takes its inputs from owned handles and
 // views, calls the modelling unit and turns its answer into a result or a BindingError.
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -18,9 +19,9 @@ std::optional<ShapeHandle> place(const ShapeHandle& shape, F64Slice matrix);
 // Adds what `place` gives to the compound; false, adding nothing, where it gives none.
 bool compound_add_placed(CompoundHandle& compound, const ShapeHandle& shape, F64Slice matrix);
 
-// Fuse 0, cut 1 (body minus tool), any other value common.
+// Fuse 0, cut 1 (body minus tool), any other value common. A set `stop` breaks the kernel's work off.
 std::expected<ShapeWithHistory, BindingError> boolean(const ShapeHandle& body, const ShapeHandle& tool,
-                                                      std::int32_t kind);
+                                                      std::int32_t kind, const std::atomic<bool>* stop = nullptr);
 
 // Faces on one surface merged across every edge but the kept ones (numbers in the shape's edge map); each
 // face's history names the merged face of the lowest rank (one rank per face of the shape's face map).

@@ -330,6 +330,43 @@ TEST(ToolFiles, ImportRefusalsSayWhatIsWrongWithTheFile) {
   EXPECT_TRUE(app.journal->done.empty());
 }
 
+// A file whose mapped items place one box 512 times, imported into a part that holds a box: the kernel's
+// boolean over all of them would take gigabytes once they pile up, so a join or a cut of more solids
+// than an import combines is refused with their count before it starts, and no body changes. A few
+// solids join; as a new body the many are taken too, nothing being combined.
+TEST(ToolFiles, AnImportOfMoreSolidsThanOneBooleanTakesIsRefusedWithTheirCount) {
+  i18n::LanguageScope english(true);
+  TempFolder folder;
+  auto app = fresh_state();
+  ok(app, "primitive", R"({"shape": "box", "width": 10, "depth": 10, "height": 10})");
+  const fs::path many = folder.path() / "many.step", few = folder.path() / "few.step";
+  std::ofstream(many) << vx::testing::crafted_step_box({.doublings = 9, .spacing = 20.0});
+  std::ofstream(few) << vx::testing::crafted_step_box({.doublings = 2, .spacing = 20.0});
+  const std::string refusal = "the file gives 512 solids, an import combines at most 256 with the part's bodies "
+                              "(import it as a new body or as a document)";
+  const struct {
+    fs::path path;
+    const char* operation;
+    std::string error;  // empty: imported
+  } rows[] = {
+      {many, "join", refusal},
+      {many, "cut", refusal},
+      {few, "join", ""},
+  };
+  for (const auto& row : rows) {
+    Json args = path_args(row.path);
+    args["operation"] = row.operation;
+    const Json report = ok(app, "import_file", args);
+    EXPECT_EQ(report["status"], row.error.empty() ? "ok" : "error") << row.operation << " " << report;
+    if (!row.error.empty()) {
+      EXPECT_EQ(report["error"], row.error) << report;
+    }
+    ok(app, "undo", Json::object());
+  }
+  ASSERT_TRUE(app.evaluation);
+  EXPECT_EQ(app.evaluation->bodies.size(), 1u);
+}
+
 TEST(ToolFiles, EveryToolWaitsWhileAFileTaskRuns) {
   auto app = fresh_state();
   auto release = std::make_shared<std::atomic<bool>>(false);

@@ -6,6 +6,7 @@
 #include <BRepBndLib.hxx>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
+#include <Message_ProgressIndicator.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -178,6 +179,17 @@ bool has_faces(const TopoDS_Shape& shape, int count) {
   return seen >= count;
 }
 
+// The kernel asks it between its steps whether to break off.
+class StopIndicator : public Message_ProgressIndicator {
+ public:
+  explicit StopIndicator(const std::atomic<bool>* stop) : stop_(stop) {}
+  Standard_Boolean UserBreak() override { return stop_->load(std::memory_order_relaxed); }
+  void Show(const Message_ProgressScope&, const Standard_Boolean) override {}
+
+ private:
+  const std::atomic<bool>* stop_;
+};
+
 std::unique_ptr<BRepAlgoAPI_BooleanOperation> make_boolean(std::int32_t operation) {
   if (operation == 0) return std::make_unique<BRepAlgoAPI_Fuse>();
   if (operation == 1) return std::make_unique<BRepAlgoAPI_Cut>();
@@ -188,7 +200,9 @@ std::unique_ptr<BRepAlgoAPI_BooleanOperation> make_boolean(std::int32_t operatio
 
 bool boolean_with_history_unguarded(const TopoDS_Shape& first, const TopoDS_Shape& second,
                                     std::int32_t operation, FaceHistory& history, TopoDS_Shape& result,
-                                    const BoxAndVolume* first_measured, BoxAndVolume* result_measured) {
+                                    const BoxAndVolume* first_measured, BoxAndVolume* result_measured,
+                                    const std::atomic<bool>* stop) {
+  const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
   const BoxAndVolume a = first_measured ? *first_measured : cached_box_and_volume(first);
   const BoxAndVolume b = shape_box_and_volume(second);
   Bnd_Box both = a.box;
@@ -211,7 +225,13 @@ bool boolean_with_history_unguarded(const TopoDS_Shape& first, const TopoDS_Shap
     builder->SetRunParallel(parallel);
     builder->SetCheckInverted(check_inverted);
     if (fuzzy > 0) builder->SetFuzzyValue(fuzzy);
-    builder->Build();
+    if (stop) {
+      const Handle(StopIndicator) indicator = new StopIndicator(stop);
+      builder->Build(indicator->Start());
+    } else {
+      builder->Build();
+    }
+    if (stopped()) return false;
     if (builder->IsDone() && !builder->HasErrors() &&
         boolean_result_plausible(check, operation, builder->Shape())) {
       accepted = std::move(builder);
@@ -234,7 +254,7 @@ bool boolean_with_history_unguarded(const TopoDS_Shape& first, const TopoDS_Shap
 }
 
 Shape boolean_with_history(const Shape& first, const Shape& second, std::int32_t operation,
-                           FaceHistory& history, bool& done) noexcept {
+                           FaceHistory& history, bool& done, const std::atomic<bool>* stop) noexcept {
   done = false;
   if (!first || !second) return nullptr;
   Shape out;
@@ -259,7 +279,7 @@ Shape boolean_with_history(const Shape& first, const Shape& second, std::int32_t
     TopoDS_Shape result;
     BoxAndVolume measured;
     if (boolean_with_history_unguarded(first->shape, second->shape, operation, history, result, &*known,
-                                       &measured)) {
+                                       &measured, stop)) {
       out = make_shape(result);
       out->measures.has_box_and_volume = true;
       out->measures.volume_box = measured.box;

@@ -3,6 +3,7 @@
 #include <Bnd_Box.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include <atomic>
 #include <cstdint>
 
 #include "kernel/model/base/face_history.hpp"
@@ -49,10 +50,12 @@ bool boolean_result_plausible(BooleanCheck& check, std::int32_t operation, const
 
 // The kernel's result with its history; none when every fuzzy value failed or was implausible. Raises
 // the kernel's failures. `first_measured`, when given, is the first operand's box and volume, measured
-// before; `result_measured` receives the result's.
+// before; `result_measured` receives the result's. The kernel hears `stop` between its steps: once set,
+// none is kept.
 bool boolean_with_history_unguarded(const TopoDS_Shape& first, const TopoDS_Shape& second,
                                     std::int32_t operation, FaceHistory& history, TopoDS_Shape& result,
                                     const BoxAndVolume* first_measured = nullptr,
-                                    BoxAndVolume* result_measured = nullptr);
+                                    BoxAndVolume* result_measured = nullptr,
+                                    const std::atomic<bool>* stop = nullptr);
 
 }  // namespace vx::kernel::model
