@@ -43,7 +43,8 @@ VX_RECORD(vx::doc::step::MoveFeature, VX_F(id), VX_F(to), VX_F(from), VX_F(part)
 VX_RECORD(vx::doc::step::ReplaceFeature, VX_F(after), VX_F(before), VX_F(part),
           VX_F(label, vx::record::def(), vx::record::skip_if_empty()))
 VX_RECORD(vx::doc::step::ReplacePart, VX_F(after), VX_F(label), VX_F(before), VX_F(part))
-VX_RECORD(vx::doc::step::SetParameters, VX_F(scope), VX_F(after), VX_F(before), VX_F(part))
+VX_RECORD(vx::doc::step::SetParameters, VX_F(scope), VX_F(after), VX_F(before), VX_F(part),
+          VX_F(at, vx::record::def(), vx::record::skip_if_none()))
 VX_RECORD(vx::doc::step::SetBindings, VX_F(after), VX_F(before), VX_F(part))
 VX_RECORD(vx::doc::step::ReplaceAssembly, VX_F(index), VX_F(after), VX_F(label), VX_F(before))
 VX_RECORD(vx::doc::step::ReplaceDocument, VX_F(after), VX_F(label), VX_F(before))

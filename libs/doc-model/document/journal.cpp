@@ -89,9 +89,7 @@ EditResult edit_parameters(UndoJournal& j, Document& d, Scope scope, const std::
   if (scope == Scope::Part && !active_ok(d)) return fail(edit_error::PartNotFound{});
   if (auto* last = mergeable<step::SetParameters>(j, merge);
       last && last->scope == scope && (scope == Scope::Global || last->part == d.active)) {
-    if (scope == Scope::Global) d.parameters = parameters;
-    else d.parts[*last->part].parameters = parameters;
-    last->after = parameters;
+    merge_parameter_edit(*last, scope == Scope::Global ? d.parameters : d.parts[*last->part].parameters, parameters);
     merged(j);
     return {};
   }

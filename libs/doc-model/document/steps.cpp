@@ -160,17 +160,54 @@ std::vector<Parameter>* parameter_list(step::SetParameters& s, Document& d) {
   return p ? &p->parameters : nullptr;
 }
 
+// `list` from `at` on: the `from` run replaced by the `to` run; false, changing nothing, where the list
+// does not hold the `from` run's length there.
+bool splice_run(std::vector<Parameter>& list, Index at, const std::vector<Parameter>& from,
+                const std::vector<Parameter>& to) {
+  if (at > list.size() || from.size() > list.size() - at) return false;
+  const auto start = list.begin() + static_cast<std::ptrdiff_t>(at);
+  list.erase(start, start + static_cast<std::ptrdiff_t>(from.size()));
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), to.begin(), to.end());
+  return true;
+}
+
+// `s.after`, a whole list, and `before` cut to the run where they differ from `old`, `at` its start.
+void keep_changed_run(step::SetParameters& s, const std::vector<Parameter>& old) {
+  const std::vector<Parameter>& now = s.after;
+  const std::size_t shortest = std::min(old.size(), now.size());
+  std::size_t head = 0;
+  while (head < shortest && old[head] == now[head]) ++head;
+  std::size_t tail = 0;
+  while (tail < shortest - head && old[old.size() - 1 - tail] == now[now.size() - 1 - tail]) ++tail;
+  s.before = std::vector<Parameter>(old.begin() + static_cast<std::ptrdiff_t>(head),
+                                    old.end() - static_cast<std::ptrdiff_t>(tail));
+  s.after = std::vector<Parameter>(now.begin() + static_cast<std::ptrdiff_t>(head),
+                                   now.end() - static_cast<std::ptrdiff_t>(tail));
+  s.at = head;
+}
+
 EditResult apply(step::SetParameters& s, Document& d) {
   auto* list = parameter_list(s, d);
   if (!list) return fail(edit_error::PartNotFound{});
-  auto old = std::exchange(*list, s.after);
-  if (!s.before) s.before = std::move(old);
+  if (s.at) {
+    if (!s.before || !splice_run(*list, *s.at, *s.before, s.after)) return fail(edit_error::NotFound{});
+    return {};
+  }
+  if (s.before) {
+    *list = s.after;
+    return {};
+  }
+  std::vector<Parameter> old = std::exchange(*list, s.after);
+  keep_changed_run(s, old);
   return {};
 }
 
 void revert(step::SetParameters& s, Document& d) {
   if (!s.before) return;
-  if (auto* list = parameter_list(s, d)) *list = *s.before;
+  auto* list = parameter_list(s, d);
+  if (!list) return;
+  if (s.at) (void)splice_run(*list, *s.at, s.after, *s.before);
+  else *list = *s.before;
 }
 
 EditResult apply(step::SetBindings& s, Document& d) {
@@ -468,6 +505,20 @@ EditResult apply_step(Step& step, Document& document) {
 
 void revert_step(Step& step, Document& document) {
   std::visit([&](auto& s) { revert(s, document); }, step);
+}
+
+void merge_parameter_edit(step::SetParameters& s, std::vector<Parameter>& list, const std::vector<Parameter>& parameters) {
+  if (s.at && s.before) {
+    std::vector<Parameter> original = list;
+    if (splice_run(original, *s.at, s.after, *s.before)) {
+      list = parameters;
+      s.after = parameters;
+      keep_changed_run(s, original);
+      return;
+    }
+  }
+  list = parameters;
+  s.after = parameters;
 }
 
 }  // namespace vx::doc

@@ -64,11 +64,15 @@ struct ReplacePart {
   bool operator==(const ReplacePart&) const = default;
 };
 
+// Built with the whole new list in `after`; its first apply keeps only the run of entries that changed
+// (from `at` on, `before` the run it replaced), so that a step costs memory in proportion to its change
+// however long the list. A step without `at` holds whole lists (as steps were stored before).
 struct SetParameters {
   Scope scope = Scope::Part;
   std::vector<Parameter> after;
   std::optional<std::vector<Parameter>> before;
   std::optional<Index> part;  // only with the scope Part
+  std::optional<Index> at = std::nullopt;
   bool operator==(const SetParameters&) const = default;
 };
 
@@ -203,5 +207,9 @@ std::string step_label(const Step& step);
 EditResult apply_step(Step& step, Document& document);
 // Never fails; a record that can no longer be found, or one never recorded, makes it do nothing.
 void revert_step(Step& step, Document& document);
+
+// An edit merged into the applied parameter step `s` whose list is `list`: the list becomes `parameters`
+// and the step goes from the list before it to them, keeping only the run that changed.
+void merge_parameter_edit(step::SetParameters& s, std::vector<Parameter>& list, const std::vector<Parameter>& parameters);
 
 }  // namespace vx::doc

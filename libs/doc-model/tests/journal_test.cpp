@@ -361,6 +361,80 @@ std::string parts_text(const Document& d) {
 
 // Random edit sequences: every edit either applies or leaves everything as it was; undoing all of
 // them gives back the start; redoing all gives back the end.
+// A parameter step keeps only the run of entries its change touched, not the table before and after it:
+// 300 changes of one expression in a table of 1,000 hold about two entries each (a copy of the table each
+// before), and undo and redo still give every table exactly, merged edits included. A change in the
+// middle, an entry added, one removed and the same table again make the runs of their own sizes.
+TEST(History, ParameterStepsKeepTheEntriesTheyChangedOnly) {
+  Document d = new_document();
+  UndoJournal j;
+  std::vector<Parameter> table;
+  for (int i = 0; i < 1000; ++i) table.push_back({"p" + std::to_string(i), std::string(100, '1'), Unit::Length});
+  ASSERT_TRUE(edit_parameters(j, d, Scope::Global, table, false));
+  const auto held = [&j](std::size_t from) {
+    std::size_t entries = 0;
+    for (std::size_t k = from; k < j.done.size(); ++k) {
+      const auto& s = std::get<step::SetParameters>(std::as_const(j).done[k]);
+      entries += s.after.size() + (s.before ? s.before->size() : 0);
+    }
+    return entries;
+  };
+  std::vector<std::vector<Parameter>> tables{table};
+  for (int n = 0; n < 300; ++n) {
+    std::vector<Parameter> next = tables.back();
+    next[500].expression = std::to_string(n);
+    ASSERT_TRUE(edit_parameters(j, d, Scope::Global, next, false));
+    tables.push_back(std::move(next));
+  }
+  EXPECT_LE(held(1), 2u * 300u);
+  for (std::size_t k = tables.size() - 1; k-- > 0;) {
+    ASSERT_TRUE(undo_history_step(j, d));
+    ASSERT_EQ(d.parameters, tables[k]) << k;
+  }
+  for (std::size_t k = 1; k < tables.size(); ++k) {
+    ASSERT_TRUE(redo_history_step(j, d));
+    ASSERT_EQ(d.parameters, tables[k]) << k;
+  }
+
+  std::vector<Parameter> added = table, removed = table;
+  added.push_back({"q", "2", Unit::Scalar});
+  removed.erase(removed.begin() + 10);
+  const struct {
+    const char* what;
+    std::vector<Parameter> from, to;
+    std::size_t after, before;
+  } cases[] = {
+      {"one changed", tables[0], tables[1], 1, 1},
+      {"one added", table, added, 1, 0},
+      {"one removed", table, removed, 0, 1},
+      {"the same table", table, table, 0, 0},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(edit_parameters(j, d, Scope::Global, c.from, false));
+    const std::size_t at = j.done.size();
+    ASSERT_TRUE(edit_parameters(j, d, Scope::Global, c.to, false));
+    const auto& s = std::get<step::SetParameters>(std::as_const(j).done[at]);
+    EXPECT_EQ(s.after.size(), c.after) << c.what;
+    EXPECT_EQ(s.before ? s.before->size() : 99u, c.before) << c.what;
+    ASSERT_TRUE(undo_history_step(j, d));
+    EXPECT_EQ(d.parameters, c.from) << c.what;
+    ASSERT_TRUE(redo_history_step(j, d));
+    EXPECT_EQ(d.parameters, c.to) << c.what;
+  }
+  // Edits merged into one step, as typing makes them: one undo goes back before all of them.
+  ASSERT_TRUE(edit_parameters(j, d, Scope::Global, table, false));
+  ASSERT_TRUE(edit_parameters(j, d, Scope::Global, added, false));
+  std::vector<Parameter> typed = added;
+  typed[3].expression = "7";
+  ASSERT_TRUE(edit_parameters(j, d, Scope::Global, typed, true));
+  EXPECT_EQ(d.parameters, typed);
+  EXPECT_LE(held(j.done.size() - 1), 2u * 1000u);
+  ASSERT_TRUE(undo_history_step(j, d));
+  EXPECT_EQ(d.parameters, table);
+  ASSERT_TRUE(redo_history_step(j, d));
+  EXPECT_EQ(d.parameters, typed);
+}
+
 TEST(History, RandomEditSequencesUndoAndRedoExactly) {
   std::mt19937 rng(20261219);
   for (int round = 0; round < 40; ++round) {

@@ -146,8 +146,9 @@ TEST(FileRecordsArrayForm, StepsNeedEveryElement) {
       {read<d::step::ReplacePart>, "[" + p + ", \"Part\", null]",
        "invalid length 3, expected struct ReplacePart with 4 elements"},
       {read<d::step::SetParameters>, R"(["Global", [], null])",
-       "invalid length 3, expected struct SetParameters with 4 elements"},
-      {read<d::step::SetParameters>, R"(["Global", [], null, null])", "ok"},
+       "invalid length 3, expected struct SetParameters with 5 elements"},
+      {read<d::step::SetParameters>, R"(["Global", [], null, null])", "ok"},  // written before steps kept runs
+      {read<d::step::SetParameters>, R"(["Global", [], [], null, 4])", "ok"},
       {read<d::step::SetParameters>, R"(["global", [], null, null])",
        "unknown variant `global`, expected `Global` or `Part`"},
       {read<d::step::SetBindings>, "[[], null]", "invalid length 2, expected struct SetBindings with 3 elements"},
