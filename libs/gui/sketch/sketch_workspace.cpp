@@ -235,7 +235,9 @@ void drawing_import_popup(app::SketchEditor& e, Ui& ui, Rect room) {
   area.rect = {room.x0 + 14.0f, room.y0 + 48.0f, room.x0 + 294.0f, room.y0 + 48.0f};
   area.layer = pennox::Layer::Floating;
   area.auto_size = true;
+  // 280 wide whatever the file or layer names: a longer one is cut at the panel's edge.
   area.min_size = {280.0f, 0.0f};
+  area.max_size = {280.0f, std::numeric_limits<float>::max()};
   bool insert = false, cancel = false;
   const theme::Palette& p = theme::active_palette();
   const pennox::Response shown = pennox::show_area(ui.ctx(), area, pennox::Layout::column(), [&](Ui& box) {

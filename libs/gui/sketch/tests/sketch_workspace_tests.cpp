@@ -217,6 +217,19 @@ TEST_F(Workspace, TheDrawingImportPopupInsertsOnItsButton) {
   drag_scale({-100.0f, -400.0f});
   EXPECT_DOUBLE_EQ(editor().drawing_import->scale, 0.0001);
   app::cancel_drawing_import(editor());
+
+  // A long file name and a long layer name leave the popup 280 wide: they are cut at its edge.
+  {
+    auto drawing = io::import_drawing(file);
+    ASSERT_TRUE(drawing) << drawing.error();
+    drawing->layers = {std::string(70, 'L')};
+    app::begin_drawing_import(editor(), std::string(60, 'w') + ".svg", std::move(*drawing));
+  }
+  frames(3);
+  const auto* area = h.widget("area", "sketch-drawing-import");
+  ASSERT_TRUE(area);
+  EXPECT_LE(area->rect.width(), 280.5f);
+  app::cancel_drawing_import(editor());
   std::filesystem::remove_all(dir);
 }
 
