@@ -56,6 +56,12 @@ const theme::Palette& palette() { return theme::active_palette(); }
 
 bool shown(const SketchEditor& e, SketchLayer layer) { return e.show[static_cast<std::size_t>(layer)]; }
 
+// The sketch's plane for the shared circle samplers.
+render::PlaneFrame plane_frame(const SketchEditor& e) {
+  const app::SketchPlaneFrame& f = e.plane;
+  return {{f[0], f[1], f[2]}, {f[3], f[4], f[5]}, {f[6], f[7], f[8]}};
+}
+
 Vec2 screen(const SketchEditor& e, const Painter& p, DVec2 at) {
   const app::ViewRect view = p.view();
   if (!p.map || !p.map->matches(e, view)) p.map = app::sketch_screen_map(e, view);
@@ -833,11 +839,13 @@ std::optional<pennox::Rect> draw_dimension(const SketchEditor& e, DimensionDraw&
     const Vec2 o = d.shift_to_screen(g->corner);
     const Vec2 q = unit(sub(screen(e, d.p, {g->corner.x + b.x, g->corner.y + b.y}), screen(e, d.p, g->corner)));
     const float R = std::max(28.0f + dot(o, q), 12.0f);
-    const double ru = R / std::max(e.pixels_per_unit, 1e-6f);
+    std::vector<render::Point2f> samples;
+    render::sketch_arc(e.camera, {d.p.rect.x0, d.p.rect.y0, d.p.rect.width(), d.p.rect.height()}, plane_frame(e),
+                       {g->corner.x, g->corner.y}, R, std::max(e.pixels_per_unit, 1e-6f), g->start, g->sweep, 24, 0, 24,
+                       samples);
     std::vector<Vec2> arc;
-    render::for_arc_samples(g->start, g->sweep, 24, 0, 24, [&](double cs, double sn) {
-      arc.push_back(screen(e, d.p, {g->corner.x + ru * cs, g->corner.y + ru * sn}));
-    });
+    arc.reserve(samples.size());
+    for (const render::Point2f& q : samples) arc.push_back({q[0], q[1]});
     d.p.shapes.path(std::move(arc), d.colour, 1);
     const double rt = (R + 16) / std::max(e.pixels_per_unit, 1e-6f);
     return d.label_at(screen(e, d.p, {g->corner.x + rt * b.x, g->corner.y + rt * b.y}));
@@ -1675,11 +1683,14 @@ void transform_overlay_pass(const SketchEditor& e, Painter& p, std::optional<app
     };
     arrow(g->x_tip, pal.danger(), app::GizmoHandle::XArrow);
     arrow(g->y_tip, pal.success(), app::GizmoHandle::YArrow);
-    std::vector<Vec2> ring;
-    render::for_arc_samples(0.0, 2.0 * std::numbers::pi, 64, 0, 64, [&](double cs, double sn) {
-      ring.push_back({centre.x + 46.0f * static_cast<float>(cs), centre.y + 46.0f * static_cast<float>(sn)});
-    });
-    p.shapes.path(std::move(ring), pal.accent(), is_hot(app::GizmoHandle::Rotate) ? 3.0f : 1.5f);
+    // The ring lies on the sketch's plane, 46 points about the centre, where its knob and its pick are.
+    std::vector<render::Point2f> ring;
+    render::sketch_ring_64(e.camera, {p.rect.x0, p.rect.y0, p.rect.width(), p.rect.height()}, plane_frame(e),
+                           {g->centre.x, g->centre.y}, g->k, 0, 64, ring);
+    std::vector<Vec2> shown;
+    shown.reserve(ring.size());
+    for (const render::Point2f& q : ring) shown.push_back({q[0], q[1]});
+    p.shapes.path(std::move(shown), pal.accent(), is_hot(app::GizmoHandle::Rotate) ? 3.0f : 1.5f);
     p.shapes.disc({g->knob[0], g->knob[1]}, 5.5f, pal.accent());
     p.shapes.rect({centre.x - 5, centre.y - 5, centre.x + 5, centre.y + 5},
                   is_hot(app::GizmoHandle::Centre) ? kOrange : pal.text_secondary(), 0.0f, 2.0f);

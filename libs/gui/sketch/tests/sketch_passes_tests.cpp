@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <optional>
 
 #include "app/sketch/curve_clicks.hpp"
 #include "app/sketch/editor.hpp"
@@ -476,6 +478,35 @@ TEST_F(Passes, TheMoveGizmoItsHoverGhostAndReadout) {
   const auto texts = of(moved, ShapeKind::Text);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].text, "dX 5.00  dY 0.00  0\u00b0");
+}
+
+// The Move gizmo's ring lies on the sketch's plane, 46 points about its centre, where its knob and its
+// pick are: in a view turned off the plane it is the plane's circle seen aslant, through the knob.
+TEST_F(Passes, TheMoveGizmosRingLiesOnTheSketchPlane) {
+  std::uint64_t line = 0;
+  while (line == editor.sketch.axes.first.index || line == editor.sketch.axes.second.index) ++line;
+  app::select_add(editor.selection, {app::SketchItemKind::Line, line});
+  editor.tool = app::SketchTool::Move;
+  editor.camera.pitch -= 0.6f;
+  prepare();
+  const auto g = app::move_gizmo_layout(editor, {0, 0, 800, 600});
+  ASSERT_TRUE(g);
+  Painter p = painter();
+  transform_overlay_pass(editor, p, std::nullopt);
+  const theme::Palette& pal = theme::active_palette();
+  std::optional<SketchShape> ring;
+  for (const auto& s : of(p, ShapeKind::Path))
+    if (s.color == pal.accent()) ring = s;
+  ASSERT_TRUE(ring);
+  ASSERT_EQ(ring->points.size(), 65u);
+  for (std::size_t i = 0; i < ring->points.size(); i += 4) {
+    const double a = 2.0 * std::numbers::pi * double(i) / 64.0;
+    const Vec2 on = screen(g->centre.x + 46.0 * g->k * std::cos(a), g->centre.y + 46.0 * g->k * std::sin(a));
+    EXPECT_NEAR(ring->points[i].x, on.x, 0.5f) << i;
+    EXPECT_NEAR(ring->points[i].y, on.y, 0.5f) << i;
+  }
+  EXPECT_NEAR(ring->points[8].x, g->knob[0], 0.5f) << "the knob at 45 degrees on the ring";
+  EXPECT_NEAR(ring->points[8].y, g->knob[1], 0.5f);
 }
 
 // The Scale tool, once its base is set, shows the scaled selection and its factor at the pointer.
