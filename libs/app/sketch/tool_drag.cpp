@@ -5,10 +5,10 @@
 #include <limits>
 #include <numbers>
 
+#include "app/sketch/sketch_helpers.hpp"
 #include "app/sketch/snap.hpp"
 #include "app/sketch/sketch_transforms.hpp"
 #include "sketch/model/model.hpp"
-#include "sketch/polylines/curve_polylines.hpp"
 #include "sketch/tools/offset.hpp"
 
 namespace vx::app {
@@ -166,14 +166,15 @@ std::optional<std::vector<std::vector<DVec2>>> offset_preview(const SketchEditor
   sketch::Sketch copy = e.sketch;
   const auto made = sketch::offset_curves(copy, e.selection.items, distance);
   if (!made) return std::nullopt;
+  // Sampled as the profiles sample the curves the offset will make.
   std::vector<std::vector<DVec2>> out;
-  const auto add = [&](sketch::PathCurve c) {
-    if (auto p = sketch::curve_polyline(copy, c)) out.push_back(std::move(p->points));
+  const auto add = [&](std::uint8_t kind, std::uint64_t i) {
+    if (auto line = sketch_entity_polyline(copy, kind, i); !line.empty()) out.push_back(std::move(line));
   };
-  for (std::uint64_t i : made->lines) add(sketch::path_curve::Line{sketch::LineId{i}});
-  for (std::uint64_t i : made->circles) add(sketch::path_curve::Circle{sketch::CircleId{i}});
-  for (std::uint64_t i : made->arcs) add(sketch::path_curve::Arc{sketch::ArcId{i}});
-  for (std::uint64_t i : made->splines) add(sketch::path_curve::Spline{sketch::SplineId{i}});
+  for (std::uint64_t i : made->lines) add(0, i);
+  for (std::uint64_t i : made->circles) add(1, i);
+  for (std::uint64_t i : made->arcs) add(2, i);
+  for (std::uint64_t i : made->splines) add(3, i);
   return out;
 }
 

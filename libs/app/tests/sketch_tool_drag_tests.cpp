@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/sketch/select_tool.hpp"
+#include "app/sketch/sketch_helpers.hpp"
 #include "app/sketch/sketch_tools.hpp"
 #include "app/tests/sketch_editor_fixture.hpp"
 #include "sketch/model/model.hpp"
@@ -79,6 +80,31 @@ TEST(SketchToolDrag, AnOffsetDragTakesTheSideThatWorksNearestThePointer) {
   EXPECT_EQ(e.sketch.circles.size(), 3u);
   EXPECT_EQ(e.undo.size(), steps + 1);
   (void)other;
+}
+
+// The offset's preview is sampled as the profiles and the result sample the curves it will make: a
+// circle's and an arc's offsets as the entity sampler gives them.
+TEST(SketchToolDrag, TheOffsetPreviewIsTheResultsSampling) {
+  sketch::Sketch s = sketch::empty_sketch();
+  const auto c = sketch::add_circle(s, sketch::add_point(s, 20, 20), 4);
+  SketchEditor e = editor_on(std::move(s));
+  set_sketch_tool(e, SketchTool::Offset);
+  select_add(e.selection, {SketchItemKind::Circle, c.index});
+  const auto preview = offset_preview(e, 2.5);
+  ASSERT_TRUE(preview);
+  ASSERT_EQ(preview->size(), 1u);
+  e.options.offset_distance = 2.5;
+  const std::size_t circles = e.sketch.circles.size();
+  ASSERT_TRUE(begin_tool_drag(e, kRect, sketch_to_screen(e, 24, 20, kRect)[0], sketch_to_screen(e, 24, 20, kRect)[1]));
+  e.options.offset_distance = 2.5;
+  end_tool_drag(e);
+  ASSERT_EQ(e.sketch.circles.size(), circles + 1);
+  const std::vector<DVec2> made = sketch_entity_polyline(e.sketch, 1, circles);
+  ASSERT_EQ(preview->front().size(), made.size());
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    EXPECT_NEAR(preview->front()[i].x, made[i].x, 1e-9) << i;
+    EXPECT_NEAR(preview->front()[i].y, made[i].y, 1e-9) << i;
+  }
 }
 
 }  // namespace
