@@ -588,7 +588,9 @@ std::optional<std::size_t> find_snapshot_edge(const BodySnapshot& s, const doc::
       s.edges.size(), ref,
       [&](std::size_t i) {
         const auto& f = s.edges[i].faces;
-        return std::optional<std::pair<std::string_view, std::string_view>>{std::pair{f[0], f[1]}};
+        // Views of the snapshot's own names: a pair deduced from them would hold copies that die here.
+        return std::optional<std::pair<std::string_view, std::string_view>>{
+            std::pair<std::string_view, std::string_view>{f[0], f[1]}};
       },
       [&](std::size_t i) {
         const Vec3d& m = s.edges[i].mid;
