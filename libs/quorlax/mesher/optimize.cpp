@@ -11,6 +11,7 @@
 
 #include "quorlax/mesher/geometry.hpp"
 #include "quorlax/mesher/quality.hpp"
+#include "quorlax/mesher/volume_kernels.hpp"
 
 namespace vx::quorlax {
 
@@ -51,12 +52,14 @@ struct StarWorst {
 constexpr double kSmoothBelow = 0.5;
 
 double signed_volume(const std::vector<Point>& p, const std::array<std::uint32_t, 4>& t) {
-  const Point a = geo::sub(p[t[1]], p[t[0]]), b = geo::sub(p[t[2]], p[t[0]]), c = geo::sub(p[t[3]], p[t[0]]);
+  const Point a = point_difference(p[t[1]], p[t[0]]), b = point_difference(p[t[2]], p[t[0]]),
+              c = point_difference(p[t[3]], p[t[0]]);
   return geo::dot(a, geo::cross(b, c)) / 6;
 }
 
 double quality(const std::vector<Point>& p, const std::array<std::uint32_t, 4>& t) {
-  return tet_quality(p[t[0]], p[t[1]], p[t[2]], p[t[3]]);
+  const std::array<Point, 4> corners = tet_points(t, p);
+  return tet_quality(corners[0], corners[1], corners[2], corners[3]);
 }
 
 bool on_skin(const OptimizerState& s, const FaceKey& key) {
@@ -306,7 +309,7 @@ std::optional<Point> smoothing_candidate(const OptimizerState& s, const VolumeMe
     const auto& around = s.skin_neighbours[u];
     if (around.empty()) return std::nullopt;
     Point mean{0, 0, 0};
-    for (std::uint32_t x : around) mean = geo::add(mean, pts[x]);
+    for (std::uint32_t x : around) mean = vector_sum(mean, pts[x]);
     mean = geo::scale(mean, 1.0 / static_cast<double>(around.size()));
     return project_on_face(geometry, k.id, mean);
   }
@@ -315,7 +318,7 @@ std::optional<Point> smoothing_candidate(const OptimizerState& s, const VolumeMe
   for (std::uint32_t t : s.vertex_tets[u]) {
     for (std::uint32_t x : s.tets[t]) {
       if (x == u) continue;
-      mean = geo::add(mean, pts[x]);
+      mean = vector_sum(mean, pts[x]);
       ++n;
     }
   }
@@ -388,7 +391,7 @@ bool split_edge(OptimizerState& s, std::vector<Point>& pts, std::uint32_t a, std
     }
   }
   const auto x = static_cast<std::uint32_t>(pts.size());
-  pts.push_back(geo::scale(geo::add(pts[a], pts[b]), 0.5));
+  pts.push_back(geo::scale(vector_sum(pts[a], pts[b]), 0.5));
   std::vector<std::array<std::uint32_t, 4>> fresh;
   fresh.reserve(2 * n);
   for (std::size_t i = 0; i < n; ++i) {

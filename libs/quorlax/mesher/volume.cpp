@@ -510,12 +510,11 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
       for (std::uint32_t t : component) inside[t] = 0;
     }
   }
-  std::vector<std::uint32_t> list;
-  for (std::uint32_t t = 0; t < mesh.tets.size(); ++t) {
-    if (!mesh.alive[t] || !inside[t]) continue;
+  const std::vector<std::uint32_t> list =
+      flagged_live_tets(mesh.alive, 0, static_cast<std::uint32_t>(mesh.tets.size()), inside);
+  for (const std::uint32_t t : list) {
     const auto& v = mesh.tets[t].vertices;
     if (v[0] < 4 || v[1] < 4 || v[2] < 4 || v[3] < 4) return fail(VolumeError::Kind::SkinNotClosed);
-    list.push_back(t);
   }
   if (list.empty()) return fail(VolumeError::Kind::SkinNotClosed);
 
@@ -964,9 +963,8 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
   // The tetrahedra leave along the curve, and the interior points in the order they first appear: the
   // optimisation then finds a vertex's tetrahedra, and their corners, near one another in memory.
   generation.clear();
-  for (std::uint32_t t = 0; t < mesh.tets.size(); ++t) {
-    if (mesh.alive[t] && t < inside.size() && inside[t]) generation.emplace_back(curve_key(t), t);
-  }
+  const auto inside_end = static_cast<std::uint32_t>(std::min(mesh.tets.size(), inside.size()));
+  for (const std::uint32_t t : flagged_live_tets(mesh.alive, 0, inside_end, inside)) generation.emplace_back(curve_key(t), t);
   sort_curve_entries(generation, sort_scratch, true);
   out.tets.reserve(generation.size());
   for (std::size_t i = 0; i < generation.size(); ++i) {

@@ -26,10 +26,6 @@ std::vector<Triangle> triangle_points(std::span<const std::array<std::uint32_t, 
   return out;
 }
 
-std::array<Point, 4> tet_points(const std::array<std::uint32_t, 4>& v, std::span<const Point> points) {
-  return {points[v[0]], points[v[1]], points[v[2]], points[v[3]]};
-}
-
 std::vector<BadElement> bad_elements(const OptimizationMesh& mesh, std::uint32_t first, std::uint32_t end) {
   std::vector<BadElement> out;
   for (std::uint32_t i = first; i < end; ++i) {
@@ -80,9 +76,6 @@ Point weighted_vector_sum(double alpha, const Point& a, double beta, const Point
   for (int k = 0; k < 3; ++k) out[k] = (alpha * a[k] + beta * b[k] + gamma * c[k]) / d;
   return out;
 }
-
-Point point_difference(const Point& a, const Point& b) { return geo::sub(a, b); }
-Point vector_sum(const Point& a, const Point& b) { return geo::add(a, b); }
 
 std::vector<std::vector<Point>> loop_points(std::span<const std::vector<std::uint32_t>> loops, std::span<const Point> points) {
   std::vector<std::vector<Point>> out;

@@ -31,7 +31,10 @@ struct BadElement {
   bool operator==(const BadElement&) const = default;
 };
 
-std::array<Point, 4> tet_points(const std::array<std::uint32_t, 4>& v, std::span<const Point> points);
+// Inline: the optimisation's inner loops measure tetrahedra through it.
+inline std::array<Point, 4> tet_points(const std::array<std::uint32_t, 4>& v, std::span<const Point> points) {
+  return {points[v[0]], points[v[1]], points[v[2]], points[v[3]]};
+}
 // Live elements of [first, end) whose quality is below 0.4, in id order.
 std::vector<BadElement> bad_elements(const OptimizationMesh& mesh, std::uint32_t first, std::uint32_t end);
 // The vertices of the listed elements other than a and b, repeats kept.
@@ -47,8 +50,8 @@ std::vector<std::uint32_t> flagged_live_tets(std::span<const std::uint8_t> alive
 // (alpha a + beta b + gamma c) / d per axis.
 Point weighted_vector_sum(double alpha, const Point& a, double beta, const Point& b, double gamma, const Point& c,
                           double d);
-Point point_difference(const Point& a, const Point& b);
-Point vector_sum(const Point& a, const Point& b);
+inline Point point_difference(const Point& a, const Point& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+inline Point vector_sum(const Point& a, const Point& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
 std::vector<std::vector<Point>> loop_points(std::span<const std::vector<std::uint32_t>> loops, std::span<const Point> points);
 
 }  // namespace vx::quorlax
