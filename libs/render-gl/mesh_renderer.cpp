@@ -63,9 +63,16 @@ void attribute(GLuint location, GLint size, GLsizei stride, std::size_t offset, 
   glVertexAttribDivisor(location, per_instance ? 1 : 0);
 }
 
+// Consecutive triangles of a chunk with the box of their corners, so that a run off the view is not drawn.
+struct FaceRun {
+  std::uint32_t first = 0, count = 0;  // indices into the chunk's own
+  std::array<float, 3> lo{}, hi{};
+};
+
 struct GpuMeshChunk {
   GLuint vao = 0, vbo = 0, ibo = 0, faces = 0;
   std::uint32_t first_index = 0, index_count = 0;
+  std::vector<FaceRun> runs;
 };
 
 struct GpuInstanceChunk {
@@ -95,6 +102,28 @@ void release(std::vector<GpuInstanceChunk>& chunks) {
 // The most segments in one run: a run off the view is left out whole, so that the lines drawn follow
 // what is on screen (an assembly's edges are its components' in turn, each run a neighbourhood).
 constexpr std::size_t kInstanceRun = 8192;
+
+// The most triangles in one run of faces: an assembly's triangles are its components' in turn, so a run
+// is a neighbourhood of them, left out whole off the view.
+constexpr std::size_t kFaceRun = 4096;
+
+std::vector<FaceRun> face_runs(const MeshChunkData& data, std::size_t most) {
+  most = 3 * std::clamp<std::size_t>(most, 1, kFaceRun);
+  std::vector<FaceRun> out;
+  for (std::size_t start = 0; start < data.indices.size(); start += most) {
+    FaceRun run;
+    run.first = static_cast<std::uint32_t>(start);
+    run.count = static_cast<std::uint32_t>(std::min(most, data.indices.size() - start));
+    run.lo = {INFINITY, INFINITY, INFINITY};
+    run.hi = {-INFINITY, -INFINITY, -INFINITY};
+    for (std::size_t i = start; i < start + run.count; ++i) {
+      const std::array<float, 3>& p = data.vertices[data.indices[i]].position;
+      for (int k = 0; k < 3; ++k) run.lo[k] = std::min(run.lo[k], p[k]), run.hi[k] = std::max(run.hi[k], p[k]);
+    }
+    out.push_back(run);
+  }
+  return out;
+}
 
 // Runs of at most `most` instances, one buffer and vertex array each.
 template <class T>
@@ -227,6 +256,7 @@ struct MeshRenderer::Impl {
       glBindVertexArray(0);
       c.first_index = data.first_index;
       c.index_count = static_cast<std::uint32_t>(data.indices.size());
+      c.runs = face_runs(data, std::max<std::uint64_t>(limit / 120, 1));
       mesh_chunks.push_back(c);
     }
     ++stats.mesh_uploads;
@@ -244,15 +274,33 @@ struct MeshRenderer::Impl {
     silhouette_chunks = upload_instances(silhouette_instances(mesh), std::max<std::uint64_t>(limit / 48, 1), true);
   }
 
-  void draw_solid(GLuint program_id) const {
+  // The runs in view, those that follow each other in one call.
+  void draw_solid(GLuint program_id, const render::Matrix4f& view_proj) {
     glUseProgram(program_id);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     for (const auto& c : mesh_chunks) {
-      glBindVertexArray(c.vao);
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.index_count), GL_UNSIGNED_INT, nullptr);
+      bool bound = false;
+      std::uint32_t first = 0, count = 0;
+      const auto flush = [&] {
+        if (count == 0) return;
+        if (!bound) glBindVertexArray(c.vao), bound = true;
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<std::size_t>(first) * 4));
+        count = 0;
+      };
+      for (const FaceRun& run : c.runs) {
+        if (instance_run_off_view(run.lo, run.hi, view_proj)) {
+          flush();
+          continue;
+        }
+        if (count == 0) first = run.first;
+        count += run.count;
+        ++stats.face_runs_drawn;
+      }
+      flush();
     }
   }
 
@@ -410,6 +458,7 @@ void MeshRenderer::set_realistic_series(bool series, bool restart) {
 void MeshRenderer::paint(const render::ViewportDrawData& d, const ScreenInfo& screen) {
   Impl& r = *impl_;
   r.stats.instance_chunks_drawn = 0;
+  r.stats.face_runs_drawn = 0;
   const auto px = pixel_rect(d.viewport_rect, screen);
   if (!px) return;
   glViewport(px->x, px->y, px->w, px->h);
@@ -449,8 +498,8 @@ void MeshRenderer::paint(const render::ViewportDrawData& d, const ScreenInfo& sc
     glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(r.axes_count));
   }
   if (d.show_model && d.mesh) {
-    if (mode == DisplayMode::Shaded || mode == DisplayMode::ShadedEdges) r.draw_solid(r.shade);
-    else if (mode == DisplayMode::HiddenLine) r.draw_solid(r.fill);
+    if (mode == DisplayMode::Shaded || mode == DisplayMode::ShadedEdges) r.draw_solid(r.shade, d.view_proj);
+    else if (mode == DisplayMode::HiddenLine) r.draw_solid(r.fill, d.view_proj);
 
     lines_state();
     glEnable(GL_BLEND);

@@ -30,9 +30,10 @@ struct RendererStats {
   std::size_t silhouette_chunks = 0;
   std::uint64_t mesh_generation = ~0ull;
   std::size_t instance_chunks_drawn = 0;  // runs of edges and silhouettes the last paint drew
+  std::size_t face_runs_drawn = 0;        // runs of triangles the last paint drew
 };
 
-// Whether a run of segments within the box [lo, hi] lies wholly off the view of `view_proj`
+// Whether a run of segments or triangles within the box [lo, hi] lies wholly off the view of `view_proj`
 // (column-major), beyond one side of it: such a run is not drawn.
 bool instance_run_off_view(const std::array<float, 3>& lo, const std::array<float, 3>& hi,
                            const render::Matrix4f& view_proj);

@@ -198,6 +198,34 @@ TEST(RendererGl, ARunOfEdgesOffTheViewIsNotDrawn) {
               2, "the near cube's front edge");
 }
 
+// The faces go to the card in runs of triangles too, and a run off the view is not drawn, so that a frame
+// of a large assembly follows what is on screen: two cubes 100 apart, two runs each; with both in view
+// all four are drawn, with the camera on one only its two, whose faces still show.
+TEST(RendererGl, ARunOfFacesOffTheViewIsNotDrawn) {
+  VX_REQUIRE_GL(ctx);
+  tessellate::DisplayMesh far = test::unit_cube();
+  for (auto& p : far.positions) p[0] += 100.0f;
+  Scene s(tessellate::merge_display_mesh(test::unit_cube(), far));
+  auto made = MeshRenderer::create(false, 24 * sizeof(ThickSegment));
+  ASSERT_TRUE(made) << made.error();
+  s.renderer = std::move(*made);
+  s.view.display_mode = render::DisplayMode::Shaded;
+  s.capture();
+  EXPECT_EQ(s.renderer->stats().face_runs_drawn, 4u);
+
+  s.view.camera.target = {0.5f, 0.5f, 0.5f};
+  s.view.camera.distance = 4.0f;
+  const auto img = s.capture();
+  EXPECT_EQ(s.renderer->stats().face_runs_drawn, 2u);
+  const auto bg = render::view_background(s.colours);
+  const auto face = at(img, s.pixel_of({0.5f, 0.5f, 1}));
+  EXPECT_GT(std::abs(face[0] - int(bg[0])) + std::abs(face[1] - int(bg[1])) + std::abs(face[2] - int(bg[2])), 30)
+      << "the near cube's top face is drawn";
+  s.view.display_mode = render::DisplayMode::HiddenLine;
+  s.capture();
+  EXPECT_EQ(s.renderer->stats().face_runs_drawn, 2u);
+}
+
 TEST(RendererGl, ASphereHasSilhouettesInEdgesAndHiddenLinesOnly) {
   VX_REQUIRE_GL(ctx);
   Scene s(test::sphere());
