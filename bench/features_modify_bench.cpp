@@ -18,8 +18,10 @@
 //   (`ours_MiB`, `bare_MiB`). Bare OCCT places each copy by a location, as the feature
 //   places a rigid copy (the geometry is shared, not copied), and fuses with BRepAlgoAPI_Fuse in the
 //   mode the feature's boolean chooses: parallel only when both operands have 32 faces or more, so on
-//   one thread for a block of 7 faces. These are the feature's kernel calls, so there the ratio is ours /
-//   bare, and the results must also agree in volume.
+//   one thread for a block of 7 faces. The union of touching copies merges the faces that lie on one
+//   surface: both other sides follow their fuses with the kernel's same-domain merge (its own time in
+//   `bare_merge_s`). These are the feature's kernel calls, so there the ratio is ours / bare, and the
+//   results must also agree in volume.
 // After the runs, one line per pair: "run: ours / peer = ratio", below 1 where ours is faster.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -39,6 +41,7 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Builder.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
@@ -359,6 +362,7 @@ void BM_LinearPatternRatio(benchmark::State& state) {
   const bool parallel = face_count(block) >= 32;
   std::size_t ours_faces = 0, calls_faces = 0, bare_faces = 0;
   TopoDS_Shape ours_shape, bare_shape;
+  std::vector<double> merge_s;  // the bare side's merge, of its time
   const auto run_calls = [&] {
     kernel::bridge::ShapeHandle result = kernel::bridge::clone_shape_handle(body->shape);
     std::vector<kernel::bridge::ShapeHandle> shapes;
@@ -380,6 +384,15 @@ void BM_LinearPatternRatio(benchmark::State& state) {
     }
     if (spacing > 10) {
       auto read = kernel::adapter::read_shape_topology(kernel::adapter::make_compound(shapes));
+      if (!read) throw std::runtime_error("adapter topology");
+      faces = read->faces.size();
+    } else {
+      // The union's faces that lie on one surface merged, as the pattern merges them, every face its own rank.
+      std::vector<std::int32_t> ranks(faces);
+      for (std::size_t f = 0; f < faces; ++f) ranks[f] = static_cast<std::int32_t>(f);
+      auto merged = kernel::adapter::unify_faces(result, {}, ranks);
+      if (!merged) throw std::runtime_error("adapter merge");
+      auto read = kernel::adapter::read_shape_topology(merged->shape);
       if (!read) throw std::runtime_error("adapter topology");
       faces = read->faces.size();
     }
@@ -413,6 +426,12 @@ void BM_LinearPatternRatio(benchmark::State& state) {
         if (!fuse.IsDone()) throw std::runtime_error("bare fuse");
         result = fuse.Shape();
       }
+      // The kernel's same-domain merge of the touching copies' faces, as the pattern's union does it.
+      merge_s.push_back(vx::bench::wall_seconds([&] {
+        ShapeUpgrade_UnifySameDomain unify(result, true, true, false);
+        unify.Build();
+        result = unify.Shape();
+      }));
     }
     bare_faces = static_cast<std::size_t>(face_count(result));
     bare_shape = result;
@@ -423,6 +442,7 @@ void BM_LinearPatternRatio(benchmark::State& state) {
   if (!(std::abs(ours_volume - bare_volume) <= 1e-6 * std::abs(bare_volume)))
     return state.SkipWithError("the patterns differ in volume");
   state.counters["volume"] = ours_volume;
+  if (!merge_s.empty()) state.counters["bare_merge_s"] = vx::bench::median(merge_s);
   // What one run adds to the resident memory at its peak, once each after the timed runs.
   state.counters["ours_MiB"] = vx::bench::peak_mib(run_ours);
   state.counters["bare_MiB"] = vx::bench::peak_mib(run_bare);
