@@ -12,6 +12,7 @@
 #include "app/selection/selection.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
+#include "features/body_rules.hpp"
 #include "features/evaluate.hpp"
 #include "features/topology.hpp"
 #include "pennox/i18n/text.hpp"
@@ -63,13 +64,14 @@ std::vector<doc::AppearanceTarget> appearance_targets(const AppState& app) {
   for (const tessellate::ModelPick& pick : app.viewport.selection.picks)
     if (pick.kind == tessellate::kFacePick) faces.push_back(pick.index);
   if (scope == AppearanceScope::Bodies) {
-    const SharedBodyRows rows = active_part_bodies(app);
-    if (rows)
+    // Each body keyed by its faces, the selection by the faces picked.
+    std::vector<features::IsolateBodyEntry> entries;
+    if (const SharedBodyRows rows = active_part_bodies(app))
       for (const BodyRow& row : rows->rows)
-        if (row.faces && std::ranges::any_of(faces, [&](std::size_t f) {
-              return std::binary_search(row.faces->begin(), row.faces->end(), f);
-            }))
-          targets.push_back(doc::appearance_target::Body{row.body});
+        if (row.faces) entries.push_back({{row.faces->begin(), row.faces->end()}, row.body});
+    const std::vector<std::uint64_t> picked(faces.begin(), faces.end());
+    for (const doc::BodyId& body : features::bodies_touching_selection(entries, picked))
+      targets.push_back(doc::appearance_target::Body{body});
     if (targets.empty() && app.selected_body) targets.push_back(doc::appearance_target::Body{*app.selected_body});
     return targets;
   }
