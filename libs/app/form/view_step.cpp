@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
+#include <vector>
 
 #include "app/form/display.hpp"
 #include "app/form/form_tools.hpp"
@@ -15,6 +17,7 @@
 #include "render/picking.hpp"
 #include "render/projection.hpp"
 #include "render/camera_orbit.hpp"
+#include "tessellate/pick_rules.hpp"
 
 namespace vx::app {
 namespace {
@@ -120,6 +123,23 @@ struct Occlusion {
     return std::sqrt(dx * dx + dy * dy + dz * dz) <= limit;
   }
 };
+
+// A cage element within the pick radius of the pointer: its screen distance, and the point the occlusion
+// tests.
+struct ElementCandidate {
+  CageElement element;
+  float key = 0.0f;
+  FormVec3 point{};
+};
+
+// The nearest of the candidates that the occlusion keeps, the earliest of equal ones.
+std::optional<CageElement> nearest_element(const std::vector<ElementCandidate>& candidates, const Occlusion& occlusion) {
+  const auto best = tessellate::nearest_within_reach(
+      std::span<const ElementCandidate>(candidates), [](const ElementCandidate& c) { return double(c.key); },
+      [&](const ElementCandidate& c, double) { return occlusion.visible(c.point); });
+  if (!best) return std::nullopt;
+  return candidates[*best].element;
+}
 
 std::optional<CageElement> picked_face(const FormEditState& state, const ViewRect& view, ScreenPoint p) {
   const auto face = render::pick_face_at(state.viewport, state.viewport.camera, screen_rect(view), p);
@@ -318,26 +338,27 @@ std::optional<CageElement> pick_cage_element(const FormEditState& state, const V
   const float vertex_radius = pick_radius(touch, 16, 8), edge_radius = pick_radius(touch, 12, 6);
   const Cage& cage = state.cage;
 
+  std::vector<ElementCandidate> candidates;
   if (state.display_mode != FormDisplayMode::Smooth) {
+    // Every element is seen: no occlusion.
     if (vertices) {
-      std::optional<CageElement> found;
-      float best = vertex_radius;
       for (std::uint32_t v = 0; v < cage.vertices.size(); ++v)
-        if (const float d = distance2d(p, form_screen_point(state, view, cage.vertices[v])); d < best)
-          best = d, found = CageElement::vertex(v);
-      if (found) return found;
+        if (const float d = distance2d(p, form_screen_point(state, view, cage.vertices[v]));
+            tessellate::within_radius(d, vertex_radius))
+          candidates.push_back({CageElement::vertex(v), d, cage.vertices[v]});
+      if (const auto found = nearest_element(candidates, {})) return found;
     }
     if (edges) {
-      std::optional<CageElement> found;
-      float best = edge_radius;
+      candidates.clear();
       for (const freeform::EdgeKey& k : freeform::build_cage_topology(cage).edges) {
         if (k.lo >= cage.vertices.size() || k.hi >= cage.vertices.size()) continue;
         const float d = segment_foot(p, form_screen_point(state, view, cage.vertices[k.lo]),
                                      form_screen_point(state, view, cage.vertices[k.hi]))
                             .first;
-        if (d < best) best = d, found = CageElement::edge(k.lo, k.hi);
+        if (tessellate::within_radius(d, edge_radius))
+          candidates.push_back({CageElement::edge(k.lo, k.hi), d, cage.vertices[k.lo]});
       }
-      if (found) return found;
+      if (const auto found = nearest_element(candidates, {})) return found;
     }
     return faces ? picked_face(state, view, p) : std::nullopt;
   }
@@ -351,18 +372,15 @@ std::optional<CageElement> pick_cage_element(const FormEditState& state, const V
     occlusion = {true, double(hit.distance) + tolerance, render::camera_eye(state.viewport.camera)};
   }
   if (vertices) {
-    std::optional<CageElement> found;
-    float best = vertex_radius;
     const std::size_t n = std::min(state.vertex_surface_points.size(), cage.vertices.size());
     for (std::uint32_t v = 0; v < n; ++v) {
       const FormVec3& q = state.vertex_surface_points[v];
-      if (const float d = distance2d(p, form_screen_point(state, view, q)); d < best && occlusion.visible(q))
-        best = d, found = CageElement::vertex(v);
+      if (const float d = distance2d(p, form_screen_point(state, view, q)); tessellate::within_radius(d, vertex_radius))
+        candidates.push_back({CageElement::vertex(v), d, q});
     }
-    if (found) return found;
+    if (const auto found = nearest_element(candidates, occlusion)) return found;
   }
-  std::optional<CageElement> edge;
-  float best = edge_radius;
+  candidates.clear();
   const render::OrbitCamera& camera = state.viewport.camera;
   for (const auto& [key, segments] : state.edge_curves)
     for (const auto& [a, b] : segments) {
@@ -370,12 +388,11 @@ std::optional<CageElement> pick_cage_element(const FormEditState& state, const V
       const auto shown = render::project_segment(camera, screen_rect(view), narrowed(a), narrowed(b));
       if (!shown) continue;
       const auto [d, t] = segment_foot(p, shown->first, shown->second);
-      if (!(d < best)) continue;
+      if (!tessellate::within_radius(d, edge_radius)) continue;
       const auto [t0, t1] = kept_part(camera, view, a, b);
-      if (occlusion.visible(a + (b - a) * (t0 + (t1 - t0) * double(t))))
-        best = d, edge = CageElement::edge(key[0], key[1]);
+      candidates.push_back({CageElement::edge(key[0], key[1]), d, a + (b - a) * (t0 + (t1 - t0) * double(t))});
     }
-  if (edge && edges) return edge;
+  if (const auto edge = nearest_element(candidates, occlusion); edge && edges) return edge;
   return faces ? picked_face(state, view, p) : std::nullopt;
 }
 
