@@ -505,6 +505,42 @@ TEST_P(Sketch3dWindowTest, APathDrawnConstrainedFilletedAndSwept) {
   EXPECT_NEAR(volume - 40.0 * 40.0 * 20.0, expected, 0.02 * expected);
 }
 
+// Intersect: the box's top face clicked as the window's first element is lit in the view, as the model
+// face the operation takes; it stood unlit.
+TEST_P(Sketch3dWindowTest, AFaceChosenForAnIntersectionIsLit) {
+  if (english()) write_language("en");
+  start();
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [-20, -15],
+                                                                   "width": 40, "height": 30}])")}}));
+  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 20}}));
+  const auto open = settled_widget("ribbon-tool", text("Esquisse 3D", "3D sketch"));
+  ASSERT_TRUE(open);
+  click(*open);
+  ASSERT_EQ(wait_mode("sketch3d"), "sketch3d");
+  ASSERT_TRUE(call("run_command", {{"command", "Tool3(Intersect)"}}));
+  ASSERT_TRUE(settled_widget("window", "sketch3d-link"));
+  const auto view = settled_widget("view", "sketch3d-view");
+  ASSERT_TRUE(view);
+  wait_frames(3);
+  const auto sample = project(*view, {8, 6, 20});
+  const auto before = picture();
+  ASSERT_TRUE(before);
+  const Rgb unlit = before->at(int(sample[0]), int(sample[1]));
+  const auto centre = project(*view, {0, 0, 20});
+  click(centre[0], centre[1]);
+  // The highlight's orange warms the face: more red against its blue than before.
+  Rgb seen = unlit;
+  const bool lit = wait_until([&] {
+    const auto now = picture();
+    if (!now) return false;
+    seen = now->at(int(sample[0]), int(sample[1]));
+    return seen.r - seen.b > unlit.r - unlit.b + 20;
+  });
+  EXPECT_TRUE(lit) << "the top face stayed " << seen << " (it was " << unlit << ")";
+  EXPECT_EQ(close(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, Sketch3dWindowTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "English" : "French"; });
 

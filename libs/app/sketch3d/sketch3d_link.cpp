@@ -509,4 +509,18 @@ void finish_link_job(Sketch3dEditState& s, const std::optional<doc::LinkOp3d>& o
                     StatusKind::Neutral);
 }
 
+std::vector<std::uint32_t> sketch3d_highlight_faces(const Sketch3dEditState& s) {
+  std::vector<std::uint32_t> faces;
+  if (!s.link_window) return faces;
+  for (const std::optional<LinkElement>* element : {&s.link_window->element_a, &s.link_window->element_b}) {
+    const auto* face = *element ? std::get_if<doc::element3d::Face>(&(*element)->element) : nullptr;
+    if (!face) continue;
+    const auto named = std::ranges::find(s.face_names, face->value.name);
+    if (named == s.face_names.end()) continue;
+    const auto index = static_cast<std::uint32_t>(named - s.face_names.begin());
+    if (std::ranges::find(faces, index) == faces.end()) faces.push_back(index);
+  }
+  return faces;
+}
+
 }  // namespace vx::app

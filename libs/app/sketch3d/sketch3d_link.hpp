@@ -3,6 +3,7 @@
 // display names of their inputs, the window that gathers those inputs (filled by clicks in the view and
 // by the window's own actions), the operation the window describes, and the computed curves put into
 // the sketch, as a new link or by refitting the link the window edits.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,6 +82,10 @@ std::optional<WorkPlaneFrame> link_element_frame(const Sketch3dEditState& s, con
 // The line a direction of the window follows: a sketch line, an edge or an axis among the reference
 // curves; none for the others.
 std::optional<std::vector<doc::Vec3>> link_direction_polyline(const Sketch3dEditState& s, const doc::Direction3d& direction);
+
+// The faces of the part's display mesh the view lights for the editor: the model faces chosen as the
+// window's elements.
+std::vector<std::uint32_t> sketch3d_highlight_faces(const Sketch3dEditState& s);
 
 // ---- computed curves
 void apply_link_curves(Sketch3dEditState& s, const std::optional<doc::LinkOp3d>& op,

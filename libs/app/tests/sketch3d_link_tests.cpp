@@ -299,6 +299,30 @@ TEST(Sketch3dLinkWindow, ActionsAndClicksFillTheFields) {
   EXPECT_FALSE(s.link_window);
 }
 
+// The view lights the model faces the window holds as its elements, and no plane; none once it closes.
+TEST(Sketch3dLinkWindow, TheFacesChosenAsElementsAreLit) {
+  i18n::LanguageScope english(true);
+  Sketch3dEditState s;
+  s.face_names = {"F0", "F1", "F2"};
+  s.face_hints = {{0, 0, 0}, {1, 2, 3}, {4, 5, 6}};
+  EXPECT_TRUE(sketch3d_highlight_faces(s).empty()) << "no window";
+  set_sketch3d_tool(s, Tool3::Intersect, "");
+  EXPECT_TRUE(sketch3d_highlight_faces(s).empty());
+  LinkClick face;
+  face.face = std::pair{std::size_t{2}, 50.0};
+  link_window_click(s, face);
+  EXPECT_EQ(sketch3d_highlight_faces(s), (std::vector<std::uint32_t>{2}));
+  link_window_click(s, {});  // the work plane as the second element
+  ASSERT_TRUE(s.link_window->element_b);
+  EXPECT_EQ(sketch3d_highlight_faces(s), (std::vector<std::uint32_t>{2}));
+  EXPECT_FALSE(apply_link_action(s, action(LinkAction::Kind::Clear, LinkField::ElementB)));
+  face.face = std::pair{std::size_t{0}, 50.0};
+  link_window_click(s, face);
+  EXPECT_EQ(sketch3d_highlight_faces(s), (std::vector<std::uint32_t>{2, 0}));
+  EXPECT_TRUE(apply_link_action(s, action(LinkAction::Kind::Close)));
+  EXPECT_TRUE(sketch3d_highlight_faces(s).empty());
+}
+
 TEST(Sketch3dLinkWindow, CurveAndDirectionClicksOfAProjection) {
   i18n::LanguageScope english(true);
   Sketch3dEditState s = project_window();

@@ -10,6 +10,7 @@
 
 #include "app/commands/workspace_commands.hpp"
 #include "app/frame/shortcuts.hpp"
+#include "app/sketch3d/sketch3d_link.hpp"
 #include "app/sketch3d/sketch3d_edit.hpp"
 #include "app/sketch3d/sketch3d_glyphs.hpp"
 #include "app/sketch3d/sketch3d_session.hpp"
@@ -177,7 +178,13 @@ void sketch3d_workspace(app::AppState& app, Ui& view) {
   if (answer.switch_tool || answer.show_tool_hint) show_hint(s);
   app::sync_sketch3d_state(app);
 
+  // The model faces the editor chose are lit over the view's own highlight while it is drawn.
+  std::vector<std::uint32_t> kept = app.viewport.highlighted_faces;
+  for (const std::uint32_t f : app::sketch3d_highlight_faces(s))
+    if (std::ranges::find(app.viewport.highlighted_faces, f) == app.viewport.highlighted_faces.end())
+      app.viewport.highlighted_faces.push_back(f);
   kit::paint_viewport(app.viewport, view, id, room, camera, false);
+  app.viewport.highlighted_faces = std::move(kept);
   paint_overlay(s, camera, view, room);
 
   pennox::Response response;
