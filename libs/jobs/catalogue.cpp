@@ -35,7 +35,7 @@ constexpr std::array<ThreadRow, 38> kRows{{
     {"smoothing_job", kSmoothThread, K::Job, P::None, C::Yes, I::Yes},
     {"topology_job", kTopologyThread, K::Job, P::LatestRecord, C::Yes, I::Yes},
     {"simulation_mesh_job", kMeshThread, K::Job, P::Fraction, C::Yes, I::Yes},
-    {"contact_search_job", kContactThread, K::Job, P::None, C::No, I::Yes},
+    {"contact_search_job", kContactThread, K::Job, P::None, C::Yes, I::No},
     {"material_query_job", "", K::Job, P::None, C::No, I::No},
     {"material_download_job", "", K::Job, P::None, C::No, I::No},
     {"library_scan_job", "", K::Job, P::None, C::No, I::No},

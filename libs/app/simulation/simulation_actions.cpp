@@ -192,6 +192,7 @@ void cancel_jobs(SimulationState& state) {
   if (state.smoothing_job) raise(state.smoothing_job->cancel);
   if (state.meshing_job) raise(state.meshing_job->cancel);
   if (state.solve_job) raise(state.solve_job->cancel);
+  if (state.contact_job) raise(state.contact_job->cancel);
 }
 
 // ---- the poll ----------------------------------------------------------------------------------
@@ -527,11 +528,12 @@ void start_contact_search(AppState& app) {
     tolerances.push_back(std::isfinite(d) && d > 0 ? std::clamp(0.001 * d, 0.001, 50.0) : 0.01);
   }
   auto channel = jobs::make_channel<ContactMessage>();
-  ContactSearchJob job{std::move(channel.receiver), scope};
+  ContactSearchJob job{std::move(channel.receiver), scope, jobs::new_cancel_flag()};
   if (!spawn(app, jobs::kContactThread,
              [mesh = std::move(mesh), ranges = std::move(ranges), tolerances = std::move(tolerances),
-              out = std::move(channel.sender)]() mutable {
-               run_contact_search_job(std::move(mesh), std::move(ranges), std::move(tolerances), std::move(out));
+              cancel = job.cancel, out = std::move(channel.sender)]() mutable {
+               run_contact_search_job(std::move(mesh), std::move(ranges), std::move(tolerances), std::move(cancel),
+                                      std::move(out));
              }))
     return;
   state.contact_job.reset();

@@ -371,13 +371,17 @@ std::vector<ContactBodyMesh> body_contact_meshes(const tessellate::DisplayMesh& 
 }
 
 void run_contact_search_job(tessellate::SharedDisplayMesh mesh, std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges,
-                            std::vector<double> tolerances, jobs::Sender<ContactMessage> out) {
-  kernel::bridge::init_kernel_thread();
+                            std::vector<double> tolerances, jobs::CancelFlag cancel, jobs::Sender<ContactMessage> out) {
+  // The display mesh only: no kernel call.
+  if (jobs::cancelled(cancel)) return;
   const std::vector<ContactBodyMesh> parts = mesh ? body_contact_meshes(*mesh, ranges, tolerances) : std::vector<ContactBodyMesh>{};
   std::vector<quorlax::ContactBody> bodies;
   for (const ContactBodyMesh& part : parts) bodies.push_back({part.name, &part.mesh, part.value});
   ContactMessage candidates;
-  if (auto pairs = quorlax::find_contact_pairs(bodies, 0.05))
+  const auto pairs = quorlax::find_contact_pairs(bodies, 0.05, [&] { return jobs::cancelled(cancel); });
+  // A stopped search answers nothing: the study stays as it was.
+  if (jobs::cancelled(cancel)) return;
+  if (pairs)
     for (const quorlax::ContactPair& p : *pairs) candidates.push_back({p.body_a, p.face_a, p.body_b, p.face_b});
   send(out, std::move(candidates));
 }

@@ -193,8 +193,9 @@ struct ContactBodyMesh {
 std::vector<ContactBodyMesh> body_contact_meshes(const tessellate::DisplayMesh& mesh,
                                                  std::span<const std::pair<std::uint64_t, std::uint64_t>> ranges,
                                                  std::span<const double> values);
+// Sends the candidate pairs, or nothing once `cancel` is raised.
 void run_contact_search_job(tessellate::SharedDisplayMesh mesh, std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges,
-                            std::vector<double> tolerances, jobs::Sender<ContactMessage> out);
+                            std::vector<double> tolerances, jobs::CancelFlag cancel, jobs::Sender<ContactMessage> out);
 
 // The solve's share of the progress bar by solver stage (0 to 4).
 float solve_progress_fraction(std::uint8_t stage, float fraction);

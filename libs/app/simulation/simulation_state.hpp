@@ -98,6 +98,7 @@ struct SmoothingJob {
 struct ContactSearchJob {
   jobs::Receiver<ContactMessage> receiver;
   StudyScope scope;  // as it was when the search started
+  jobs::CancelFlag cancel;
 };
 
 // The simulation actions by code, as the ribbon, the panel, the tools and the poll start them.

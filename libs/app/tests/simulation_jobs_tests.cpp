@@ -242,6 +242,35 @@ TEST(SimulationJobs, ContactBodiesOfTwoTouchingBoxesMeetInThePairSearch) {
   EXPECT_NEAR((*pairs)[0].area, 100, 5);
 }
 
+// The contact search job answers the pairs, or nothing once its search is stopped (the study then
+// stays as it was); the Cancel action raises its flag as it raises the other jobs'.
+TEST(SimulationJobs, AContactSearchCanBeStopped) {
+  const auto a = tessellate::mesh_shape(kernel::bridge::make_box({0, 0, 0}, {10, 10, 10}), 0.1);
+  const auto b = tessellate::mesh_shape(kernel::bridge::make_box({10, 0, 0}, {20, 10, 10}), 0.1);
+  ASSERT_TRUE(a.has_value() && b.has_value());
+  const auto both = std::make_shared<const tessellate::DisplayMesh>(tessellate::merge_display_mesh(*a, *b));
+  for (const bool stopped : {false, true}) {
+    auto channel = jobs::make_channel<ContactMessage>();
+    const jobs::CancelFlag cancel = jobs::new_cancel_flag();
+    cancel->store(stopped);
+    run_contact_search_job(both, {{0, 6}, {6, 12}}, {0.1, 0.1}, cancel, std::move(channel.sender));
+    const auto message = channel.receiver.try_recv();
+    if (stopped) {
+      ASSERT_FALSE(message.has_value());
+      EXPECT_EQ(message.error(), jobs::RecvError::Disconnected);
+    } else {
+      ASSERT_TRUE(message.has_value());
+      EXPECT_EQ(message->size(), 1u);
+    }
+  }
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  auto idle = jobs::make_channel<ContactMessage>();
+  app.simulation->contact_job.emplace(ContactSearchJob{std::move(idle.receiver), {}, jobs::new_cancel_flag()});
+  start_simulation_action(app, SimAction::Cancel);
+  ASSERT_TRUE(app.simulation->contact_job);
+  EXPECT_TRUE(app.simulation->contact_job->cancel->load());
+}
+
 TEST(SimulationJobs, PoolWorkersJoiningAMeshJobBearThePoolsName) {
   std::mutex mutex;
   std::set<std::string> names;  // of the threads other than the job's own that ran its items

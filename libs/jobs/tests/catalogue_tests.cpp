@@ -47,6 +47,8 @@ TEST(ThreadCatalogue, RowsSayWhatEachBodyDoesAroundItsWork) {
       {"topology_job", ThreadKind::Job, ProgressKind::LatestRecord, CancelKind::Yes, KernelSetup::Yes},
       {"control_accept_loop", ThreadKind::Service, ProgressKind::None, CancelKind::StopFlag, KernelSetup::No},
       {"rebuild_thread", ThreadKind::Service, ProgressKind::Owner, CancelKind::Owner, KernelSetup::Yes},
+      {"contact_search_job", ThreadKind::Job, ProgressKind::None, CancelKind::Yes, KernelSetup::No},
+      {"gpu_warmup_thread", ThreadKind::Job, ProgressKind::None, CancelKind::No, KernelSetup::No},
   };
   for (const Case& c : cases) {
     const ThreadRow* row = find_thread(c.body);

@@ -91,7 +91,8 @@ double overlap_area(const ContactFace& a, const ContactFace& b, double gap) {
 }
 
 std::expected<std::vector<ContactPair>, i18n::TextPair> find_contact_pairs(std::span<const ContactBody> bodies,
-                                                                          double tolerance) {
+                                                                          double tolerance, const CancelFn& cancel) {
+  CancelPoll stop(cancel, 16);
   std::vector<std::vector<ContactFace>> faces;
   std::vector<std::pair<Point, Point>> boxes;
   for (const ContactBody& body : bodies) {
@@ -117,6 +118,7 @@ std::expected<std::vector<ContactPair>, i18n::TextPair> find_contact_pairs(std::
       const double gap = tolerance + 2 * std::max(bodies[a].deflection, bodies[b].deflection);
       if (!boxes_overlap(boxes[a].first, boxes[a].second, boxes[b].first, boxes[b].second, gap)) continue;
       for (std::uint32_t fa = 0; fa < faces[a].size(); ++fa) {
+        if (stop()) return pairs;
         const ContactFace& A = faces[a][fa];
         if (A.triangles.empty() || !boxes_overlap(A.min, A.max, boxes[b].first, boxes[b].second, gap)) continue;
         for (std::uint32_t fb = 0; fb < faces[b].size(); ++fb) {

@@ -12,6 +12,7 @@
 
 #include "pennox/i18n/text.hpp"
 #include "quorlax/core/fem_mesh.hpp"
+#include "quorlax/mesher/cancel.hpp"
 #include "tessellate/display_mesh.hpp"
 
 namespace vx::quorlax {
@@ -51,8 +52,10 @@ std::expected<std::vector<ContactFace>, i18n::TextPair> contact_faces(const tess
 // The area of a within gap of b with opposed normals, estimated by sampling a.
 double overlap_area(const ContactFace& a, const ContactFace& b, double gap);
 
-// Pairs in the order found: bodies a < b ascending, then faces in index order.
+// Pairs in the order found: bodies a < b ascending, then faces in index order. Once `cancel` says yes
+// the search ends with the pairs found so far, which a caller that cancelled throws away.
 std::expected<std::vector<ContactPair>, i18n::TextPair> find_contact_pairs(std::span<const ContactBody> bodies,
-                                                                          double tolerance);
+                                                                          double tolerance,
+                                                                          const CancelFn& cancel = {});
 
 }  // namespace vx::quorlax
