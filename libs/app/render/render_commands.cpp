@@ -70,21 +70,30 @@ std::uint32_t canvas_pass_limit() {
 
 }  // namespace
 
+void start_gpu_warmup() {
+  GpuSearch& search = gpu_search();
+  std::lock_guard lock(search.mutex);
+  if (search.started) return;
+  search.started = true;
+  auto started = jobs::spawn_thread("", [] {
+    const raytrace::SharedGpuContext context = raytrace::shared_gpu_context();
+    GpuSearch& s = gpu_search();
+    std::lock_guard done(s.mutex);
+    if (context) s.adapter = raytrace::gpu_adapter_name(*context);
+    s.done = true;
+  });
+  if (!started) search.done = true;
+}
+
+bool gpu_search_pending() {
+  GpuSearch& search = gpu_search();
+  std::lock_guard lock(search.mutex);
+  return !search.done;
+}
+
 std::string gpu_status_text() {
   GpuSearch& search = gpu_search();
   std::unique_lock lock(search.mutex);
-  if (!search.started) {
-    search.started = true;
-    auto started = jobs::spawn_thread("", [] {
-      const raytrace::SharedGpuContext context = raytrace::shared_gpu_context();
-      GpuSearch& s = gpu_search();
-      std::lock_guard done(s.mutex);
-      if (context) s.adapter = raytrace::gpu_adapter_name(*context);
-      s.done = true;
-      jobs::request_repaint();
-    });
-    if (!started) search.done = true;
-  }
   if (!search.done) return std::string(i18n::ui("Recherche du GPU...", "Looking for a GPU..."));
   if (search.adapter) {
     const raytrace::SharedGpuContext context = raytrace::shared_gpu_context();

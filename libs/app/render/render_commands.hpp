@@ -108,9 +108,14 @@ RestartAnswer canvas_restart(CanvasRender& canvas, std::uint64_t key, double now
 // is there, else "Rendu en preparation..." / "Preparing the render...".
 std::string canvas_label(const CanvasRender& canvas, std::uint64_t key);
 
-// The graphics card for the renders, looked for once on a thread of its own so that the panel never
-// waits: "Recherche du GPU..." / "Looking for a GPU..." meanwhile, then "GPU : <adapter>" or "Aucun GPU
-// compatible : calcul sur le processeur" / "No compatible GPU: rendering on the processor".
+// The graphics card for the renders, looked for once on a thread of its own, started by the view's frame
+// the first time it is drawn, so that neither the view nor the render panel waits for it. The thread
+// answers nothing: a panel that shows the search looks again a little later.
+void start_gpu_warmup();
+bool gpu_search_pending();
+// "Recherche du GPU..." / "Looking for a GPU..." while the search runs (or has not started), then
+// "GPU : <adapter>" or "Aucun GPU compatible : calcul sur le processeur" / "No compatible GPU: rendering
+// on the processor".
 std::string gpu_status_text();
 
 // The "Passes" and "Image" rows of the panel: the in-canvas image's passes and description.

@@ -687,6 +687,8 @@ void timeline_panel(app::AppState& app, Ui& root, bool large) {
 // of their own until theirs land.
 void workspace_body(app::AppState& app, Ui& root) {
   const app::WorkspaceBody body = app::workspace_body(app);
+  // Whichever view is drawn first: the renders' graphics card is ready by the time they are asked for.
+  app::start_gpu_warmup();
   // A small window narrows the panes so that the view keeps half its width.
   const float width = root.available_rect().width();
   const auto left_pane = [&](Ui& pane) {

@@ -1,6 +1,7 @@
 #include "gui/render/render_panel.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <tuple>
@@ -298,6 +299,7 @@ void render_section(AppState& app, Ui& ui) {
   if (widgets::segmented_choice(ui, device, std::span<const std::pair<raytrace::ComputeDevice, std::string>>(devices)))
     app.render->device = device;
   callout(ui, app::gpu_status_text());
+  if (app::gpu_search_pending()) ui.ctx().repaint().request_after(std::chrono::milliseconds(250));
   if (rows) widgets::property_row(ui, "Image", rows->second);
   ui.add_space(4.0f);
   Ui buttons = row_in(ui, 28.0f);

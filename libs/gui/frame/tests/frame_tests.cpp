@@ -3,6 +3,9 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app/browser/browser_action.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/documents/file_actions.hpp"
@@ -10,6 +13,7 @@
 #include "app/edit/edits.hpp"
 #include "app/edit/open_edit.hpp"
 #include "app/edit/undo_steps.hpp"
+#include "app/render/render_commands.hpp"
 #include "app/frame/window_rules.hpp"
 #include "app/settings/settings.hpp"
 #include "app/start/app_start.hpp"
@@ -218,6 +222,15 @@ TEST(Frame, TheTimelineIsABarOfTheFrameUnderThePartView) {
 // The View band's rectangle, which Home, Fit and a first model keep clear of, is the one the shown view drew in
 // the last frame: the part view's, none in the sketcher (no band there, so no stale one pushes a framing), the
 // assembly view's band even before the assembly shows (its first framing keeps clear of it).
+// The first frame starts the search for the renderers' graphics card, so that the render panel finds it
+// done; the panel itself starts nothing.
+TEST(Frame, TheFirstFrameLooksForTheRenderersGraphicsCard) {
+  Window w;  // one frame of the part workspace, the render panel never shown
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (app::gpu_search_pending() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_FALSE(app::gpu_search_pending());
+}
+
 TEST(Frame, TheViewBandIsNotedByTheViewThatDrewIt) {
   Window w;
   const auto build = [&](pennox::Ui& root) { draw_frame_ui(w.app, w.state, w.host, root); };
