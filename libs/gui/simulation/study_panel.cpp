@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "app/selection/selection.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
+#include "doc-model/edits/study_helpers.hpp"
 #include "expr/parameters.hpp"
 #include "gui/chrome/expression_field.hpp"
 #include "gui/dialogs/bound_value_row.hpp"
@@ -321,9 +323,8 @@ void per_body_section(app::AppState& app, Ui& pane, const std::vector<app::Scope
     });
     if (!chosen) continue;
     doc::Simulation copy = study;
-    std::erase_if(copy.body_materials,
-                  [&](const doc::BodyMaterial& m) { return m.path == body.path && m.body == body.body; });
-    if (index > 0) copy.body_materials.push_back({body.path, body.body, builtin[index - 1]});
+    doc::set_body_material(copy, body.path, body.body,
+                           index > 0 ? std::optional(builtin[index - 1]) : std::optional<doc::SimMaterial>());
     app::commit_study_change(app, std::move(copy), ui("Materiau du corps", "Body material"), false);
   }
 }
