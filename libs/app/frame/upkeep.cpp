@@ -15,6 +15,7 @@
 #include "app/documents/session_state.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/frame/hidden_bodies.hpp"
+#include "app/interaction/interaction_state.hpp"
 #include "app/interaction/section_caps.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/selection/selection.hpp"
@@ -75,6 +76,12 @@ void derived_display_state(AppState& app) {
   sync_view_tools(app);
   update_cap_outline(app);
   if (app.edit_mode != EditMode::Part) {
+    // The plane the pick lit under the pointer goes with the pick: back in the Part workspace it is
+    // not lit for a pick that no longer waits.
+    if (app.commands.plane_pick) {
+      app.interaction->hover_target = std::monostate{};
+      app.interaction->hover_key.clear();
+    }
     app.commands.plane_pick = false;
     app.commands.plane_pick_for_section = false;
   }

@@ -831,6 +831,21 @@ TEST(FrameUpkeep, SelectedFeatureFacesByIdAndLeavingThePartWorkspace) {
   app.edit_mode = EditMode::Assembly;
   derived_display_state(app);
   EXPECT_FALSE(app.commands.plane_pick);
+}
+
+// The plane a pending pick lit under the pointer is let go with the pick when the Part workspace is left.
+TEST(FrameUpkeep, LeavingThePartWorkspaceLetsThePicksHoveredPlaneGo) {
+  AppState app = fresh();
+  app.commands.plane_pick = true;
+  app.interaction->hover_target = hover_target::BasePlane{1};
+  app.interaction->hover_key = {1.0, 2.0};
+  derived_display_state(app);
+  EXPECT_TRUE(std::holds_alternative<hover_target::BasePlane>(app.interaction->hover_target)) << "the pick goes on";
+  app.edit_mode = EditMode::Sketch;
+  derived_display_state(app);
+  EXPECT_FALSE(app.commands.plane_pick);
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(app.interaction->hover_target));
+  EXPECT_TRUE(app.interaction->hover_key.empty()) << "the same pointer decides anew";
 
   // A roll-back marker kept while the sketcher was open comes back once it is closed.
   app.edit_mode = EditMode::Sketch;
