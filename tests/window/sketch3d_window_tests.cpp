@@ -163,6 +163,48 @@ TEST_P(Sketch3dWindowTest, OrbitingTheSketchLeavesThePartView) {
   for (const char* k : {"yaw", "pitch", "roll"}) EXPECT_EQ(after[k], part[k]) << k << ": the part view did not turn";
 }
 
+// Two points typed by their coordinates far off the view of an empty part: the view cube's Home frames them,
+// where it framed the part's model alone and, the part being empty, did nothing.
+TEST_P(Sketch3dWindowTest, HomeFramesTheSketchsPoints) {
+  if (english()) write_language("en");
+  start();
+  const auto open = settled_widget("ribbon-tool", text("Esquisse 3D", "3D sketch"));
+  ASSERT_TRUE(open);
+  click(*open);
+  ASSERT_EQ(wait_mode("sketch3d"), "sketch3d");
+  const std::array<std::array<float, 3>, 2> points{{{400, 0, 0}, {400, 300, 300}}};
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    for (int k = 0; k < 3; ++k) {
+      const std::string id = std::string("sketch3d-coordinate-") + "xyz"[k];
+      const auto field = settled_widget("drag-field", id);
+      ASSERT_TRUE(field) << id;
+      ASSERT_TRUE(click_to_type(*field)) << id;
+      key("ctrl+a");
+      type(std::to_string(int(points[i][k])));
+      key("Return");
+      ASSERT_TRUE(wait_widget_gone("text-field", id)) << id;
+    }
+    const auto add = settled_widget("button", "sketch3d-add-point");
+    ASSERT_TRUE(add);
+    click(*add);
+    ASSERT_TRUE(wait_until([&] { return sketch3d()["counts"]["points"] == int(i + 1); })) << sketch3d().dump();
+  }
+  const auto view = settled_widget("view", "sketch3d-view");
+  ASSERT_TRUE(view);
+  const auto all_in_view = [&] {
+    for (const auto& p : points) {
+      const auto at = project(*view, p);
+      if (!(at[0] > view->x0 && at[0] < view->x1 && at[1] > view->y0 && at[1] < view->y1)) return false;
+    }
+    return true;
+  };
+  ASSERT_FALSE(all_in_view()) << "the points start off the view";
+  const auto home = settled_widget("button", "view-home-sketch3d");
+  ASSERT_TRUE(home);
+  click(*home);
+  EXPECT_TRUE(wait_until(all_in_view)) << "Home: " << ui_state()["camera"].dump();
+}
+
 // Project: the window opens over the view, a click on bare space makes the work plane the target, a
 // click on one of the box's top edges projects it ("Projection : 1 curve(s)"), Apply closes the window,
 // and the finished sketch keeps the link.

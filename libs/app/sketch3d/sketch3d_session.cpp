@@ -1,6 +1,8 @@
 #include "app/sketch3d/sketch3d_session.hpp"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 #include <utility>
 
 #include "app/base/status.hpp"
@@ -15,6 +17,7 @@
 #include "features/modify/queries.hpp"
 #include "features/sketch3d/part_link_model.hpp"
 #include "pennox/i18n/text.hpp"
+#include "tessellate/display_mesh.hpp"
 
 namespace vx::app {
 namespace {
@@ -59,6 +62,16 @@ Sketch3dEditState* open_sketch3d_state(AppState& app) {
     *working = s.sketch;
   }
   return &s;
+}
+
+std::optional<std::string_view> sketch3d_view_command(AppState& app, const ViewCommand& command) {
+  Sketch3dEditState* s = open_sketch3d_state(app);
+  if (!s) return std::nullopt;
+  std::vector<std::array<float, 3>> shown;
+  if (app.viewport.mesh) shown = app.viewport.mesh->positions;
+  for (const doc::Point3d& p : s->sketch.points)
+    shown.push_back({static_cast<float>(p.position[0]), static_cast<float>(p.position[1]), static_cast<float>(p.position[2])});
+  return apply_view_command(s->camera, shown, command);
 }
 
 void sync_sketch3d_state(AppState& app) {

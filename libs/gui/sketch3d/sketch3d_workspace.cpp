@@ -201,11 +201,7 @@ void sketch3d_workspace(app::AppState& app, Ui& view) {
     show_hint(s);
   }
   chrome::view_cube_paint(view, room, camera, cube.hover);
-  if (cube.command) {
-    std::span<const std::array<float, 3>> model;
-    if (app.viewport.mesh) model = app.viewport.mesh->positions;
-    (void)app::apply_view_command(camera, model, *cube.command);
-  }
+  if (cube.command) (void)app::sketch3d_view_command(app, *cube.command);
   if (const std::optional<bool> choice = kit::sketch_finish_bar(view, room, bar))
     s.close_request = *choice ? app::CloseRequest::Keep : app::CloseRequest::Discard;
   // A gesture keeps frames coming so the sketch follows the pointer.
