@@ -81,6 +81,13 @@ bool form_tool_runs_now(FormTool tool) { return row(tool).now; }
 std::string_view form_tool_hint(FormTool tool) {
   using T = FormTool;
   switch (tool) {
+    // A primitive is made from its sizes alone: there is nothing to pick.
+    case T::Box:
+    case T::Plane:
+    case T::Cylinder:
+    case T::Sphere:
+    case T::Torus:
+    case T::Quadball: return i18n::ui("Reglez les dimensions puis appliquez", "Set the sizes, then apply");
     case T::EditForm:
       return i18n::ui(
           "Fleches et carres : deplacer ; arcs : pivoter ; cubes : etirer selon un axe ; anneau : etirer sur les "

@@ -391,6 +391,9 @@ TEST(FormToolTable, NamesIconsHintsAndWhatRunsAtOnce) {
   EXPECT_EQ(form_tool_hint(FormTool::Slide), "Select one or more edges");
   EXPECT_EQ(form_tool_hint(FormTool::Bridge), "Select the first side, store it, then the second");
   EXPECT_EQ(form_tool_hint(FormTool::Subdivide), "Pick elements then apply");
+  for (const FormTool primitive :
+       {FormTool::Box, FormTool::Plane, FormTool::Cylinder, FormTool::Sphere, FormTool::Torus, FormTool::Quadball})
+    EXPECT_EQ(form_tool_hint(primitive), "Set the sizes, then apply") << form_tool_name(primitive);
   i18n::LanguageScope french(false);
   EXPECT_EQ(form_tool_name(FormTool::SelectNonManifold), "Selectionner le non-manifold");
   EXPECT_EQ(form_tool_hint(FormTool::FillHole), "Selectionnez une arete du bord du trou");

@@ -201,7 +201,7 @@ TEST(RibbonWorkspaces, FormGroupsAndMenus) {
   EXPECT_EQ(command_of(ribbon[0].tools[0]), AppCommand{ac::FormSketch{}});
   EXPECT_TRUE(std::holds_alternative<RibbonMenu>(find(ribbon, "Display").action));
   EXPECT_EQ(find(ribbon, "Fill hole").hint, "Select an edge of the hole");
-  EXPECT_EQ(find(ribbon, "Box").hint, "Pick elements then apply");
+  EXPECT_EQ(find(ribbon, "Box").hint, "Set the sizes, then apply");
 }
 
 // The lists and the ribbon read one table per tool kind.
