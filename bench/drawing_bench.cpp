@@ -82,7 +82,7 @@ void BM_FrontViewThroughTheJobBesideTheKernel(benchmark::State& state) {
   job.source = doc::drawing_source::Part{0};
   job.views.emplace_back(io::projection_setup_key(*request), *request);
 
-  features::EvaluationCache cache;
+  app::PartEvaluationCaches cache;
   app::ViewCache measured;
   const auto first = app::run_projection_job(job, cache, [] { return false; }, &measured);
   if (!first || first->error) {
@@ -131,7 +131,7 @@ void BM_FourViewsTogetherBesideOneAfterAnother(benchmark::State& state) {
     one.views = {together.views.back()};
     alone.push_back(std::move(one));
   }
-  features::EvaluationCache cache;
+  app::PartEvaluationCaches cache;
   app::ViewCache measured;
   const auto first = app::run_projection_job(together, cache, [] { return false; }, &measured);
   if (!first || first->error || first->views.size() != 4) {
