@@ -89,7 +89,11 @@ void BM_FrontViewThroughTheJobBesideTheKernel(benchmark::State& state) {
     state.SkipWithError("the plate did not project");
     return;
   }
-  const features::PartEvaluation evaluation = features::evaluate_part(cache, document->parts.front(), {});
+  if (cache.empty()) {
+    state.SkipWithError("the projection kept no evaluation of the plate");
+    return;
+  }
+  const features::PartEvaluation evaluation = features::evaluate_part(cache.front(), document->parts.front(), {});
   const features::SharedBody& model = evaluation.model;
   const auto& f = request->frame.frame;
   kernel::adapter::ViewRequest plain_request;
