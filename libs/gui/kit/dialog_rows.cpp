@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
+#include <utility>
 
 #include <imgui.h>
 
@@ -11,7 +13,9 @@
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/palette.hpp"
 #include "pennox/theme/theme.hpp"
+#include "pennox/i18n/text.hpp"
 #include "pennox/widgets/buttons.hpp"
+#include "pennox/widgets/choice.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
 
@@ -103,6 +107,21 @@ void loft_list_row(pennox::Ui& ui, std::size_t index, std::string_view name, std
   row.role = "loft-row";
   if (widgets::button(ui, row).clicked) select = index;
   if (detail) (void)ui.label(*detail, widgets::font(ui, theme::PROPORTIONAL, 11.0f), p.warning());
+}
+
+bool alignment_row(Ui& ui, std::uint8_t& align) {
+  const pennox::Rect a = ui.available_rect();
+  // Left to right whatever the row's side: the choices read in their order.
+  Ui row = ui.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + 30.0f)}, pennox::Layout::row());
+  (void)row.label(i18n::ui("Alignement", "Alignment"), widgets::font(row, theme::PROPORTIONAL, 12.0f),
+                  theme::active_palette().text_secondary());
+  row.add_space(8.0f);
+  const std::pair<std::uint8_t, std::string> options[] = {{0, std::string(i18n::ui("Gauche", "Left"))},
+                                                          {1, std::string(i18n::ui("Centre", "Center"))},
+                                                          {2, std::string(i18n::ui("Droite", "Right"))}};
+  const bool changed = widgets::segmented_choice(row, align, std::span<const std::pair<std::uint8_t, std::string>>(options));
+  ui.take(row);
+  return changed;
 }
 
 }  // namespace vx::kit

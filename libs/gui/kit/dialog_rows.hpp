@@ -2,6 +2,7 @@
 // The rows the feature dialogs share: a label at the left with its editor against the row's right end,
 // and the number row keyed by the record field it edits.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -46,5 +47,10 @@ bool number_row(pennox::Ui& ui, std::string_view key, std::string_view label, do
 // list is drawn. The detail (a profile's problem) follows in the warning colour.
 void loft_list_row(pennox::Ui& ui, std::size_t index, std::string_view name, std::optional<std::size_t> selected,
                    std::optional<std::size_t>& select, std::optional<std::string_view> detail = std::nullopt);
+
+// A text's alignment: "Alignement" / "Alignment", then a framed box of "Gauche" / "Left" (0), "Centre" /
+// "Center" (1) and "Droite" / "Right" (2), the current one lit; a click on another stores it in `align`.
+// True when it changed.
+bool alignment_row(pennox::Ui& ui, std::uint8_t& align);
 
 }  // namespace vx::kit

@@ -15,6 +15,7 @@
 #include "app/sketch/select_tool.hpp"
 #include "app/sketch/sketch_tools.hpp"
 #include "gui/chrome/expression_field.hpp"
+#include "gui/kit/dialog_rows.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "gui/kit/touch_widgets.hpp"
 #include "gui/sketch/constraint_rows.hpp"
@@ -215,12 +216,8 @@ bool text_section(app::SketchEditor& e, Ui& pane, std::uint64_t index) {
     t.font = families[chosen];
   widgets::check_box(pane, "selected-text-bold", i18n::ui("Gras", "Bold"), t.bold);
   widgets::check_box(pane, "selected-text-italic", i18n::ui("Italique", "Italic"), t.italic);
-  const std::vector<std::string> aligns{std::string(i18n::ui("Gauche", "Left")), std::string(i18n::ui("Centre", "Center")),
-                                        std::string(i18n::ui("Droite", "Right"))};
-  std::size_t align = static_cast<std::size_t>(t.align);
-  captioned(pane, i18n::ui("Alignement", "Alignment"), pennox::hash_id<"selected-text-align">(pane.id()),
-            [&](Ui& right) { return widgets::drop_down(right, "selected-text-align", align, aligns, 96.0f); });
-  if (align < 3) t.align = static_cast<vx::sketch::TextAlign>(align);
+  std::uint8_t align = static_cast<std::uint8_t>(t.align);
+  if (kit::alignment_row(pane, align) && align < 3) t.align = static_cast<vx::sketch::TextAlign>(align);
   drag_row(pane, i18n::ui("Interligne", "Line spacing"), "selected-text-line-spacing", t.line_spacing, 0.05, 0.5,
            10.0, held);
   if (t.path) {
@@ -389,22 +386,17 @@ void sketch_constraints_panel(app::SketchEditor& e, Ui& pane) {
   const theme::Palette& p = theme::active_palette();
   const pennox::FontId small = widgets::font(pane, theme::PROPORTIONAL, 11.0f);
   pane.add_space(8.0f);
-  // The tool, then what is selected; a drawing tool leaves only the selection.
+  // With Select the tool and its hint: what is selected shows in the floating area over the view. A
+  // drawing tool's own area holds its options, so the selection is described here.
+  bool inspector_active = false;
   if (e.tool == app::SketchTool::Select) {
     widgets::section_heading(pane, i18n::ui("Outil", "Tool"));
     pane.add_space(4.0f);
     tool_heading_row(pane, e);
     pane.add_space(2.0f);
     inspector_note(pane, app::sketch_tool_hint(e.tool));
-    pane.add_space(12.0f);
-    widgets::separator_line(pane);
-  }
-  const bool inspector_active = sketch_selection_inspector(e, pane);
-  if (app::spline_panel_shown(e)) {
-    pane.add_space(12.0f);
-    widgets::separator_line(pane);
-    pane.add_space(8.0f);
-    spline_options_panel(e, pane);
+  } else {
+    inspector_active = sketch_selection_inspector(e, pane);
   }
   pane.add_space(12.0f);
   widgets::separator_line(pane);

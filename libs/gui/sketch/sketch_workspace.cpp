@@ -17,6 +17,7 @@
 #include "app/sketch/dimension_tool.hpp"
 #include "app/sketch/drawing_insert.hpp"
 #include "app/sketch/select_tool.hpp"
+#include "app/sketch/selection_details.hpp"
 #include "app/sketch/sketch_edits.hpp"
 #include "app/sketch/sketch_camera.hpp"
 #include "app/sketch/sketch_references.hpp"
@@ -154,8 +155,9 @@ struct OptionsContent {
 OptionsContent options_content(const app::SketchEditor& e) {
   const bool select = e.tool == app::SketchTool::Select;
   const auto& picks = e.selection.picks;
-  if (e.tool == app::SketchTool::Spline || e.tool == app::SketchTool::ControlSpline) return {true, false, true};
-  if (picks.size() == 1 && picks[0].kind == app::SketchItemKind::Spline) return {true, select, select};
+  const bool spline = app::spline_panel_shown(e);
+  if (e.tool == app::SketchTool::Spline || e.tool == app::SketchTool::ControlSpline) return {true, false, spline};
+  if (picks.size() == 1 && picks[0].kind == app::SketchItemKind::Spline) return {true, select, spline};
   if (picks.size() == 1) return {true, select, false};
   if (select) return {!picks.empty() || e.focused_dimension.has_value(), true, false};
   return {true, false, false};

@@ -10,6 +10,7 @@
 
 #include "app/sketch/sketch_transforms.hpp"
 #include "gui/sketch/constraint_rows.hpp"
+#include "gui/kit/dialog_rows.hpp"
 #include "gui/kit/touch_widgets.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
@@ -93,15 +94,9 @@ void text_options(app::SketchToolOptions& o, Ui& box) {
   if (o.text_on_curve)
     hint(box, i18n::ui("Cliquez la courbe a l'endroit ou le texte commence.", "Click the curve where the text starts."));
   {
-    Ui row = row_of(box, "tool-text-align-row");
-    kit::palette_label(row, i18n::ui("Alignement", "Alignment"));
-    box.take(row);
+    std::uint8_t align = static_cast<std::uint8_t>(o.text_align);
+    if (kit::alignment_row(box, align) && align < 3) o.text_align = static_cast<vx::sketch::TextAlign>(align);
   }
-  using vx::sketch::TextAlign;
-  choice<TextAlign>(box, "tool-text-align", o.text_align,
-                    {{TextAlign::Left, i18n::ui("Gauche", "Left")},
-                     {TextAlign::Center, i18n::ui("Centre", "Center")},
-                     {TextAlign::Right, i18n::ui("Droite", "Right")}});
   number(box, i18n::ui("Interligne", "Line spacing"), "tool-text-line-spacing", o.text_line_spacing, 0.05);
   number(box, i18n::ui("Hauteur", "Height"), "tool-text-height", o.text_height, 0.1);
   {

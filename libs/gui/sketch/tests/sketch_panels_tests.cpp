@@ -101,7 +101,30 @@ TEST_F(Panel, TheValueFieldSetsADimensionAndRemoveTakesItOut) {
 }
 
 // The selection block names what is picked, and its Delete button deletes it as one step.
+// With Select the panel names the tool and its hint, the selection being described over the view; a
+// drawing tool's panel describes the selection in their place.
+TEST_F(Panel, TheToolWithSelectTheSelectionWithADrawingTool) {
+  std::uint64_t line = 0;
+  while (line == editor.sketch.axes.first.index || line == editor.sketch.axes.second.index) ++line;
+  app::select_add(editor.selection, {app::SketchItemKind::Line, line});
+  frames(2);
+  ASSERT_EQ(editor.tool, app::SketchTool::Select);
+  EXPECT_TRUE(h.widget("sketch-tool-heading", app::sketch_tool_display_name(editor)));
+  bool inspected = false;
+  for (const auto& w : h.ctx().widgets()) inspected = inspected || w.role == "sketch-inspector-title";
+  EXPECT_FALSE(inspected) << "the selection is the floating area's under Select";
+  EXPECT_FALSE(h.widget("button", "sketch-inspector-delete"));
+
+  editor.tool = app::SketchTool::Line;  // set as such: choosing the tool would let the selection go
+  frames(2);
+  EXPECT_TRUE(h.widget("sketch-inspector-title", "Line L1"));
+  EXPECT_FALSE(h.widget("sketch-tool-heading", app::sketch_tool_display_name(editor)));
+}
+
+// The side panel describes the selection while a drawing tool is active.
 TEST_F(Panel, TheInspectorDescribesAndDeletesTheSelection) {
+  editor.tool = app::SketchTool::Line;
+  frames(2);
   EXPECT_TRUE(h.widget("sketch-inspector-title", "Nothing selected"));
   std::uint64_t line = 0;
   while (line == editor.sketch.axes.first.index || line == editor.sketch.axes.second.index) ++line;
@@ -128,6 +151,7 @@ TEST_F(Panel, TypingIntoTheSelectedTextIsOneStep) {
   t.content = "a";
   editor.sketch.texts.push_back(t);
   app::commit_sketch_step(editor);
+  editor.tool = app::SketchTool::Line;  // the side panel's inspector
   app::select_add(editor.selection, {app::SketchItemKind::Text, 0});
   frames(2);
   const std::size_t steps = editor.undo.size();
@@ -145,6 +169,27 @@ TEST_F(Panel, TypingIntoTheSelectedTextIsOneStep) {
   EXPECT_EQ(editor.undo.size(), steps + 1);
 }
 
+// The selected text's alignment: a framed box of the three choices; a click on another is one step.
+TEST_F(Panel, TheSelectedTextsAlignmentIsABoxOfThreeChoices) {
+  vx::sketch::Text t;
+  t.anchor = vx::sketch::PointId{0};
+  t.height = 5;
+  t.content = "a";
+  editor.sketch.texts.push_back(t);
+  app::commit_sketch_step(editor);
+  editor.tool = app::SketchTool::Line;  // the side panel's inspector
+  app::select_add(editor.selection, {app::SketchItemKind::Text, 0});
+  frames(2);
+  for (const char* label : {"Left", "Center", "Right"}) ASSERT_TRUE(h.widget("segment", label)) << label;
+  EXPECT_TRUE(h.widget("segment", "Left")->selected);
+  const std::size_t steps = editor.undo.size();
+  click(h.widget("segment", "Center"));
+  EXPECT_EQ(editor.sketch.texts[0].align, vx::sketch::TextAlign::Center);
+  EXPECT_EQ(editor.undo.size(), steps + 1);
+  ASSERT_TRUE(h.widget("segment", "Center"));
+  EXPECT_TRUE(h.widget("segment", "Center")->selected);
+}
+
 // Dragging a selected text's height or a conic's rho is one undo step, however many frames it takes.
 TEST_F(Panel, DraggingATextsOrAConicsValueIsOneStep) {
   vx::sketch::Text t;
@@ -156,6 +201,7 @@ TEST_F(Panel, DraggingATextsOrAConicsValueIsOneStep) {
   const auto apex = vx::sketch::add_point(editor.sketch, 10, 10);
   editor.sketch.conics.push_back({a, b, apex, 0.5, false});
   app::commit_sketch_step(editor);
+  editor.tool = app::SketchTool::Line;  // the side panel's inspector
   struct Case {
     app::SketchItem item;
     const char* field;
@@ -191,40 +237,6 @@ TEST_F(Panel, DraggingATextsOrAConicsValueIsOneStep) {
   for (const pennox::Shape& shape : h.shapes(pennox::ShapeKind::Text))
     muted = muted || (shape.text == "Height" && shape.color == theme::active_palette().text_muted());
   EXPECT_TRUE(muted);
-}
-
-// The spline tools' form switches between the two spline tools.
-TEST_F(Panel, TheSplineFormSwitchesTheSplineTool) {
-  app::set_sketch_tool(editor, app::SketchTool::Spline);
-  frames(2);
-  click(h.widget("sketch-choice", "spline-type/Control"));
-  EXPECT_EQ(editor.tool, app::SketchTool::ControlSpline);
-  click(h.widget("sketch-choice", "spline-degree/5"));
-  EXPECT_EQ(editor.options.spline_degree, 5u);
-}
-
-// The tangent-handle row of a picked spline: Remove stays in the row, drawn disabled until the spline has a
-// handle, and takes them all away once it has.
-TEST_F(Panel, RemoveHandlesIsDisabledUntilTheSplineHasOne) {
-  vx::sketch::Sketch& s = editor.sketch;
-  const auto spline = vx::sketch::add_spline(
-      s, {vx::sketch::add_point(s, 0, 30), vx::sketch::add_point(s, 15, 40), vx::sketch::add_point(s, 30, 30)});
-  app::commit_sketch_step(editor);
-  app::select_add(editor.selection, {app::SketchItemKind::Spline, spline.index});
-  frames(2);
-  const auto* remove = h.widget("button", "spline-handles-remove");
-  ASSERT_TRUE(remove) << "Remove left out of the row";
-  EXPECT_FALSE(remove->enabled);
-  click(remove);
-  EXPECT_FALSE(app::spline_has_handles(s, spline.index));
-
-  click(h.widget("button", "spline-handles-all"));
-  ASSERT_TRUE(app::spline_has_handles(s, spline.index));
-  remove = h.widget("button", "spline-handles-remove");
-  ASSERT_TRUE(remove);
-  EXPECT_TRUE(remove->enabled);
-  click(remove);
-  EXPECT_FALSE(app::spline_has_handles(s, spline.index));
 }
 
 // Ref. turns a dimension into a reference one, listed with its kind and the title as its tooltip;

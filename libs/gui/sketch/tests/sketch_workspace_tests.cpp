@@ -18,6 +18,7 @@
 #include "app/sketch/dimension_tool.hpp"
 #include "app/sketch/drawing_insert.hpp"
 #include "app/sketch/select_tool.hpp"
+#include "app/sketch/selection_details.hpp"
 #include "app/sketch/sketch_tools.hpp"
 #include "app/touch/touch_bar.hpp"
 #include "sketch/model/constraint_info.hpp"
@@ -325,6 +326,50 @@ TEST_F(Workspace, WithSelectTheFloatingAreaInspectsTheSelection) {
       EXPECT_NEAR(heading->rect.y0 - line, 8.5f, 0.6f);
     }
   }
+}
+
+// The floating area's spline block: the spline tools' form switches between the two spline tools.
+TEST_F(Workspace, TheSplineFormSwitchesTheSplineTool) {
+  app::set_sketch_tool(editor(), app::SketchTool::Spline);
+  frames(2);
+  const auto press = [&](std::string_view id) {
+    const pennox::WidgetInfo* w = h.widget("sketch-choice", id);
+    ASSERT_TRUE(w) << id;
+    click(w->rect.center());
+  };
+  press("spline-type/Control");
+  EXPECT_EQ(editor().tool, app::SketchTool::ControlSpline);
+  press("spline-degree/5");
+  EXPECT_EQ(editor().options.spline_degree, 5u);
+}
+
+// The tangent-handle row of a spline picked under Select: Remove stays in the row, drawn disabled until
+// the spline has a handle, and takes them all away once it has.
+TEST_F(Workspace, RemoveHandlesIsDisabledUntilTheSplineHasOne) {
+  vx::sketch::Sketch& s = editor().sketch;
+  const auto spline = vx::sketch::add_spline(
+      s, {vx::sketch::add_point(s, 0, 30), vx::sketch::add_point(s, 15, 40), vx::sketch::add_point(s, 30, 30)});
+  app::commit_sketch_step(editor());
+  app::select_add(editor().selection, {app::SketchItemKind::Spline, spline.index});
+  frames(2);
+  const auto press = [&](std::string_view id) {
+    const pennox::WidgetInfo* w = h.widget("button", id);
+    ASSERT_TRUE(w) << id;
+    click(w->rect.center());
+  };
+  const pennox::WidgetInfo* remove = h.widget("button", "spline-handles-remove");
+  ASSERT_TRUE(remove) << "Remove left out of the row";
+  EXPECT_FALSE(remove->enabled);
+  press("spline-handles-remove");
+  EXPECT_FALSE(app::spline_has_handles(s, spline.index));
+
+  press("spline-handles-all");
+  ASSERT_TRUE(app::spline_has_handles(s, spline.index));
+  remove = h.widget("button", "spline-handles-remove");
+  ASSERT_TRUE(remove);
+  EXPECT_TRUE(remove->enabled);
+  press("spline-handles-remove");
+  EXPECT_FALSE(app::spline_has_handles(s, spline.index));
 }
 
 // A long tool name and the way back share the heading without running into each other: the words stand

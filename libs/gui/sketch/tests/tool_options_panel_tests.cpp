@@ -88,6 +88,21 @@ TEST_F(ToolOptions, OnlyToolsWithSettingsShowThem) {
   EXPECT_TRUE(h.widget("sketch-choice", "tool-polygon-kind/Edge")->selected);
 }
 
+// The text tool's alignment: a framed box of the three choices, the current one lit; a click stores another.
+TEST_F(ToolOptions, TheTextsAlignmentIsABoxOfThreeChoices) {
+  use(app::SketchTool::Text);
+  for (const char* label : {"Left", "Center", "Right"}) ASSERT_TRUE(h.widget("segment", label)) << label;
+  EXPECT_TRUE(h.widget("segment", "Left")->selected);
+  click("segment", "Right");
+  EXPECT_EQ(editor.options.text_align, sk::TextAlign::Right);
+  ASSERT_TRUE(h.widget("segment", "Right") && h.widget("segment", "Left"));
+  EXPECT_TRUE(h.widget("segment", "Right")->selected);
+  EXPECT_FALSE(h.widget("segment", "Left")->selected);
+  bool caption = false;
+  for (const pennox::Shape& t : h.shapes(pennox::ShapeKind::Text)) caption = caption || t.text == "Alignment";
+  EXPECT_TRUE(caption);
+}
+
 TEST_F(ToolOptions, ValuesComeBackIntoRangeInTheSameFrame) {
   struct Case {
     app::SketchTool tool;
