@@ -19,12 +19,6 @@
 namespace vx::app {
 namespace {
 
-std::uint32_t highest_id(const doc::Part& part) {
-  std::uint32_t id = 0;
-  for (const doc::Feature& f : part.features) id = std::max(id, f.id.value);
-  return id;
-}
-
 // The model selection and the points, lines and curves picked beside it: what a new feature took.
 void clear_view_selection(AppState& app) {
   app.viewport.selection.picks.clear();
@@ -64,15 +58,9 @@ std::optional<doc::FeatureId> insert_feature_with_dialog(AppState& app, doc::Fea
   replace_empty_new_feature(app);
   const doc::Part* part = active_part_record(app);
   if (!part) return std::nullopt;
-  const std::size_t before = app.journal->done.size();
   std::string name = doc::unique_feature_name(*part, doc::default_feature_name(kind));
-  if (!insert_feature(app, doc::Feature{{}, std::move(name), false, std::move(kind), body})) return std::nullopt;
-  // The insertion gives the new feature an id above every other.
-  const doc::FeatureId id{highest_id(*active_part_record(app))};
-  app.selected_feature = id;
-  app.body_selected = false;
-  note_feature_added(app, id, before);
-  (void)open_feature_dialog(app, id);
+  const std::optional<doc::FeatureId> id = insert_feature(app, doc::Feature{{}, std::move(name), false, std::move(kind), body});
+  if (id) (void)open_feature_dialog(app, *id);
   return id;
 }
 

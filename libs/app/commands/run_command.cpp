@@ -110,7 +110,7 @@ const doc::Part* active_part_of(const AppState& app) {
 // A new feature of the active part under the next free name of its kind, selected with its dialog open.
 bool add_feature(AppState& app, doc::FeatureKind kind) {
   if (active_part_of(app) == nullptr)
-    return insert_feature(app, doc::Feature{{}, {}, false, std::move(kind), std::nullopt});
+    return insert_feature(app, doc::Feature{{}, {}, false, std::move(kind), std::nullopt}).has_value();
   return insert_feature_with_dialog(app, std::move(kind)).has_value();
 }
 

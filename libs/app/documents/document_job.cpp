@@ -127,10 +127,7 @@ std::optional<JobFinish> apply_message(AppState& app, DocumentJobMessage message
     if (app.document->active >= app.document->parts.size()) return std::nullopt;
     feature.name =
         doc::unique_feature_name(app.document->parts[app.document->active], doc::default_feature_name(feature.kind));
-    if (insert_feature(app, std::move(feature))) {
-      const doc::Part& part = app.document->parts[app.document->active];
-      app.selected_feature = doc::FeatureId{part.next_id - 1};
-    }
+    (void)insert_feature(app, std::move(feature));
     return std::nullopt;
   }
   if (auto* drawing = std::get_if<document_job::DrawingRead>(&message)) {

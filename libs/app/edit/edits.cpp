@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/assembly_scene/scene_update.hpp"
+#include "app/dialogs/dialog_session.hpp"
 #include "app/edit/open_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
@@ -67,23 +68,34 @@ void commit_feature_edit(AppState& app, const doc::Feature& feature, bool merge)
   recorded(app, doc::edit_feature(*app.journal, *app.document, feature, merge));
 }
 
-bool insert_feature(AppState& app, doc::Feature feature) {
+std::optional<doc::FeatureId> insert_feature(AppState& app, doc::Feature feature) {
   doc::Part* part = active_part_record(app);
-  if (!part) return refused(app, doc::edit_error::PartNotFound{});
+  if (!part) {
+    (void)refused(app, doc::edit_error::PartNotFound{});
+    return std::nullopt;
+  }
+  const std::size_t before = app.journal->done.size();
   if (feature.id.value == 0 || doc::find_feature(*part, feature.id))
     feature.id = doc::FeatureId{std::max<std::uint32_t>(part->next_id, 1)};
   for (const doc::Feature& f : part->features) feature.id.value = std::max(feature.id.value, f.id.value + 1);
+  const doc::FeatureId id = feature.id;
+  // The id is used up even when the step is refused: it never names two different features.
+  part->next_id = std::max(part->next_id, id.value + 1);
   std::optional<doc::Index> at;
   if (app.rollback_marker.active && app.rollback_marker.position < part->features.size())
     at = app.rollback_marker.position;
-  const std::uint32_t next = feature.id.value + 1;
   auto added = record_add_feature(*app.journal, *app.document, std::move(feature), std::nullopt, at);
-  if (!added) return refused(app, added.error());
-  part = active_part_record(app);
-  part->next_id = std::max(part->next_id, next);
+  if (!added) {
+    (void)refused(app, added.error());
+    return std::nullopt;
+  }
   if (at) ++app.rollback_marker.position;  // the new feature shows with the ones before the marker
   request_rebuild(app);
-  return true;
+  // Selected, its dialog opens on it; just added, cancelling that dialog takes the whole creation back.
+  app.selected_feature = id;
+  app.body_selected = false;
+  note_feature_added(app, id, before);
+  return id;
 }
 
 std::expected<std::size_t, std::string> remove_feature_by_id(AppState& app, doc::FeatureId id) {
@@ -122,7 +134,6 @@ bool delete_selection(AppState& app) {
   remove.kind = std::move(kind);
   if (!insert_feature(app, std::move(remove))) return false;
   app.selected_body.reset();
-  app.body_selected = false;
   return true;
 }
 

@@ -21,8 +21,10 @@ namespace vx::app {
 // `merge` folds it into the previous step when that is an edit of the same feature since the last save.
 void commit_feature_edit(AppState& app, const doc::Feature& feature, bool merge);
 
-// Adds a new feature to the active part after the roll-back marker (or at the end). Ids must be new.
-bool insert_feature(AppState& app, doc::Feature feature);
+// Adds a new feature to the active part after the roll-back marker (or at the end) as one step, selects
+// it (no body selected) and notes it as just added, so that the dialog that opens on it can take the
+// whole creation back. Its id, none when refused (the id is used up all the same).
+std::optional<doc::FeatureId> insert_feature(AppState& app, doc::Feature feature);
 
 // Cuts the history at the feature: it and every later feature go, as one step. The number removed, or
 // the error text.

@@ -72,14 +72,13 @@ bool place_face_point_click(AppState& app, const render::ScreenRect& rect, std::
   // dialog keeps its mark, so that its cross takes every point placed since it opened.
   placed.name = doc::unique_feature_name(app.document->parts[active_part(app)], doc::default_feature_name(placed.kind));
   placed.id = doc::FeatureId{0};
-  if (!insert_feature(app, std::move(placed))) return true;
-  // The insertion gives the new point an id above every other.
-  doc::FeatureId added{0};
-  for (const doc::Feature& f : app.document->parts[active_part(app)].features) added.value = std::max(added.value, f.id.value);
-  app.dialog->feature = added;
+  const std::optional<doc::FeatureId> added = insert_feature(app, std::move(placed));
+  if (!added) return true;
+  // The open dialog goes on with the new point under its own mark.
+  app.dialog->just_added.reset();
+  app.dialog->feature = *added;
   app.dialog->is_new = true;
-  app.dialog->baseline = PickBaseline{added, app.viewport.selection.picks, app.interaction->reference_picks};
-  app.selected_feature = added;
+  app.dialog->baseline = PickBaseline{*added, app.viewport.selection.picks, app.interaction->reference_picks};
   return true;
 }
 

@@ -115,6 +115,46 @@ TEST(FeatureDialog, TheRibbonToolOpensItsNewFeatureAndOkKeepsTheEditStepsAsRecor
   EXPECT_FALSE(app.selected_feature);
 }
 
+// Whoever inserts a feature, it comes selected (the body selection let go) and noted as just added: the
+// dialog that opens on it covers its insertion, so that a discard takes it out. A refused insertion
+// selects nothing and its id stays used up.
+TEST(FeatureDialog, AnInsertedFeatureIsSelectedAndItsDialogCoversItsInsertion) {
+  Finish finish;
+  AppState app = plate_state();
+  app.body_selected = true;
+  doc::PrimitiveFeature box;
+  box.shape = doc::primitive::Box{5, 5, 5};
+  const std::uint32_t next = part0(app).next_id;
+  const std::optional<doc::FeatureId> id =
+      insert_feature(app, doc::Feature{{}, "Boite1", false, fk::Primitive{box}, std::nullopt});
+  ASSERT_TRUE(id);
+  EXPECT_EQ(id->value, next);
+  EXPECT_EQ(app.selected_feature, id);
+  EXPECT_FALSE(app.body_selected);
+  follow_selected_feature(app);
+  ASSERT_EQ(dialog_feature(app), id);
+  EXPECT_TRUE(app.dialog->is_new);
+  EXPECT_TRUE(cancel_dialog(app));
+  EXPECT_FALSE(doc::find_feature(part0(app), *id));
+  wait_for_rebuild(app);
+
+  // Before its sketch the extrusion is refused; its id is gone all the same.
+  app.rollback_marker.active = true;
+  app.rollback_marker.position = 0;
+  doc::ExtrudeFeature extrude;
+  extrude.sketch = doc::FeatureId{1};
+  extrude.depth = 4;
+  const std::uint32_t before = part0(app).next_id;
+  const std::size_t steps = app.journal->done.size();
+  EXPECT_FALSE(insert_feature(app, doc::Feature{{}, "Extrusion2", false, fk::Extrude{extrude}, std::nullopt}));
+  EXPECT_EQ(app.journal->done.size(), steps);
+  EXPECT_EQ(part0(app).next_id, before + 1);
+  EXPECT_FALSE(app.selected_feature);
+  EXPECT_EQ(app.rollback_marker.position, 0u);
+  ASSERT_TRUE(app.status.current);
+  EXPECT_EQ(app.status.current->kind, StatusKind::Critical);
+}
+
 TEST(FeatureDialog, DiscardCutsBackToTheMarkWhichFollowsUndoAndSaves) {
   Finish finish;
   i18n::LanguageScope english(true);
