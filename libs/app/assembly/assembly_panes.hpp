@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/interaction/interaction_state.hpp"
@@ -28,6 +29,12 @@ struct InPlacePick {
 };
 
 // Kept between frames by the pane, the inspector and the in-place edit's part view.
+// Consecutive instances of the scene with the world box of their parts' extents.
+struct InstanceRun {
+  std::size_t first = 0, count = 0;
+  std::array<std::array<double, 3>, 2> box{};
+};
+
 struct AssemblyPaneState {
   PointTargetKey probe_frame = point_target_key::Origin{};  // the frame the probed point is read in
   std::optional<InPlacePick> in_place_pick;
@@ -40,6 +47,10 @@ struct AssemblyPaneState {
   // The source chosen in the insert row: the item itself, so that candidates coming or going never
   // turn the choice into another item.
   std::optional<doc::ComponentSource> insert_choice;
+  // The frame's registry of instances walks these runs, made for one scene update and instance count, and
+  // leaves out whole those off the view.
+  std::vector<InstanceRun> registry_runs;
+  std::optional<std::pair<std::uint64_t, std::size_t>> registry_runs_of;
 };
 
 // "Origine de l'assemblage" / "Assembly origin", then each placed instance's origin ("C1:1 : origine")

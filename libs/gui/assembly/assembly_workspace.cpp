@@ -255,6 +255,9 @@ void draw_overlays(app::AppState& app, const Painter& painter) {
   }
 }
 
+// The registry's runs of instances, at most this many each.
+constexpr std::size_t kRegistryRun = 64;
+
 // Each drawn instance's screen box, named by its component path, for the registry.
 void register_instances(app::AppState& app, const Painter& painter) {
   const app::AssemblyState& s = *app.assembly;
@@ -299,20 +302,54 @@ void register_instances(app::AppState& app, const Painter& painter) {
     const float q = std::max(c[3], 1e-6f);
     return Vec2{(c[0] / q + 1.0f) * 0.5f * v.width + v.x, (1.0f - c[1] / q) * 0.5f * v.height + v.y};
   };
-  const auto off_view = [&](const std::array<double, 4>& turn, const app::SceneInstance& inst,
-                            const std::array<std::array<double, 3>, 2>& e) {
+  // Whether the eight points `corner(k)` all lie in front of the eye and off the view.
+  const auto corners_off_view = [&](const auto& corner) {
     Rect seen{inf, inf, -inf, -inf};
-    for (int corner = 0; corner < 8; ++corner) {
-      const auto c = clip_of(vx::assembly::add(
-          vx::assembly::rotate(turn, {e[corner & 1][0], e[(corner >> 1) & 1][1], e[(corner >> 2) & 1][2]}),
-          inst.translation));
+    for (int k = 0; k < 8; ++k) {
+      const auto c = clip_of(corner(k));
       if (!(c[3] > 1e-6f)) return false;  // behind the eye: no bound from the corners
       const Vec2 q = on_screen(c);
       seen = {std::min(seen.x0, q.x), std::min(seen.y0, q.y), std::max(seen.x1, q.x), std::max(seen.y1, q.y)};
     }
     return seen.x1 < v.x || seen.x0 > v.x + v.width || seen.y1 < v.y || seen.y0 > v.y + v.height;
   };
-  for (std::size_t i = 0; i < s.instances.size(); ++i) {
+  const auto off_view = [&](const std::array<double, 4>& turn, const app::SceneInstance& inst,
+                            const std::array<std::array<double, 3>, 2>& e) {
+    return corners_off_view([&](int k) {
+      return vx::assembly::add(vx::assembly::rotate(turn, {e[k & 1][0], e[(k >> 1) & 1][1], e[(k >> 2) & 1][2]}),
+                               inst.translation);
+    });
+  };
+  // Runs of instances in their order (an assembly's neighbours mostly follow each other) with the world
+  // box of their parts' extents, made once per scene: a run off the view is left out whole, before any
+  // work on its instances, so that a frame of a large assembly follows the components on screen.
+  app::AssemblyPaneState& kept = *app.assembly->panes;
+  if (kept.registry_runs_of != std::pair{s.scene_updates, s.instances.size()}) {
+    kept.registry_runs_of = std::pair{s.scene_updates, s.instances.size()};
+    kept.registry_runs.clear();
+    for (std::size_t first = 0; first < s.instances.size(); first += kRegistryRun) {
+      app::InstanceRun run{first, std::min(kRegistryRun, s.instances.size() - first),
+                           {{{inf, inf, inf}, {-inf, -inf, -inf}}}};
+      for (std::size_t i = first; i < first + run.count; ++i) {
+        const app::SceneInstance& inst = s.instances[i];
+        if (inst.part >= extents.size() || !extents[inst.part]) continue;
+        const auto& e = *extents[inst.part];
+        const auto turn = vx::assembly::quat_normalized(inst.rotation);
+        for (int k = 0; k < 8; ++k) {
+          const auto w = vx::assembly::add(
+              vx::assembly::rotate(turn, {e[k & 1][0], e[(k >> 1) & 1][1], e[(k >> 2) & 1][2]}), inst.translation);
+          for (int a = 0; a < 3; ++a) run.box[0][a] = std::min(run.box[0][a], w[a]), run.box[1][a] = std::max(run.box[1][a], w[a]);
+        }
+      }
+      kept.registry_runs.push_back(run);
+    }
+  }
+  for (const app::InstanceRun& run : kept.registry_runs) {
+    const auto& b = run.box;
+    if (!(b[0][0] <= b[1][0])) continue;  // no instance of the run has a part to show
+    if (corners_off_view([&](int k) { return std::array<double, 3>{b[k & 1][0], b[(k >> 1) & 1][1], b[(k >> 2) & 1][2]}; }))
+      continue;
+  for (std::size_t i = run.first; i < run.first + run.count; ++i) {
     const app::SceneInstance& inst = s.instances[i];
     if (inst.part >= s.part_topologies.size() || !s.part_topologies[inst.part] || !extents[inst.part] ||
         app::is_instance_hidden(app, inst))
@@ -330,6 +367,7 @@ void register_instances(app::AppState& app, const Painter& painter) {
     r.rect = box;
     widgets::register_widget(painter.ui, "assembly-instance", app::instance_label(app, i), r,
                              !s.selected_path.empty() && inst.path.front() == s.selected_path.front());
+  }
   }
 }
 
