@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "doc-model/records/part_records.hpp"
+#include "doc-model/tables/appearance_presets.hpp"
 #include "materials/map_set.hpp"
 #include "pennox/i18n/text.hpp"
 #include "raytrace/cpu_tracer.hpp"
@@ -189,6 +190,15 @@ ViewportEnvironment build_viewport_environment(const doc::RenderSettings& r, std
 doc::Appearance part_appearance(const doc::Part& part) {
   if (part.appearance) return *part.appearance;
   doc::Appearance a;
+  // An aluminium part looks like aluminium, not cast iron; a colour of the part's own still shows.
+  if (const auto look = part.material ? doc::material_appearance(part.material->name) : std::nullopt) {
+    a.name = look->name;
+    a.finish = static_cast<doc::Finish>(look->finish);
+    a.color = part.color ? *part.color : doc::Rgb{look->color[0], look->color[1], look->color[2]};
+    a.roughness = look->roughness;
+    a.emission = look->emission;
+    return a;
+  }
   a.name = std::string(i18n::model("Fonte", "Cast iron"));
   a.finish = doc::Finish::Metal;
   a.color = part.color ? *part.color : doc::Rgb{0.42f, 0.42f, 0.42f};

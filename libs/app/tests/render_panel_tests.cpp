@@ -96,6 +96,38 @@ TEST(AppearanceTargets, FollowTheScopeAndTheSelection) {
   EXPECT_TRUE(appearance_targets(app).empty());
 }
 
+// A part without an appearance of its own looks like its material where the library has one like it, in
+// the part's own colour when it has one; otherwise it is cast iron.
+TEST(AppearanceTargets, APartsDefaultAppearanceFollowsItsMaterial) {
+  i18n::LanguageScope english(true);
+  struct Case {
+    std::optional<std::string> material;
+    std::optional<doc::Rgb> colour;
+    std::string name;
+    doc::Finish finish;
+  };
+  const Case cases[] = {
+      {"Aluminium 6061", std::nullopt, "Brushed aluminium", doc::Finish::Metal},
+      {"Acier inoxydable 304", std::nullopt, "Stainless steel", doc::Finish::Metal},
+      {"Acier S235", doc::Rgb{0.2f, 0.3f, 0.4f}, "Satin steel", doc::Finish::Metal},
+      {"Bois (chene)", std::nullopt, "Varnished oak", doc::Finish::Wood},
+      {"ABS", std::nullopt, "Cast iron", doc::Finish::Metal},
+      {std::nullopt, std::nullopt, "Cast iron", doc::Finish::Metal},
+  };
+  for (const Case& c : cases) {
+    AppState app = plate_state();
+    doc::Part& part = app.document->parts[0];
+    if (c.material) part.material = doc::Material{*c.material, 1000.0};
+    part.color = c.colour;
+    const doc::Appearance shown = effective_appearance(app, face_target(app, 0));
+    EXPECT_EQ(shown.name, c.name) << c.material.value_or("none");
+    EXPECT_EQ(shown.finish, c.finish) << c.name;
+    if (c.colour) {
+      EXPECT_EQ(shown.color, *c.colour) << "the part's own colour";
+    }
+  }
+}
+
 TEST(AppearanceTargets, EffectiveAppearanceGoesFaceThenBodyThenPart) {
   i18n::LanguageScope english(true);
   AppState app = plate_state();

@@ -1,6 +1,9 @@
 #include "doc-model/tables/appearance_presets.hpp"
 
+#include <optional>
+#include <span>
 #include <string_view>
+#include <utility>
 
 #include "pennox/i18n/text.hpp"
 
@@ -28,9 +31,7 @@ AppearancePreset preset(const Row& r) {
   return {std::string(i18n::model(r.fr, r.en)), r.finish, {r.r, r.g, r.b}, r.roughness, r.emission};
 }
 
-}  // namespace
-
-std::vector<AppearanceCategory> appearance_library() {
+std::span<const Group> library_rows() {
   static const Group groups[] = {
       {"Plastique",
        "Plastic",
@@ -94,13 +95,36 @@ std::vector<AppearanceCategory> appearance_library() {
            {"LED bleue", "Blue LED", F::Emissive, 0.1f, 0.35f, 1.0f, 0.0f, 4.0f},
        }},
   };
+  return groups;
+}
+
+}  // namespace
+
+std::vector<AppearanceCategory> appearance_library() {
   std::vector<AppearanceCategory> library;
-  for (const auto& g : groups) {
+  for (const auto& g : library_rows()) {
     AppearanceCategory c{std::string(i18n::model(g.fr, g.en)), {}};
     for (const auto& r : g.rows) c.presets.push_back(preset(r));
     library.push_back(std::move(c));
   }
   return library;
+}
+
+std::optional<AppearancePreset> material_appearance(std::string_view material) {
+  // The material's family by the start of its name (the names of the parts' material list), and the
+  // preset that looks like it.
+  static constexpr std::pair<std::string_view, std::string_view> kLooks[] = {
+      {"Acier inoxydable", "Acier inoxydable"}, {"Acier", "Acier satine"}, {"Fonte", "Fonte"},
+      {"Aluminium", "Aluminium brosse"},        {"Laiton", "Laiton"},      {"Cuivre", "Cuivre"},
+      {"Bois", "Chene verni"},
+  };
+  for (const auto& [family, look] : kLooks) {
+    if (!material.starts_with(family)) continue;
+    for (const Group& g : library_rows())
+      for (const Row& r : g.rows)
+        if (look == r.fr) return preset(r);
+  }
+  return std::nullopt;
 }
 
 }  // namespace vx::doc

@@ -2,7 +2,9 @@
 // The built-in library of ready-made appearances, grouped by category, that the appearance panel lists
 // and the control tools pick from by name. It is never stored; a document keeps a copy of one preset.
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vx::doc {
@@ -28,5 +30,9 @@ struct AppearanceCategory {
 
 // A fresh library of the seven categories, every text in the language selected now.
 std::vector<AppearanceCategory> appearance_library();
+
+// The library's preset that looks like a part material of that name (steels, stainless steel, cast iron,
+// aluminiums, brass, copper, oak), named in the language selected now; none for the others.
+std::optional<AppearancePreset> material_appearance(std::string_view material);
 
 }  // namespace vx::doc
