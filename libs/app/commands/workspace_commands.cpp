@@ -257,8 +257,8 @@ std::pair<std::string_view, std::string_view> feature_tool_hint(FT tool) {
     case FT::PathPattern:
       return {"Reseau sur trajectoire : il faut un corps et une esquisse ou une arete",
               "Pattern on path: a body and a sketch or an edge are required"};
-    case FT::Thread:
-      return {"Filetage : selectionnez d'abord une face cylindrique", "Thread: select a cylindrical face first"};
+    // Shown as the tool's tooltip whatever is selected: it says what the tool takes, not that it is missing.
+    case FT::Thread: return {"Filetage : sur une face cylindrique", "Thread: on a cylindrical face"};
     case FT::Rib:
       return {"Nervure : il faut un corps et une esquisse ouverte (ligne)",
               "Rib: a body and an open sketch (line) are required"};

@@ -138,6 +138,8 @@ TEST(RibbonSolid, MenusAndHints) {
   EXPECT_EQ(find_tool(ribbon, "Coil").hint, "Coil: pick an axis, a straight edge or a cylindrical face")
       << "a coil needs no body";
   EXPECT_TRUE(find_tool(ribbon, "Thicken").hint.empty());
+  // With a cylindrical face selected or not, the tooltip does not ask to select one first.
+  EXPECT_EQ(find_tool(ribbon, "Thread").hint, "Thread: on a cylindrical face");
   for (const RibbonTool& t : ribbon.groups[1].tools)
     EXPECT_EQ(t.hint.empty(), t.label != "Delete face" && t.label != "Combine") << t.label;
   EXPECT_TRUE(find_tool(ribbon, "3D sketch").badge_3d);
