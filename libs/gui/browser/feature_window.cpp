@@ -481,44 +481,7 @@ void feature_header(Ui& ui, const doc::Feature& feature) {
 }
 
 void feature_property_rows(app::AppState& app, Ui& ui, PropertyFrame& f) {
-  // Name: typing merges into one step; a name of blanks is not kept.
-  kit::labelled_row(ui, tr("Nom", "Name"), [&](Ui& right) {
-    const std::string stored = f.copy.name;
-    widgets::TextFieldOptions options;
-    options.select_all = true;
-    const widgets::FieldResponse field =
-        widgets::text_field(right, fmt::format("feature-name:{}", f.copy.id.value), f.copy.name, 150.0f, options);
-    if (!field.changed) return;
-    if (app::name_edit_result(f.copy.name) == app::ChangeResult::MergeStep) f.outcome = RowOutcome::Editing;
-    else f.copy.name = stored;
-  });
-  const app::PanelStatus status = app::property_status(app, f.copy.id);
-  if (status.kind != app::PanelStatus::Kind::None) ui.add_space(4.0f);
-  if (status.kind == app::PanelStatus::Kind::Suppressed) {
-    const pennox::Response callout =
-        widgets::show_callout(ui, widgets::StatusKind::Info, tr("Fonction suspendue.", "Feature suppressed."));
-    widgets::register_widget(ui, "callout", "feature-suppressed", callout);
-  } else if (status.kind == app::PanelStatus::Kind::Failed) {
-    const pennox::Response callout = widgets::show_callout(ui, widgets::StatusKind::Critical, status.text);
-    widgets::register_widget(ui, "callout", "feature-error", callout);
-  }
-  ui.add_space(6.0f);
-  if (const std::vector<app::BodyOption> options = app::body_target_options(app, f.copy); !options.empty()) {
-    std::vector<std::string> labels;
-    std::size_t index = options.size();
-    for (std::size_t i = 0; i < options.size(); ++i) {
-      labels.push_back(options[i].label);
-      if (index == options.size() && options[i].body == f.copy.body) index = i;
-    }
-    const std::string shown = app::body_option_label(options, f.copy.body);
-    kit::labelled_row(ui, tr("Corps", "Body"), [&](Ui& right) {
-      if (widgets::drop_down(right, fmt::format("body-target{}", f.copy.id.value), index, labels, 150.0f, shown) &&
-          index < options.size()) {
-        f.copy.body = options[index].body;
-        f.outcome = RowOutcome::Edited;
-      }
-    });
-  }
+  f.outcome = dlg::feature_state_rows(app, ui, f.copy, f.outcome);
   kind_section(app, ui, f);
 }
 

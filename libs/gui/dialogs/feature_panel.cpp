@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "app/browser/property_panel.hpp"
 #include "app/dialogs/dialog_feed.hpp"
 #include "app/dialogs/dialog_session.hpp"
 #include "app/dialogs/feature_window.hpp"
@@ -254,6 +257,47 @@ std::optional<std::size_t> reference_chips(Ui& ui, const app::ReferenceList& lis
 
 }  // namespace
 
+RowOutcome feature_state_rows(app::AppState& app, Ui& ui, doc::Feature& copy, RowOutcome outcome) {
+  kit::labelled_row(ui, i18n::ui("Nom", "Name"), [&](Ui& right) {
+    const std::string stored = copy.name;
+    widgets::TextFieldOptions options;
+    options.select_all = true;
+    const widgets::FieldResponse field =
+        widgets::text_field(right, fmt::format("feature-name:{}", copy.id.value), copy.name, 150.0f, options);
+    if (!field.changed) return;
+    if (app::name_edit_result(copy.name) == app::ChangeResult::MergeStep) outcome = RowOutcome::Editing;
+    else copy.name = stored;
+  });
+  const app::PanelStatus status = app::property_status(app, copy.id);
+  if (status.kind != app::PanelStatus::Kind::None) ui.add_space(4.0f);
+  if (status.kind == app::PanelStatus::Kind::Suppressed) {
+    const pennox::Response callout =
+        widgets::show_callout(ui, widgets::StatusKind::Info, i18n::ui("Fonction suspendue.", "Feature suppressed."));
+    widgets::register_widget(ui, "callout", "feature-suppressed", callout);
+  } else if (status.kind == app::PanelStatus::Kind::Failed) {
+    const pennox::Response callout = widgets::show_callout(ui, widgets::StatusKind::Critical, status.text);
+    widgets::register_widget(ui, "callout", "feature-error", callout);
+  }
+  ui.add_space(6.0f);
+  if (const std::vector<app::BodyOption> options = app::body_target_options(app, copy); !options.empty()) {
+    std::vector<std::string> labels;
+    std::size_t index = options.size();
+    for (std::size_t i = 0; i < options.size(); ++i) {
+      labels.push_back(options[i].label);
+      if (index == options.size() && options[i].body == copy.body) index = i;
+    }
+    const std::string shown = app::body_option_label(options, copy.body);
+    kit::labelled_row(ui, i18n::ui("Corps", "Body"), [&](Ui& right) {
+      if (widgets::drop_down(right, fmt::format("body-target{}", copy.id.value), index, labels, 150.0f, shown) &&
+          index < options.size()) {
+        copy.body = options[index].body;
+        outcome = RowOutcome::Edited;
+      }
+    });
+  }
+  return outcome;
+}
+
 void feature_note_callouts(app::AppState& app, Ui& ui, const doc::Feature& feature) {
   const bool sketch = std::holds_alternative<fk::Sketch>(feature.kind);
   const std::vector<app::FeatureNote> notes = app::feature_panel_notes(app);
@@ -277,7 +321,9 @@ void touch_feature_panel(app::AppState& app, Ui& ui, app::DialogAnswer answer) {
   {
     PanelFrame f{*stored, binding_context(app, stored->id)};
     f.answer = answer;
-    panel_rows(app, ui, f);
+    // The property panel's own rows, then the kind's; the feature's error stands among the former.
+    f.outcome = feature_state_rows(app, ui, f.copy, RowOutcome::Unchanged);
+    f.outcome = later(f.outcome, feature_rows(app, ui, f.copy, f.bind));
     finish_panel(app, f);  // may replace or take back the feature: `stored` is not read after it
   }
   // A tapped chip takes its reference out, from the feature as the rows left it, as a step of its own.

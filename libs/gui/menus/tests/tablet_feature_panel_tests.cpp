@@ -1,6 +1,7 @@
 // The touch layouts' feature panel in the toolkit's harness: its title row (the kind's icon, the name,
 // OK and discard as large buttons at the right end), a line, then the dialog's rows; what OK and discard
 // do to the edit made in the rows.
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "app/dialogs/dialog_session.hpp"
+#include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
@@ -185,6 +187,38 @@ TEST_F(TabletFeaturePanel, AFeaturePastTheTimelineMarkerIsNotedUnderTheChipsAbov
   const pennox::WidgetInfo* chip = h.widget("chip", "trailing");
   ASSERT_TRUE(chip);
   EXPECT_LT(chip->rect.y1, note->rect.y0);
+}
+
+// The side panel holds the property panel's own rows above the fillet's: its name, typed as one step,
+// the Body drop-down of a feature that acts on a body, and "Feature suppressed." once it is.
+TEST_F(TabletFeaturePanel, TheNameTheBodyAndTheSuppressedNoteStandAboveTheRows) {
+  i18n::LanguageScope english(true);
+  frames(3);
+  const pennox::WidgetInfo* name = h.widget("text-field", "feature-name:3");
+  const pennox::WidgetInfo* body = h.widget("drop-down", "body-target3");
+  const pennox::WidgetInfo* edges = h.widget("button", "feature-selected-edges");
+  ASSERT_TRUE(name && body && edges);
+  EXPECT_LT(name->rect.y1, body->rect.y0 + 0.5f);
+  EXPECT_LT(body->rect.y1, edges->rect.y0 + 0.5f);
+  EXPECT_FALSE(h.widget("callout", "feature-suppressed"));
+
+  h.click(name->rect.center());
+  frames(2);
+  for (const char* part : {"Ed", "ge"}) {
+    h.type(part);
+    frames(1);
+  }
+  h.key(GLFW_KEY_ENTER);
+  frames(3);
+  EXPECT_EQ(fillet().name.substr(fillet().name.size() - 4), "Edge");
+  EXPECT_EQ(app.journal->done.size(), 1u);
+
+  doc::Feature suppressed = fillet();
+  suppressed.suppressed = true;
+  app::commit_feature_edit(app, suppressed, false);
+  app::wait_for_rebuild(app);
+  frames(3);
+  EXPECT_TRUE(h.widget("callout", "feature-suppressed"));
 }
 
 TEST_F(TabletFeaturePanel, OkKeepsTheEditDiscardTakesItBackAndNoTapLeavesItOpen) {
