@@ -1042,6 +1042,12 @@ void empty_listing(FileDialog& d, Ui& area, Rect list) {
   } else if (d.search_text.find_first_not_of(" \t") != std::string::npos) {
     (void)widgets::empty_state(block, "folder-open", std::nullopt,
                                ui("Aucun élément ne correspond à la recherche", "No items match your search"));
+  } else if (d.mode != FileDialogMode::ChooseFolder && std::ranges::any_of(d.entries, [&](const ListEntry& e) {
+               return !e.is_dir && (!e.hidden || d.store.show_hidden);
+             })) {
+    // The folder holds files, none of the type asked for: it is not empty.
+    (void)widgets::empty_state(block, "folder-open", std::nullopt,
+                               ui("Aucun fichier de ce type dans ce dossier", "No files of this type in this folder"));
   } else {
     (void)widgets::empty_state(block, "folder-open", std::nullopt, ui("Ce dossier est vide", "This folder is empty"));
   }

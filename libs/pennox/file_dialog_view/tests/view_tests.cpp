@@ -309,6 +309,22 @@ TEST_F(ViewTest, AFolderListedForTheFirstTimeSaysItIsLoading) {
                  s.rect.y1 >= loading->rect.y0 - 12.0f && s.rect.x1 > loading->rect.x0 && s.rect.x0 < loading->rect.x1);
 }
 
+// A folder that holds only files of another type than the filter's is not said to be empty.
+TEST_F(ViewTest, AFolderOfOtherTypesSaysNoFileIsOfThisType) {
+  fs::create_directories(parts() / "texts");
+  write_all(parts() / "texts" / "notes.txt", "hello");
+  settle();
+  go_to_place(d_, local_place((parts() / "texts").string()));
+  settle();
+  EXPECT_TRUE(row("notes.txt"));
+  d_.name_text = "*.stl";
+  confirm_name(d_);
+  frames(3);
+  EXPECT_FALSE(row("notes.txt"));
+  EXPECT_TRUE(h_.widget("label", "No files of this type in this folder"));
+  EXPECT_FALSE(h_.widget("label", "This folder is empty"));
+}
+
 TEST_F(ViewTest, AnEmptyFolderSaysSoAndATypedWildcardShowsItsChip) {
   settle();
   go_to_place(d_, local_place((parts() / "fixtures").string()));
