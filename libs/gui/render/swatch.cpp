@@ -65,7 +65,10 @@ pennox::ShapeList swatch_shapes(Rect square, const doc::Appearance& appearance, 
       disc(c, k, full);
       const Color grain{static_cast<std::uint8_t>(full.r / 2), static_cast<std::uint8_t>(full.g / 2),
                         static_cast<std::uint8_t>(full.b / 2), 255};
-      for (int i = 1; i <= 3; ++i) circle({c.x - 0.9f * k, c.y + 0.9f * k}, 0.55f * k * static_cast<float>(i), grain, 1.0f);
+      // Rings about a point below left of the centre, the widest still inside the disc: drawn about a point
+      // outside it they crossed the neighbouring swatches and the heading above.
+      for (int i = 1; i <= 3; ++i)
+        circle({c.x - 0.25f * k, c.y + 0.25f * k}, 0.2f * k * static_cast<float>(i), grain, 1.0f);
       circle(c, k + 2.0f, colours.background, 4.0f);
       break;
     }

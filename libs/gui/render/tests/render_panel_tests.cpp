@@ -81,10 +81,16 @@ TEST(Swatch, EachFinishPaintsItsDiscsPremultipliedAndTheRingLast) {
   EXPECT_NEAR(metal[2].rect.center().x, 50.0f - 0.35f * 42.0f, 1e-4f);
   EXPECT_NEAR(metal[2].rect.width(), 2.0f * 0.22f * 42.0f, 1e-4f);
   EXPECT_EQ(metal[2].color, (Color{170, 170, 170, 170}));
-  // The wood's grain rings about the lower left, halved colour, and the outline in the background colour.
+  // The wood's grain rings below left of the centre, all three inside the disc, halved colour, and the
+  // outline in the background colour.
   const auto wood = swatch_shapes(square, of(doc::Finish::Wood), SwatchRing::Plain, kColours).shapes;
-  EXPECT_NEAR(wood[3].rect.center().x, 50.0f - 0.9f * 42.0f, 1e-4f);
-  EXPECT_NEAR(wood[3].rect.center().y, 50.0f + 0.9f * 42.0f, 1e-4f);
+  EXPECT_NEAR(wood[3].rect.center().x, 50.0f - 0.25f * 42.0f, 1e-4f);
+  EXPECT_NEAR(wood[3].rect.center().y, 50.0f + 0.25f * 42.0f, 1e-4f);
+  for (std::size_t i = 1; i <= 3; ++i) {
+    const pennox::Vec2 at = wood[i].rect.center();
+    EXPECT_LE(std::hypot(at.x - 50.0f, at.y - 50.0f) + 0.5f * wood[i].rect.width() + 0.5f * wood[i].width, 42.0f)
+        << "ring " << i << " passes the disc";
+  }
   EXPECT_EQ(wood[1].color, (Color{127, 64, 127, 255}));
   EXPECT_EQ(wood[4].color, kColours.background);
   EXPECT_FLOAT_EQ(wood[4].width, 4.0f);
