@@ -13,6 +13,7 @@
 #include "app/drawing/drawing_projection.hpp"
 #include "app/drawing/drawing_state.hpp"
 #include "app/drawing/parts_list.hpp"
+#include "app/drawing/sheet_painters.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/state/app_state.hpp"
@@ -21,9 +22,11 @@
 #include "doc-model/records/record_entries.hpp"
 #include "features/evaluate.hpp"
 #include "features/topology.hpp"
+#include "io/drawing_view/view_helpers.hpp"
 #include "persist/atomic_write.hpp"
 #include "pennox/i18n/text.hpp"
 #include "record/json.hpp"
+#include "record/record.hpp"
 #include "tools/dispatch.hpp"
 #include "tools/handler_helpers.hpp"
 #include "tools/handlers.hpp"
@@ -502,6 +505,8 @@ ToolResult add_drawing_dimension_tool(app::AppState& app, const Json& args) {
   if (!copy) return Fail(copy.error());
   doc::Sheet& sheet = sheet_of(*copy, app);
   if (!doc::find_view(sheet, *view)) return Fail("vue introuvable : " + std::to_string(*view));
+  const auto request =
+      io::view_projection_setup(sheet, *view, copy->drawing.standard == doc::DrawingStandard::Asme);
   std::uint32_t id = 1;
   for (const auto& d : sheet.dimensions) id = std::max(id, d.id + 1);
   doc::Dimension dimension;
@@ -527,8 +532,11 @@ ToolResult add_drawing_dimension_tool(app::AppState& app, const Json& args) {
       table[key] = true;
       continue;
     }
-    if (auto found = app.drawing->resolved.find(key); found != app.drawing->resolved.end())
-      table[key] = found->second.has_value();
+    // Resolved, the reference is measured only as its view shows it; a view without a frame waits.
+    if (!request) continue;
+    if (auto found = app.drawing->reference_geometry.find(record::text_form(ref));
+        found != app.drawing->reference_geometry.end())
+      table[key] = app::project_dimension_target(found->second, ref.target, request->frame.frame).has_value();
   }
   Json states = Json::array();
   for (auto& s : dimension_ref_statuses(keys, table)) states.push_back(std::move(s));

@@ -504,7 +504,7 @@ void dimension_preview(const AppState& app, const doc::Drawing& drawing, const d
   const Vec2 at = sheet_to_view(*map, q);
   const auto made = dimension_from_picks(state.dimension_picks, at);
   if (!made) return;
-  std::vector<RefGeometry> geometry;
+  std::vector<PickedGeometry> geometry;
   for (const DimensionPick& pick : state.dimension_picks) {
     const auto* circle = std::get_if<ref_geometry::Circle>(&pick.geometry);
     if (circle && state.dimension_picks.size() == 2) geometry.push_back(ref_geometry::Point{circle->centre});
@@ -886,7 +886,7 @@ std::optional<std::pair<doc::DimKind, std::vector<doc::DimRef>>> dimension_from_
   using K = doc::DimKind;
   if (picks.empty() || picks.size() > 2) return std::nullopt;
   std::vector<doc::DimRef> refs;
-  std::vector<RefGeometry> g;
+  std::vector<PickedGeometry> g;
   for (const auto& pick : picks) refs.push_back(pick.reference), g.push_back(pick.geometry);
   const auto by_place = [&](Vec2 p1, Vec2 p2, bool parallel_segments) -> K {
     const double dx = std::abs(p2[0] - p1[0]), dy = std::abs(p2[1] - p1[1]), tol = (dx + dy + 1) * 1e-6;

@@ -334,82 +334,6 @@ std::expected<SharedProjection, std::string> project_one(const kernel::adapter::
   return view;
 }
 
-RefGeometry face_on_circle(const doc::Frame& f, const Point3& centre, double radius) {
-  const io::ProjectedCircle c = io::project_face_on_circle(f, {centre.x, centre.y, centre.z}, radius);
-  return ref_geometry::Circle{c.centre, c.radius};
-}
-
-std::optional<RefGeometry> resolve_ref(const features::BodyTopology& topology, const RefRequest& request) {
-  const doc::Frame& f = request.frame;
-  if (const auto* edge = std::get_if<doc::dim_target::Edge>(&request.ref.target)) {
-    const auto index = features::find_edge(topology, edge->edge);
-    if (!index) return std::nullopt;
-    const auto& record = topology.edges[*index];
-    if (record.points.empty()) return std::nullopt;
-    const Vec2 a = in_view(f, record.points.front()), b = in_view(f, record.points.back());
-    switch (edge->point) {
-      case doc::DimPoint::Start: return ref_geometry::Point{a};
-      case doc::DimPoint::End: return ref_geometry::Point{b};
-      case doc::DimPoint::Center:
-        if (!record.circle) return std::nullopt;
-        return ref_geometry::Point{in_view(f, record.circle->centre)};
-      case doc::DimPoint::Whole: break;
-    }
-    // Only a straight edge is measured along its ends: the chord of an arc or of a circle seen at a
-    // slant measures nothing of it.
-    if (record.points.size() == 2) return ref_geometry::Segment{a, b};
-    if (record.circle) {
-      const Point3& k = record.circle->axis;
-      const double k_len = std::max(std::sqrt(k.x * k.x + k.y * k.y + k.z * k.z), 1e-300);
-      if (std::abs(dot(f.n, k)) / k_len > 0.9999)
-        return face_on_circle(f, record.circle->centre, record.circle->radius);
-    }
-    return std::nullopt;
-  }
-  const doc::FaceRef* face = nullptr;
-  std::int8_t side = 0;
-  if (const auto* axis = std::get_if<doc::dim_target::Axis>(&request.ref.target)) face = &axis->face;
-  if (const auto* outline = std::get_if<doc::dim_target::Outline>(&request.ref.target)) {
-    face = &outline->face;
-    side = outline->side < 0 ? -1 : 1;
-  }
-  if (!face) return std::nullopt;
-  const auto index = features::find_face(topology, *face);
-  if (!index || !topology.faces[*index].axis) return std::nullopt;
-  const auto& axis = *topology.faces[*index].axis;
-  // The face's reach along its axis, from the points of the edges that bound it; none, or no length:
-  // nothing to measure.
-  const Point3 a = axis.direction;
-  const double a_len = std::max(std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z), 1e-300);
-  const Point3 u{a.x / a_len, a.y / a_len, a.z / a_len};
-  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-  for (const auto& edge : topology.edges) {
-    if (edge.face_a != *index && edge.face_b != *index) continue;
-    for (const Point3& p : edge.points) {
-      const double t = (p.x - axis.point.x) * u.x + (p.y - axis.point.y) * u.y + (p.z - axis.point.z) * u.z;
-      lo = std::min(lo, t), hi = std::max(hi, t);
-    }
-  }
-  if (!(lo < hi)) return std::nullopt;
-  const double across = std::abs(dot(f.n, u));
-  // The axis seen end-on is its point; seen at a slant, neither it nor the outline is a line to measure.
-  if (side == 0 && across > 0.9999) return ref_geometry::Point{in_view(f, axis.point)};
-  if (side == 0 ? across >= 0.001 : across > 0.001) return std::nullopt;
-  // The axis line, or one of the two outline lines beside it (off the axis along d × a), over the face.
-  Point3 n{0, 0, 0};
-  if (side != 0) {
-    const Point3 d{f.n[0], f.n[1], f.n[2]};
-    const Point3 w{d.y * u.z - d.z * u.y, d.z * u.x - d.x * u.z, d.x * u.y - d.y * u.x};
-    const double w_len = std::max(std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z), 1e-300);
-    const double off = side * axis.radius / w_len;
-    n = {w.x * off, w.y * off, w.z * off};
-  }
-  const auto along = [&](double t) {
-    return in_view(f, {axis.point.x + u.x * t + n.x, axis.point.y + u.y * t + n.y, axis.point.z + u.z * t + n.z});
-  };
-  return ref_geometry::Segment{along(lo), along(hi)};
-}
-
 // The view's picture over its lines' box and 2 % of its longer side around, 1600 pixels along the
 // longer side; each body in its part's colour. A cut view draws the part behind its plane, in the first
 // body's colour. `whole` keeps the uncut bodies' meshes.
@@ -484,32 +408,6 @@ void place_parts(const doc::Document& document, std::uint64_t assembly, const Pl
       out.push_back({path, std::get<doc::component_source::Part>(c.source).value, placed, nullptr});
     path.pop_back();
   }
-}
-
-// A reference of one placed part: resolved in the part's own coordinates through the view's frame turned
-// back by the placement, then moved by the placement's translation seen in the view.
-std::optional<RefGeometry> resolve_placed_ref(const DrawnPart& placed, const RefRequest& request) {
-  const PlacementMatrix& m = placed.placement;
-  const auto back = [&](const doc::Vec3& v) {
-    return doc::Vec3{m[0][0] * v[0] + m[1][0] * v[1] + m[2][0] * v[2], m[0][1] * v[0] + m[1][1] * v[1] + m[2][1] * v[2],
-                     m[0][2] * v[0] + m[1][2] * v[1] + m[2][2] * v[2]};
-  };
-  RefRequest local = request;
-  local.frame = {back(request.frame.n), back(request.frame.x), back(request.frame.y)};
-  std::optional<RefGeometry> g = resolve_ref(placed.body->topology, local);
-  if (!g) return g;
-  const auto& f = request.frame;
-  const Vec2 o{f.x[0] * m[0][3] + f.x[1] * m[1][3] + f.x[2] * m[2][3], f.y[0] * m[0][3] + f.y[1] * m[1][3] + f.y[2] * m[2][3]};
-  const auto move = [&](Vec2 p) { return Vec2{p[0] + o[0], p[1] + o[1]}; };
-  std::visit(
-      [&](auto& k) {
-        using T = std::decay_t<decltype(k)>;
-        if constexpr (std::is_same_v<T, ref_geometry::Segment>) k = {move(k.a), move(k.b)};
-        else if constexpr (std::is_same_v<T, ref_geometry::Circle>) k.centre = move(k.centre);
-        else k.at = move(k.at);
-      },
-      *g);
-  return g;
 }
 
 // Each line of an assembly's view matched to the placed part whose edge passes nearest its middle,
@@ -795,20 +693,11 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, Par
     }
     if (image) result.images.emplace_back(key, std::move(image));
   }
-  // An assembly's reference names its placed part by the component path.
-  std::vector<std::pair<ComponentPath, std::uint64_t>> by_path;
-  if (!naming)
-    for (std::size_t i = 0; i < placed.size(); ++i) by_path.emplace_back(placed[i].path, i);
-  for (const auto& request : job.refs) {
-    if (naming) {
-      result.refs[request.key] = resolve_ref(*naming, request);
-      continue;
-    }
-    ComponentPath path;
-    for (const doc::ComponentId id : request.ref.component) path.push_back(id.value);
-    const auto entry = find_parts_list_entry(by_path, path);
-    result.refs[request.key] = entry ? resolve_placed_ref(placed[entry->second], request) : std::nullopt;
-  }
+  // Each reference once, in model space: every view of the sheet sees it from there.
+  std::vector<ReferencedBody> naming_model;
+  if (naming) naming_model.push_back({naming, std::nullopt, {}});
+  const std::span<const ReferencedBody> model = naming ? std::span<const ReferencedBody>(naming_model) : marks.bodies;
+  for (const doc::DimRef& ref : job.refs) result.reference_geometry.emplace_back(ref, resolve_dim_ref(model, ref));
   result.placed = std::move(placed);
   return result;
 }
@@ -912,7 +801,9 @@ void apply_result(AppState& app, ProjectionResult result) {
   state.projections.clear();
   for (auto& [key, view] : result.views)
     if (view) state.projections[projection_slot(key)] = std::move(view);
-  state.resolved = std::move(result.refs);
+  state.reference_geometry.clear();
+  for (auto& [ref, geometry] : result.reference_geometry)
+    state.reference_geometry.insert_or_assign(record::text_form(ref), std::move(geometry));
   state.placed_parts = std::move(result.placed);
   state.shaded_images.clear();
   for (auto& [key, image] : result.images) state.shaded_images[projection_slot(key)] = std::move(image);
@@ -980,16 +871,12 @@ std::optional<ProjectionJob> shown_sheet_job(const AppState& app) {
   }
   std::ranges::sort(job.shaded, {}, [](const ViewKey& k) { return projection_slot(k); });
   std::set<std::string> seen;
-  for (const auto& dimension : sheet->dimensions) {
-    auto request = io::view_projection_setup(*sheet, dimension.view, third_angle(*drawing));
-    if (!request) continue;
+  for (const auto& dimension : sheet->dimensions)
     for (const auto& ref : dimension.refs) {
       if (std::holds_alternative<doc::dim_target::Annotation>(ref.target)) continue;
-      std::string key = dimension_ref_key(dimension.view, ref);
-      if (!seen.insert(key).second) continue;  // measured by another dimension already
-      job.refs.push_back({std::move(key), request->frame.frame, ref});
+      if (!seen.insert(record::text_form(ref)).second) continue;  // measured by another dimension already
+      job.refs.push_back(ref);
     }
-  }
   return job;
 }
 
@@ -1010,7 +897,7 @@ std::uint64_t projection_fingerprint(const ProjectionJob& job) {
   for (const auto& [key, request] : job.views) views.insert(projection_slot(key));
   for (const auto& slot : views) text += record::text_form(slot);
   std::set<std::string> refs;
-  for (const auto& ref : job.refs) refs.insert(ref.key);
+  for (const auto& ref : job.refs) refs.insert(record::text_form(ref));
   text += "|refs" + std::to_string(refs.size());
   for (const auto& key : refs) text += key + '\xff';
   text += "|shaded";

@@ -33,18 +33,12 @@ namespace vx::app {
 
 struct AppState;
 
-struct RefRequest {
-  std::string key;  // dimension_ref_key
-  doc::Frame frame;
-  doc::DimRef ref;
-};
-
 struct ProjectionJob {
   std::uint64_t generation = 0;
   std::shared_ptr<const doc::Document> document;
   doc::DrawingSource source;
   std::vector<std::pair<ViewKey, ViewRequest>> views;  // one per distinct key
-  std::vector<RefRequest> refs;
+  std::vector<doc::DimRef> refs;  // the sheet's measured references, each once
   std::vector<ViewKey> shaded;  // of the views shown shaded, each once
 };
 
@@ -53,7 +47,7 @@ struct ProjectionResult {
   std::vector<std::pair<ViewKey, SharedProjection>> views;
   std::vector<std::pair<ViewKey, SharedShadedImage>> images;
   std::vector<DrawnPart> placed;  // an assembly's parts
-  ResolvedRefs refs;
+  std::vector<std::pair<doc::DimRef, RefGeometry>> reference_geometry;  // one per reference of the job
   std::optional<std::array<double, 3>> model_centre;
   std::map<std::uint64_t, double> part_masses;
   std::optional<std::string> error;  // the model could not be evaluated or projected

@@ -56,8 +56,8 @@ using SharedProjection = std::shared_ptr<const ViewProjection>;
 // The picture of a shaded view, over the rectangle of view coordinates it names.
 using SharedShadedImage = std::shared_ptr<const render::ShadedImage>;
 
-// What a dimension reference is in its view: a segment (an edge), a circle (a round edge or a
-// cylinder seen along its axis) or a point.
+// What a dimension reference is in its view: a segment (an edge), a circle (a round edge seen face-on)
+// or a point.
 namespace ref_geometry {
 struct Segment {
   Vec2 a{}, b{};
@@ -73,10 +73,10 @@ struct Point {
   bool operator==(const Point&) const = default;
 };
 }  // namespace ref_geometry
-using RefGeometry = std::variant<ref_geometry::Segment, ref_geometry::Circle, ref_geometry::Point>;
+using PickedGeometry = std::variant<ref_geometry::Segment, ref_geometry::Circle, ref_geometry::Point>;
 
-// Resolved references by `dimension_ref_key`: the geometry, or none once the model element is gone.
-using ResolvedRefs = std::map<std::string, std::optional<RefGeometry>, std::less<>>;
+// The model geometry of the sheet's measured references, by the reference's text form.
+using ReferenceGeometry = std::map<std::string, RefGeometry, std::less<>>;
 
 // "<view>:<reference in text form>": one reference measured in one view.
 std::string dimension_ref_key(std::uint32_t view, const doc::DimRef& ref);
@@ -93,7 +93,7 @@ struct DrawnPart {
 // One element the dimension tool picked: its model reference and its geometry in its view.
 struct DimensionPick {
   doc::DimRef reference;
-  RefGeometry geometry;
+  PickedGeometry geometry;
   bool operator==(const DimensionPick&) const = default;
 };
 
@@ -262,10 +262,10 @@ struct DrawingUiState {
   std::optional<std::uint64_t> document_seen;  // the document these caches belong to
 
   // The projections of the shown sheet's views by key, the model's box centre they share as anchor,
-  // and the references the last result resolved.
+  // and the model geometry of the references the last result resolved.
   std::map<std::array<std::int64_t, 11>, SharedProjection> projections;
   std::optional<std::array<double, 3>> model_centre;
-  ResolvedRefs resolved;
+  ReferenceGeometry reference_geometry;
   std::map<std::array<std::int64_t, 11>, SharedShadedImage> shaded_images;  // by the view key's slot
   std::vector<DrawnPart> placed_parts;  // an assembly drawing's
   std::map<std::uint64_t, double> part_masses;  // kg per part index, for parts with a material

@@ -1,7 +1,6 @@
 #pragma once
 // Small rules of the drawing workspace: placing the pieces of a shaded view's picture on the sheet and
-// finding a balloon's parts-list entry. Resolved dimension targets are looked up by
-// `dimension_ref_key`, which holds the view as well.
+// finding a balloon's parts-list entry.
 #include <array>
 #include <cstdint>
 #include <optional>

@@ -34,7 +34,7 @@ PaintedDimensions painted(const AppState& app, const PaintTarget& given, bool li
                     cache.hovered == hovered && cache.selected == selected && cache.standard == target.drawing->standard &&
                     cache.model_centre == state.model_centre && cache.dimensions == sheet.dimensions &&
                     cache.views == sheet.views && cache.annotations == sheet.annotations &&
-                    cache.projections == state.projections && cache.resolved == state.resolved;
+                    cache.projections == state.projections && cache.reference_geometry == state.reference_geometry;
   if (!same) {
     cache.filled = true;
     cache.plain = target.plain;
@@ -47,7 +47,7 @@ PaintedDimensions painted(const AppState& app, const PaintTarget& given, bool li
     cache.views = sheet.views;
     cache.annotations = sheet.annotations;
     cache.projections = state.projections;
-    cache.resolved = state.resolved;
+    cache.reference_geometry = state.reference_geometry;
     cache.shapes.items.clear();
     cache.hits.clear();
     paint_dimensions(app, target, cache.shapes, &cache.hits);

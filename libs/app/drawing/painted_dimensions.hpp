@@ -28,7 +28,7 @@ struct DimensionHit {
 
 // What `paint_dimensions` reads, kept with the shapes painted from it: the drawing's standard, the
 // sheet's views (placements, scales, breaks), dimensions and annotations (the marks they measure), the
-// projections and resolved references, the hovered and selected dimension, the language and `plain`.
+// projections and the references' model geometry, the hovered and selected dimension, the language and `plain`.
 struct DimensionPaintCache {
   bool filled = false;
   doc::DrawingStandard standard = doc::DrawingStandard::Iso;
@@ -37,7 +37,7 @@ struct DimensionPaintCache {
   std::vector<doc::Annotation> annotations;
   std::optional<std::array<double, 3>> model_centre;
   std::map<std::array<std::int64_t, 11>, SharedProjection> projections;
-  ResolvedRefs resolved;
+  ReferenceGeometry reference_geometry;
   std::optional<std::uint32_t> hovered;
   std::optional<std::uint32_t> selected;
   bool plain = false;

@@ -16,6 +16,7 @@
 #include "io/drawing_view/view_helpers.hpp"
 #include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"
+#include "record/record.hpp"
 #include "render/circle_samples.hpp"
 #include "render/shade_image.hpp"
 #include "sketch/text/layout.hpp"
@@ -124,8 +125,8 @@ std::vector<std::vector<Vec2>> clip_polyline_to_circle(const std::vector<Vec2>& 
   return out;
 }
 
-std::optional<std::pair<Vec2, Vec2>> measured_points(const std::vector<RefGeometry>& g) {
-  const auto point_of = [](const RefGeometry& r) -> std::optional<Vec2> {
+std::optional<std::pair<Vec2, Vec2>> measured_points(const std::vector<PickedGeometry>& g) {
+  const auto point_of = [](const PickedGeometry& r) -> std::optional<Vec2> {
     if (const auto* c = std::get_if<ref_geometry::Circle>(&r)) return c->centre;
     if (const auto* p = std::get_if<ref_geometry::Point>(&r)) return p->at;
     return std::nullopt;
@@ -551,11 +552,15 @@ void paint_view(const AppState& app, const PaintTarget& target, const doc::Drawi
   }
 }
 
-// The resolved geometry of the dimension's references; an annotation reference stands for its point.
-std::optional<std::vector<RefGeometry>> dimension_geometry(const AppState& app, const doc::Sheet& sheet,
-                                                           const doc::Dimension& dimension, bool& orphan) {
-  std::vector<RefGeometry> out;
+// What the dimension's references are in its view; an annotation reference stands for its point. None
+// while the view has no frame or a reference awaits its resolution.
+std::optional<std::vector<PickedGeometry>> dimension_geometry(const AppState& app, const doc::Drawing& drawing,
+                                                              const doc::Sheet& sheet, const doc::Dimension& dimension,
+                                                              bool& orphan) {
+  std::vector<PickedGeometry> out;
   orphan = false;
+  const auto request = io::view_projection_setup(sheet, dimension.view, third_angle(drawing));
+  if (!request) return std::nullopt;
   for (const auto& ref : dimension.refs) {
     if (const auto* a = std::get_if<doc::dim_target::Annotation>(&ref.target)) {
       auto found = std::find_if(sheet.annotations.begin(), sheet.annotations.end(),
@@ -573,10 +578,12 @@ std::optional<std::vector<RefGeometry>> dimension_geometry(const AppState& app, 
         orphan = true;
       continue;
     }
-    auto entry = app.drawing->resolved.find(dimension_ref_key(dimension.view, ref));
-    if (entry == app.drawing->resolved.end()) return std::nullopt;
-    if (!entry->second) orphan = true;
-    else out.push_back(*entry->second);
+    auto entry = app.drawing->reference_geometry.find(record::text_form(ref));
+    if (entry == app.drawing->reference_geometry.end()) return std::nullopt;
+    if (auto picked = project_dimension_target(entry->second, ref.target, request->frame.frame))
+      out.push_back(*picked);
+    else
+      orphan = true;
   }
   return out;
 }
@@ -589,10 +596,10 @@ const doc::Sheet* sheet_of_dimension(const AppState& app, const doc::Dimension& 
   return nullptr;
 }
 
-std::optional<DimensionValue> value_on(const AppState& app, const doc::Sheet& sheet, const doc::Dimension& dimension,
-                                       std::vector<RefGeometry>* geometry_out) {
+std::optional<DimensionValue> value_on(const AppState& app, const doc::Drawing& drawing, const doc::Sheet& sheet,
+                                       const doc::Dimension& dimension, std::vector<PickedGeometry>* geometry_out) {
   bool orphan = false;
-  auto geometry = dimension_geometry(app, sheet, dimension, orphan);
+  auto geometry = dimension_geometry(app, drawing, sheet, dimension, orphan);
   if (!geometry) return std::nullopt;
   DimensionValue v;
   v.orphan = orphan;
@@ -836,7 +843,7 @@ void paint_sheet(const AppState& app, const PaintTarget& target, SheetShapes& ou
   }
 }
 
-std::optional<DimensionShapes> dimension_shapes(doc::DimKind kind, const std::vector<RefGeometry>& g, Vec2 at,
+std::optional<DimensionShapes> dimension_shapes(doc::DimKind kind, const std::vector<PickedGeometry>& g, Vec2 at,
                                                 const ViewMap& map) {
   DimensionShapes out;
   const Vec2 G = view_to_sheet(map, at);
@@ -933,10 +940,62 @@ std::optional<DimensionShapes> dimension_shapes(doc::DimKind kind, const std::ve
   return out;
 }
 
+std::optional<PickedGeometry> project_dimension_target(const RefGeometry& geometry, const doc::DimTarget& target,
+                                                      const doc::Frame& frame) {
+  const auto dot3 = [](const doc::Vec3& a, const doc::Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+  const auto seen = [&](const doc::Vec3& p) { return Vec2{dot3(frame.x, p), dot3(frame.y, p)}; };
+  const doc::Vec3& d = frame.n;
+  if (const auto* axis = std::get_if<ref_model::Axis>(&geometry)) {
+    const doc::Vec3& a = axis->direction;
+    const double across = std::abs(dot3(a, d));
+    // The axis line, or one of the two outline lines beside it, off the axis along d × a.
+    const auto line = [&](double side) {
+      const doc::Vec3 w{d[1] * a[2] - d[2] * a[1], d[2] * a[0] - d[0] * a[2], d[0] * a[1] - d[1] * a[0]};
+      const double off = side * axis->radius / std::max(std::sqrt(dot3(w, w)), 1e-300);
+      const auto at = [&](double t) {
+        return seen({axis->origin[0] + t * a[0] + off * w[0], axis->origin[1] + t * a[1] + off * w[1],
+                     axis->origin[2] + t * a[2] + off * w[2]});
+      };
+      return ref_geometry::Segment{at(axis->min), at(axis->max)};
+    };
+    if (const auto* outline = std::get_if<doc::dim_target::Outline>(&target)) {
+      if (across > 0.001) return std::nullopt;
+      return line(outline->side < 0 ? -1.0 : 1.0);
+    }
+    if (!std::holds_alternative<doc::dim_target::Axis>(target)) return std::nullopt;
+    // End-on the axis is its point; at a slant it is no line to measure.
+    if (across > 0.9999) return ref_geometry::Point{seen(axis->origin)};
+    if (across < 0.001) return line(0.0);
+    return std::nullopt;
+  }
+  const auto* edge = std::get_if<doc::dim_target::Edge>(&target);
+  const auto* curve = std::get_if<ref_model::Curve>(&geometry);
+  const auto* circle = std::get_if<ref_model::Circle>(&geometry);
+  if (!edge || (!curve && !circle)) return std::nullopt;
+  const doc::Vec3& start = curve ? curve->start : circle->start;
+  const doc::Vec3& end = curve ? curve->end : circle->end;
+  switch (edge->point) {
+    case doc::DimPoint::Start: return ref_geometry::Point{seen(start)};
+    case doc::DimPoint::End: return ref_geometry::Point{seen(end)};
+    case doc::DimPoint::Center:
+      if (!circle) return std::nullopt;
+      return ref_geometry::Point{seen(circle->center)};
+    case doc::DimPoint::Whole: break;
+  }
+  // Only a straight edge is measured along its ends: the chord of an arc, or of a circle seen at a
+  // slant, measures nothing of it.
+  if (curve ? curve->straight : circle->straight) return ref_geometry::Segment{seen(start), seen(end)};
+  if (circle && std::abs(dot3(circle->normal, d)) > 0.9999) {
+    const io::ProjectedCircle c = io::project_face_on_circle(frame, circle->center, circle->radius);
+    return ref_geometry::Circle{c.centre, c.radius};
+  }
+  return std::nullopt;
+}
+
 std::optional<DimensionValue> dimension_value(const AppState& app, const doc::Dimension& dimension) {
   const doc::Sheet* sheet = sheet_of_dimension(app, dimension);
   if (!sheet) return std::nullopt;
-  return value_on(app, *sheet, dimension, nullptr);
+  return value_on(app, app.document->drawings[app.active_drawing], *sheet, dimension, nullptr);
 }
 
 std::string trimmed_number(double value, int decimals) {
@@ -983,8 +1042,8 @@ void paint_dimensions(const AppState& app, const PaintTarget& target, SheetShape
   for (const doc::Dimension& dimension : target.sheet->dimensions) {
     const std::optional<ViewMap>& map = maps(dimension.view);
     if (!map) continue;
-    std::vector<RefGeometry> geometry;
-    auto value = value_on(app, *target.sheet, dimension, &geometry);
+    std::vector<PickedGeometry> geometry;
+    auto value = value_on(app, *target.drawing, *target.sheet, dimension, &geometry);
     if (!value) continue;
     const bool selected = app.drawing->selection.dimension == dimension.id;
     const std::optional<DimensionShapes> shapes =

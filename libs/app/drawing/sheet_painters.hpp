@@ -100,7 +100,14 @@ SheetShapes paint_all(const AppState& app, const PaintTarget& target);
 // circle centres; a point and its foot on a segment's line; two parallel segments (within 0.02 of a sine)
 // the first one's start and its foot on the second's line, so the distance is square to them. A circle alone
 // gives its horizontal diameter. None for anything else.
-std::optional<std::pair<Vec2, Vec2>> measured_points(const std::vector<RefGeometry>& g);
+std::optional<std::pair<Vec2, Vec2>> measured_points(const std::vector<PickedGeometry>& g);
+
+// What a view of that frame shows of a reference's model geometry, to measure: an edge's end or centre
+// point, a straight edge as its segment, a round edge seen face-on as its circle, a cylinder's axis as
+// its point end-on or its line across the line of sight, an outline as that side's silhouette line
+// across it. None for anything else (a curve's chord, an axis at a slant, a gone element).
+std::optional<PickedGeometry> project_dimension_target(const RefGeometry& geometry, const doc::DimTarget& target,
+                                                      const doc::Frame& frame);
 
 // A dimension drawn on the sheet: extension and dimension lines, the arc of an angle, the arrowheads
 // (tip on the geometry, head pointing along the unit direction), the middle of the text's bottom edge
@@ -116,7 +123,7 @@ struct DimensionShapes {
   double text_angle = 0.0;
   bool operator==(const DimensionShapes&) const = default;
 };
-std::optional<DimensionShapes> dimension_shapes(doc::DimKind kind, const std::vector<RefGeometry>& g, Vec2 at,
+std::optional<DimensionShapes> dimension_shapes(doc::DimKind kind, const std::vector<PickedGeometry>& g, Vec2 at,
                                                 const ViewMap& map);
 // A dimension's lines, arcs and arrowheads with its text, in one colour.
 void paint_dimension(SheetShapes& out, const DimensionShapes& shapes, const std::string& text, Ink ink);

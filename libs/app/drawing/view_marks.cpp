@@ -7,12 +7,22 @@
 #include <span>
 
 #include "app/drawing/drawing_state.hpp"
+#include "app/drawing/drawing_view_rules.hpp"
 #include "features/topology.hpp"
 #include "io/drawing_view/view_helpers.hpp"
 #include "jobs/guarded.hpp"
 #include "jobs/parallel.hpp"
 
 namespace vx::app {
+
+Vec3 place_point(const std::optional<Placement34>& placement, const Vec3& p) {
+  if (!placement) return p;
+  const Placement34& m = *placement;
+  Vec3 out{};
+  for (int r = 0; r < 3; ++r) out[r] = m[r][0] * p[0] + m[r][1] * p[1] + m[r][2] * p[2] + m[r][3];
+  return out;
+}
+
 namespace {
 
 double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
@@ -26,12 +36,6 @@ Vec3 normalised(const Vec3& v) {
   return {v[0] / l, v[1] / l, v[2] / l};
 }
 Vec3 of(const kernel::traits::Point3& p) { return {p.x, p.y, p.z}; }
-Vec3 placed_point(const std::optional<Placement34>& m, const Vec3& p) {
-  if (!m) return p;
-  Vec3 out{};
-  for (int r = 0; r < 3; ++r) out[r] = (*m)[r][0] * p[0] + (*m)[r][1] * p[1] + (*m)[r][2] * p[2] + (*m)[r][3];
-  return out;
-}
 Vec3 rotated(const std::optional<Placement34>& m, const Vec3& v) {
   if (!m) return v;
   Vec3 out{};
@@ -85,10 +89,10 @@ std::vector<ModelAxis> collect_model_axes(const features::BodyTopology& body, co
     for (std::size_t k = 1; k < angles.size(); ++k) gap = std::max(gap, angles[k] - angles[k - 1]);
     if (2 * std::numbers::pi - gap < kLeastArc || tmax - tmin < 1e-9) continue;
     ModelAxis axis;
-    axis.start = placed_point(placement, along(origin, d, tmin));
-    axis.end = placed_point(placement, along(origin, d, tmax));
+    axis.start = place_point(placement, along(origin, d, tmin));
+    axis.end = place_point(placement, along(origin, d, tmax));
     axis.direction = placement ? normalised(rotated(placement, d)) : d;
-    for (const Vec3& p : gathered[i]) axis.points.push_back(placed_point(placement, p));
+    for (const Vec3& p : gathered[i]) axis.points.push_back(place_point(placement, p));
     axis.radius = face.axis->radius;
     if (i < body.names.size())
       axis.reference = doc::DimRef{path, doc::dim_target::Axis{doc::FaceRef{body.names[i], of(face.centroid)}}};
@@ -237,7 +241,7 @@ std::vector<Candidate> candidates_of(const std::vector<ReferencedBody>& bodies, 
                                                                 doc::DimPoint::Whole}};
       double depth = 0.0;
       for (const auto& q : edge.points) {
-        const Vec3 p = placed_point(body.placement, of(q));
+        const Vec3 p = place_point(body.placement, of(q));
         c.points.push_back(in_view(frame, p));
         depth += dot(p, frame.n);
       }
@@ -269,12 +273,12 @@ std::vector<Candidate> candidates_of(const std::vector<ReferencedBody>& bodies, 
       if (features::surface_kind(face) != features::SurfaceKind::Cylinder || !face.axis || i >= names) continue;
       const Vec3 a = normalised(rotated(body.placement, of(face.axis->direction)));
       if (std::abs(dot(a, frame.n)) > 0.001) continue;
-      const Vec3 o = placed_point(body.placement, of(face.axis->point));
+      const Vec3 o = place_point(body.placement, of(face.axis->point));
       double tmin = std::numeric_limits<double>::infinity(), tmax = -tmin;
       for (const auto& edge : t.edges) {
         if (edge.degenerate || (edge.face_a != i && edge.face_b != i)) continue;
         for (const auto& q : edge.points) {
-          const double s = dot(sub(placed_point(body.placement, of(q)), o), a);
+          const double s = dot(sub(place_point(body.placement, of(q)), o), a);
           tmin = std::min(tmin, s);
           tmax = std::max(tmax, s);
         }
@@ -455,6 +459,56 @@ std::vector<LineReference> reference_projected_lines(const std::vector<Projected
     match_range(0, lines.size(), out);
   }
   return out;
+}
+
+RefGeometry resolve_dim_ref(std::span<const ReferencedBody> model, const doc::DimRef& ref) {
+  const auto ids = [](const std::vector<doc::ComponentId>& path) {
+    ComponentPath out;
+    for (const doc::ComponentId id : path) out.push_back(id.value);
+    return out;
+  };
+  std::vector<std::pair<ComponentPath, std::uint64_t>> bodies;
+  for (std::size_t i = 0; i < model.size(); ++i) bodies.emplace_back(ids(model[i].path), i);
+  const auto found = find_parts_list_entry(bodies, ids(ref.component));
+  if (!found) return ref_model::Unresolved{};
+  const ReferencedBody* body = &model[found->second];
+  if (!body->topology) return ref_model::Unresolved{};
+  const features::BodyTopology& topology = *body->topology;
+  const std::optional<Placement34>& placement = body->placement;
+  if (const auto* edge = std::get_if<doc::dim_target::Edge>(&ref.target)) {
+    const auto index = features::find_edge(topology, edge->edge);
+    if (!index) return ref_model::Unresolved{};
+    const auto& record = topology.edges[*index];
+    if (record.points.empty()) return ref_model::Unresolved{};
+    const Vec3 start = place_point(placement, of(record.points.front()));
+    const Vec3 end = place_point(placement, of(record.points.back()));
+    const bool straight = record.points.size() == 2;
+    if (!record.circle) return ref_model::Curve{start, end, straight};
+    const io::SpaceCircle c =
+        io::place_circle(placement, {of(record.circle->centre), of(record.circle->axis), record.circle->radius});
+    return ref_model::Circle{c.centre, c.axis, c.radius, start, end, straight};
+  }
+  // An outline stands on the cylinder's axis: which side of it is the view's business.
+  const doc::FaceRef* face = nullptr;
+  if (const auto* axis = std::get_if<doc::dim_target::Axis>(&ref.target)) face = &axis->face;
+  if (const auto* outline = std::get_if<doc::dim_target::Outline>(&ref.target)) face = &outline->face;
+  if (!face) return ref_model::Unresolved{};
+  const auto index = features::find_face(topology, *face);
+  if (!index || !topology.faces[*index].axis) return ref_model::Unresolved{};
+  const auto& axis = *topology.faces[*index].axis;
+  const Vec3 origin = place_point(placement, of(axis.point));
+  const Vec3 direction = normalised(rotated(placement, of(axis.direction)));
+  // The face's reach along its axis, from the points of the edges that bound it.
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  for (const auto& edge : topology.edges) {
+    if (edge.face_a != *index && edge.face_b != *index) continue;
+    for (const auto& q : edge.points) {
+      const double t = dot(sub(place_point(placement, of(q)), origin), direction);
+      lo = std::min(lo, t), hi = std::max(hi, t);
+    }
+  }
+  if (!(lo < hi)) return ref_model::Unresolved{};
+  return ref_model::Axis{origin, direction, axis.radius, lo, hi};
 }
 
 }  // namespace vx::app

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -134,5 +135,42 @@ std::vector<LineReference> reference_projected_lines(const std::vector<Projected
 // How many chunks `reference_projected_lines` cuts `lines` lines into on `processors` processors (0 read
 // as 4): one per 2000 lines, at most one per processor, 1 below two.
 std::size_t reference_chunks(std::size_t lines, unsigned processors);
+
+// What a dimension reference names in the model, placed with its body (model space): an edge by its
+// ends (straight when it is one segment) and its circle when it has one, a cylindrical face by its axis
+// over the face's length, or nothing once the model no longer has it. A view turns it into what it
+// shows of it.
+namespace ref_model {
+struct Curve {
+  Vec3 start{}, end{};
+  bool straight = false;
+  bool operator==(const Curve&) const = default;
+};
+struct Circle {
+  Vec3 center{};
+  Vec3 normal{0, 0, 1};  // unit
+  double radius = 0.0;
+  Vec3 start{}, end{};
+  bool straight = false;
+  bool operator==(const Circle&) const = default;
+};
+// The axis segment runs from origin + min * direction to origin + max * direction.
+struct Axis {
+  Vec3 origin{};
+  Vec3 direction{0, 0, 1};  // unit
+  double radius = 0.0;
+  double min = 0.0, max = 0.0;
+  bool operator==(const Axis&) const = default;
+};
+struct Unresolved {
+  bool operator==(const Unresolved&) const = default;
+};
+}  // namespace ref_model
+using RefGeometry = std::variant<ref_model::Curve, ref_model::Circle, ref_model::Axis, ref_model::Unresolved>;
+
+// The reference against the projected model's bodies: the first body of the reference's component path.
+RefGeometry resolve_dim_ref(std::span<const ReferencedBody> model, const doc::DimRef& ref);
+// The point moved by the placement; the point itself without one.
+Vec3 place_point(const std::optional<Placement34>& placement, const Vec3& p);
 
 }  // namespace vx::app

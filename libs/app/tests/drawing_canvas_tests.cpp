@@ -41,6 +41,7 @@
 #include "io/drawing_view/view_helpers.hpp"
 #include "kernel/bridge/shape.hpp"
 #include "pennox/i18n/text.hpp"
+#include "record/record.hpp"
 #include "render/shade_image.hpp"
 #include "testing/temp_folder.hpp"
 
@@ -1126,7 +1127,7 @@ TEST(DrawingDimensions, KindFromThePicksAndThePlace) {
   const DimensionPick left = seg({-30, -10}, {-30, 15}), right = seg({30, 12.5}, {30, -12.45});
   EXPECT_EQ(kind({left, right}, {0, -30}), K::Horizontal);
   EXPECT_EQ(kind({seg({0, 0}, {20, 1}), seg({5, 3}, {40, 4.75})}, {10, 20}), K::Aligned);
-  const auto between = [](std::vector<RefGeometry> g) { return measured_points(g); };
+  const auto between = [](std::vector<PickedGeometry> g) { return measured_points(g); };
   const auto square = between({left.geometry, right.geometry});
   ASSERT_TRUE(square);
   EXPECT_EQ(square->first, (Vec2{-30, -10}));
@@ -1312,20 +1313,109 @@ TEST(DrawingDimensions, ReferencesResolveByHowTheViewSeesThem) {
                {"outline from the top", *top, *outline, Seen::None},  {"outline at a slant", *iso, *outline, Seen::None}};
   auto job = shown_sheet_job(app);
   ASSERT_TRUE(job);
-  job->refs.clear();
-  for (std::size_t i = 0; i < std::size(cases); ++i)
-    job->refs.push_back({std::to_string(i), cases[i].frame, cases[i].ref});
+  job->refs = {*circle, axis, *outline};
   PartEvaluationCaches caches;
   const auto result = run_projection_job(*job, caches, [] { return false; }, nullptr);
   ASSERT_TRUE(result && !result->error);
+  ASSERT_EQ(result->reference_geometry.size(), job->refs.size());
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    const auto& g = result->refs.at(std::to_string(i));
+    const auto resolved =
+        std::ranges::find(result->reference_geometry, cases[i].ref, [](const auto& r) { return r.first; });
+    ASSERT_NE(resolved, result->reference_geometry.end()) << cases[i].what;
+    const auto g = project_dimension_target(resolved->second, cases[i].ref.target, cases[i].frame);
     const Seen seen = !g                                               ? Seen::None
                       : std::holds_alternative<ref_geometry::Point>(*g)   ? Seen::Point
                       : std::holds_alternative<ref_geometry::Segment>(*g) ? Seen::Segment
                                                                           : Seen::Circle;
     EXPECT_EQ(seen, cases[i].seen) << cases[i].what;
   }
+  reset_drawing_state(app);
+}
+
+// A reference is resolved once for the whole sheet, in the model: the rod's axis measured in two views
+// across it is one entry that each view sees as its own line, and its end circle one that the top view
+// measures and the front view cannot. Once the face it names is gone from the model it resolves to
+// nothing and its dimension is an orphan, while the others keep their values.
+TEST(DrawingDimensions, OneResolutionServesEveryViewOfTheSheet) {
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  ASSERT_NO_FATAL_FAILURE(draw_part(app, cylinder_feature("Rod", 10, 30)));
+  doc::Drawing copy = app.document->drawings[0];
+  std::vector<std::uint32_t> across;  // views that see the axis side-on
+  std::optional<std::uint32_t> top;
+  std::optional<doc::DimRef> circle, axis;
+  for (const doc::DrawingView& view : copy.sheets[0].views) {
+    const auto setup = io::view_projection_setup(copy.sheets[0], view.id, false);
+    ASSERT_TRUE(setup);
+    const doc::Frame& f = setup->frame.frame;
+    const auto found = app.drawing->projections.find(projection_slot(io::projection_setup_key(*setup)));
+    ASSERT_NE(found, app.drawing->projections.end());
+    if (std::abs(f.n[2]) > 0.999) {
+      top = view.id;
+      for (const LineReference& r : found->second->line_references)
+        if (!circle && std::holds_alternative<doc::dim_target::Edge>(r.reference.target)) circle = r.reference;
+    } else if (std::abs(f.n[2]) < 1e-9) {
+      across.push_back(view.id);
+      for (const LineReference& r : found->second->line_references)
+        if (const auto* o = std::get_if<doc::dim_target::Outline>(&r.reference.target); o && !axis)
+          axis = doc::DimRef{{}, doc::dim_target::Axis{o->face}};
+    }
+  }
+  ASSERT_TRUE(top && circle && axis);
+  ASSERT_GE(across.size(), 2u);
+  const auto dimension = [](std::uint32_t id, std::uint32_t view, doc::DimKind kind, doc::DimRef ref) {
+    doc::Dimension d;
+    d.id = id;
+    d.view = view;
+    d.kind = kind;
+    d.refs = {std::move(ref)};
+    d.at = {0, 25};
+    return d;
+  };
+  copy.sheets[0].dimensions = {dimension(1, across[0], doc::DimKind::Aligned, *axis),
+                               dimension(2, across[1], doc::DimKind::Aligned, *axis),
+                               dimension(3, *top, doc::DimKind::Diameter, *circle),
+                               dimension(4, across[0], doc::DimKind::Diameter, *circle)};
+  ASSERT_TRUE(commit_drawing_change(app, copy, "dimensions", false));
+  EXPECT_EQ(shown_sheet_job(app)->refs.size(), 2u) << "one resolution for every view that measures it";
+  wait_for_drawing_projections(app);
+  ASSERT_EQ(app.drawing->reference_geometry.size(), 2u);
+  const auto& resolved = app.drawing->reference_geometry;
+  EXPECT_TRUE(std::holds_alternative<ref_model::Axis>(resolved.at(record::text_form(*axis))));
+  EXPECT_TRUE(std::holds_alternative<ref_model::Circle>(resolved.at(record::text_form(*circle))));
+  const auto value_of = [&](std::size_t i) {
+    return dimension_value(app, app.document->drawings[0].sheets[0].dimensions[i]);
+  };
+  const struct {
+    const char* what;
+    bool orphan;
+    double value;
+  } expected[] = {{"axis across the first view", false, 30.0},
+                  {"axis across the second view", false, 30.0},
+                  {"circle from the top", false, 20.0},
+                  {"circle from the side", true, 0.0}};
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    const auto value = value_of(i);
+    ASSERT_TRUE(value) << expected[i].what;
+    EXPECT_EQ(value->orphan, expected[i].orphan) << expected[i].what;
+    if (!expected[i].orphan) {
+      EXPECT_NEAR(value->value, expected[i].value, 1e-6) << expected[i].what;
+    }
+  }
+
+  doc::DimRef gone = *axis;
+  std::get<doc::dim_target::Axis>(gone.target).face.name = "Nowhere";
+  copy = app.document->drawings[0];
+  copy.sheets[0].dimensions[1].refs = {gone};
+  ASSERT_TRUE(commit_drawing_change(app, copy, "gone", false));
+  wait_for_drawing_projections(app);
+  EXPECT_TRUE(std::holds_alternative<ref_model::Unresolved>(resolved.at(record::text_form(gone))));
+  const auto orphan = value_of(1);
+  ASSERT_TRUE(orphan);
+  EXPECT_TRUE(orphan->orphan);
+  const auto kept = value_of(0);
+  ASSERT_TRUE(kept);
+  EXPECT_FALSE(kept->orphan);
+  EXPECT_NEAR(kept->value, 30.0, 1e-6);
   reset_drawing_state(app);
 }
 
@@ -1376,7 +1466,11 @@ TEST(DrawingDimensions, ACylindersOutlineIsPickedBySide) {
   EXPECT_NEAR(value->value, 20.0, 1e-6);
   // Each side is the silhouette over the face's own length, from one end circle to the other.
   std::size_t outlines = 0;
-  for (const auto& [key, geometry] : app.drawing->resolved) {
+  const doc::Frame seen_from =
+      io::view_projection_setup(app.document->drawings[0].sheets[0], front, false)->frame.frame;
+  for (const doc::DimRef& ref : app.document->drawings[0].sheets[0].dimensions[0].refs) {
+    const std::string key = record::text_form(ref);
+    const auto geometry = project_dimension_target(app.drawing->reference_geometry.at(key), ref.target, seen_from);
     const auto* segment = geometry ? std::get_if<ref_geometry::Segment>(&*geometry) : nullptr;
     if (!segment) continue;
     ++outlines;

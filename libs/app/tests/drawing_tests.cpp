@@ -892,7 +892,7 @@ TEST(DrawingPainters, KeptDimensionShapesFollowEveryInput) {
        }},
       {"standard", [&] { edit([](doc::Drawing& d, doc::Sheet&) { d.standard = doc::DrawingStandard::Asme; }); }},
       {"model centre", [&] { app.drawing->model_centre = std::array<double, 3>{4, 0, 0}; }},
-      {"resolved references", [&] { app.drawing->resolved["1:x"] = std::nullopt; }},
+      {"resolved references", [&] { app.drawing->reference_geometry["x"] = ref_model::Unresolved{}; }},
       {"hovered dimension", [&] { app.drawing->hovered = SheetElement{SheetElementKind::Dimension, 2}; }},
       {"selected dimension", [&] { app.drawing->selection.dimension = 1; }},
       {"plain", [&] { plain = true; }},
