@@ -1414,9 +1414,11 @@ void paint_parts_lists(const AppState& app, const PaintTarget& target, SheetShap
       const double y = top - 7.0 * (static_cast<double>(row) + 0.5) - height / 2;
       if (column < 2)
         out.text(std::move(text), {x + lefts[column] + widths[column] / 2, y}, height, TextAnchor::Centre, ink, 0.0,
-                 kPartsListTextZoom);
+                 kTitleBlockTextZoom);
       else
-        out.text(std::move(text), {x + lefts[column] + 1.5, y}, height, TextAnchor::Left, ink, 0.0, kPartsListTextZoom);
+        out.text(std::move(text), {x + lefts[column] + 1.5, y}, height, TextAnchor::Left, ink, 0.0, kTitleBlockTextZoom);
+      // The same floor as the title block's labels, which are smaller: a sheet fitted to the window shows both.
+      std::get<shape::Text>(out.items.back()).min_px = 4.0;
     };
     cell(0, 0, std::string(i18n::ui("Rep.", "Item")));
     cell(1, 0, std::string(i18n::ui("Qte", "Qty")));

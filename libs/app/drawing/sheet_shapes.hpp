@@ -117,10 +117,9 @@ struct SheetShapes {
   }
 };
 
-// The zooms from which the title block's cells (a cell 9 pixels high, their font at least 4 pixels) and the
-// parts list's texts (2 mm at least 3 pixels) are painted.
+// The zoom from which the title block's cells (a cell 9 pixels high) and the parts list's texts are
+// painted, their font at least 4 pixels.
 inline constexpr double kTitleBlockTextZoom = 1.0;
-inline constexpr double kPartsListTextZoom = 1.5;
 
 // Heavy and light widths in pixels at a zoom of z pixels per millimetre.
 double heavy_width_px(double zoom);

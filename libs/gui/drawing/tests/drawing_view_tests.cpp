@@ -107,9 +107,9 @@ TEST(DrawingView, KeptDimensionsFollowThePanZoomPlacePaletteAndLanguage) {
   EXPECT_EQ(c.text()->text, "10,5") << "language";
 }
 
-// The title block's cells are written from zoom 1 (a cell 9 pixels high), their font never under 4 pixels,
-// so the fitted A3 sheet of a common window (about 1.4) shows them; the parts list's from 2 mm at 3
-// pixels. Below, only their lines are drawn.
+// The title block's cells and the parts list's texts are written from zoom 1 (a cell 9 pixels high), their
+// font never under 4 pixels, so the fitted A3 sheet of a common window (about 1.4) shows both. Below, only
+// their lines are drawn.
 TEST(DrawingView, TitleBlockAndPartsListTextsShowFromTheirZooms) {
   i18n::LanguageScope english(true);
   Canvas c;
@@ -128,8 +128,8 @@ TEST(DrawingView, TitleBlockAndPartsListTextsShowFromTheirZooms) {
     float zoom;
     bool labels, values, list;
   } cases[] = {{0.9f, false, false, false},
-               {1.0f, true, true, false},
-               {1.4f, true, true, false},
+               {1.0f, true, true, true},
+               {1.4f, true, true, true},
                {1.55f, true, true, true},
                {2.25f, true, true, true}};
   for (const auto& k : cases) {
