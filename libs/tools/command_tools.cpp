@@ -13,6 +13,7 @@
 #include "app/commands/workspace_commands.hpp"
 #include "app/dialogs/dialog_session.hpp"
 #include "app/documents/links.hpp"
+#include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/log/local_time.hpp"
 #include "app/state/form_state.hpp"

@@ -181,10 +181,6 @@ void close_session(AppState& app) {
 
 std::optional<doc::FeatureId> dialog_feature(const AppState& app) { return app.dialog->feature; }
 
-void note_feature_added(AppState& app, doc::FeatureId id, std::size_t steps_before) {
-  app.dialog->just_added = JustAdded{id, steps_before};
-}
-
 bool open_feature_dialog(AppState& app, doc::FeatureId id) {
   if (!find_in_active_part(app, id)) return false;
   DialogSession& d = *app.dialog;

@@ -12,9 +12,6 @@ namespace vx::app {
 // The feature of the open dialog; none without one.
 std::optional<doc::FeatureId> dialog_feature(const AppState& app);
 
-// Records a feature just inserted, so that the dialog opening on it next covers its insertion.
-void note_feature_added(AppState& app, doc::FeatureId id, std::size_t steps_before);
-
 // Opens the dialog on a feature of the active part, closing another open one first (as OK does). The
 // mark lies before the insertion when the just-added record names this feature and the journal grew by
 // exactly that one step since; otherwise it is the journal's length now. False when the feature is not

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "app/assembly_scene/scene_update.hpp"
-#include "app/dialogs/dialog_session.hpp"
 #include "app/edit/open_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
@@ -208,5 +207,9 @@ void undo_redo(AppState& app, bool redo) {
 
 void undo(AppState& app) { undo_redo(app, false); }
 void redo(AppState& app) { undo_redo(app, true); }
+
+void note_feature_added(AppState& app, doc::FeatureId id, std::size_t steps_before) {
+  app.dialog->just_added = JustAdded{id, steps_before};
+}
 
 }  // namespace vx::app

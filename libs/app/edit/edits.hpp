@@ -21,6 +21,9 @@ namespace vx::app {
 // `merge` folds it into the previous step when that is an edit of the same feature since the last save.
 void commit_feature_edit(AppState& app, const doc::Feature& feature, bool merge);
 
+// Records a feature just inserted, so that the dialog opening on it next covers its insertion.
+void note_feature_added(AppState& app, doc::FeatureId id, std::size_t steps_before);
+
 // Adds a new feature to the active part after the roll-back marker (or at the end) as one step, selects
 // it (no body selected) and notes it as just added, so that the dialog that opens on it can take the
 // whole creation back. Its id, none when refused (the id is used up all the same).
