@@ -469,6 +469,16 @@ void component_tree(app::AppState& app, Ui& pane, std::vector<app::BrowserAction
       for (const app::ComponentTreeRow& row : app::component_tree_rows(app)) {
         // The rename key names the edited assembly's own components.
         const app::TreeItem item{app::TreeItem::Kind::Component, row.path.back().value, app.active_assembly};
+        // A row out of sight only takes its place, nothing of it drawn, named or asked (unless it is renamed
+        // or the selection is to be revealed), so that the pane's frame follows the rows on screen.
+        const float top = pane.cursor().y;
+        const pennox::Rect sight = pane.clip();
+        if ((top + kit::kTreeRowHeight < sight.y0 || top > sight.y1) && !(row.selected && app.assembly->reveal_selection) &&
+            !(browser.rename && app::same_row(*browser.rename, item))) {
+          (void)pane.allocate({pane.available_size().x, kit::kTreeRowHeight});
+          if (row.part && row.open == true) part_component_nodes(t, row, frames_eye);
+          continue;
+        }
         if (row.path.size() != 1 || !kit::rename_row(browser, item, pane, row.depth, row.icon, actions)) {
           kit::TreeRowContent content;
           content.id = row.id;

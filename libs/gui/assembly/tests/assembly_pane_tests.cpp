@@ -24,6 +24,7 @@
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
 #include "pennox/widgets/containers.hpp"
+#include "pennox/widgets/scroll.hpp"
 
 namespace vx::gui::assembly {
 namespace {
@@ -124,6 +125,34 @@ TEST(AssemblyPaneHarness, ComponentRowsAndTheEmptyMateList) {
   EXPECT_EQ(pane.assembly().components.size(), 1u);
   EXPECT_EQ(pane.app.journal->done.size(), steps + 2);
   EXPECT_EQ(doc::step_label(pane.app.journal->done.back()), "Remove component");
+}
+
+// The components' rows out of the pane's sight only take their place: of 300 components the first rows
+// are drawn and named, the last are not, and a selection revealed from the view scrolls the pane onto
+// its row, which is then named, so that a frame of the pane follows the rows on screen.
+TEST(AssemblyPaneHarness, ComponentRowsOutOfSightOnlyTakeTheirPlace) {
+  i18n::LanguageScope english(true);
+  doc::Document d = two_copies(plate(), {60, 0, 0});
+  doc::Assembly& a = d.assemblies[0];
+  for (std::uint32_t id = 3; id <= 300; ++id)
+    a.components.push_back(component(id, doc::component_source::Part{0}, {60.0 * id, 0, 0}));
+  a.next_component = 301;
+  Pane pane(std::move(d));
+  const pennox::Rect room{0.0f, 0.0f, 260.0f, 600.0f};
+  const auto draw = [&](int n) {
+    pane.h.frames(n, [&](Ui& root) {
+      Ui left = root.child(room, pennox::Layout::column());
+      widgets::scroll_area(left, "assembly-pane-scroll", room.height(), [&](Ui& inner) { assembly_panel(pane.app, inner); });
+    });
+  };
+  draw(2);
+  const auto named = [&](std::string_view label) { return pane.h.widget("component-row", label) != nullptr; };
+  EXPECT_TRUE(named("C1 | included · fixed"));
+  EXPECT_FALSE(named("C300 | included · free"));
+  app::select_component_path(pane.app, {doc::ComponentId{300}});
+  draw(4);
+  EXPECT_TRUE(named("C300 | included · free"));
+  EXPECT_FALSE(named("C1 | included · fixed"));
 }
 
 // The insert row keeps the item chosen, not its place in the list: a part added before the chosen
