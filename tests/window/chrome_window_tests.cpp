@@ -186,6 +186,16 @@ TEST_F(ChromeWindowTest, TheTitleRowEndsWithTheThemeAndShowsTheExternalControl) 
 // On a tablet the browser starts hidden and leaves a tab on the window's left edge, its label turned
 // upright, in either language; a tap on it shows the browser and the tab goes; the top bar's button hides
 // the browser again and the tab comes back; the main menu's drawer covers it until a file command closes it.
+// The phone layout leaves the desktop's operation log out, which its narrow window cut at the right edge.
+TEST_F(ChromeWindowTest, ThePhoneLayoutShowsNoOperationLog) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(wait_widget("panel", "vextrel-operation-log"));
+  ASSERT_TRUE(phone_cell("Tools"));
+  EXPECT_TRUE(wait_widget_gone("panel", "vextrel-operation-log"));
+  EXPECT_EQ(close(), 0);
+}
+
 TEST_F(ChromeWindowTest, TheTabletsEdgeTabBringsTheHiddenBrowserBack) {
   const struct {
     const char *code, *label, *demo_part;

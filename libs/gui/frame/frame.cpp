@@ -879,7 +879,8 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
     ribbon(app, root);
   }
   status_bar(app, frame, ctx, root);                                           // 26
-  chrome::operation_log_panel(app, root);                                      // 27
+  // A phone has no room for the desktop's log: cut at the right edge, its clear icon lay over the path.
+  if (!phone) chrome::operation_log_panel(app, root);                          // 27
   // Under every workspace but the assembly's, which has no history of its own; the side panes declared
   // after it scroll and end above it.
   if (!layout && app.menus->timeline_visible && app.edit_mode != app::EditMode::Assembly)
