@@ -1154,6 +1154,11 @@ void corner_at_vertex(Sketch3dEditState& s, std::size_t vertex, bool fillet) {
     doc::add_relation3d(s.sketch, c3::Distance{vertex, m, size});
   }
   s.selection.clear();
+  // A refusal of an earlier pick no longer holds once the corner is made: the tool's hint again.
+  if (s.status_kind == StatusKind::Warn) {
+    const auto [fr, en] = sketch3d_tool_hint(s.tool);
+    set_sketch_status(s, i18n::ui(fr, en), StatusKind::Neutral);
+  }
   solve_and_report(s);
 }
 

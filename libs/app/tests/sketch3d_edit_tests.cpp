@@ -879,10 +879,14 @@ TEST(Sketch3dCorners, FilletsChamfersAndRefusals) {
     EXPECT_EQ(r.s.sketch, before) << r.what;
     EXPECT_TRUE(r.s.undo.empty()) << r.what;
   }
-  // The chamfer of the 60° corner fits.
+  // The chamfer of the 60° corner fits; the refusal of a first pick at a line's free end goes with it.
   Sketch3dEditState chamfer = star({{8, 0, 0}, {8 * std::cos(r60), 8 * std::sin(r60), 0}}, 5.0);
+  corner_at_vertex(chamfer, 1, false);
+  EXPECT_EQ(chamfer.status, "The vertex must join exactly two lines");
   corner_at_vertex(chamfer, 0, false);
   EXPECT_EQ(chamfer.sketch.curves.size(), 3u);
+  EXPECT_NE(chamfer.status, "The vertex must join exactly two lines");
+  EXPECT_NE(chamfer.status_kind, StatusKind::Warn) << chamfer.status;
 }
 
 TEST(Sketch3dCorners, TwoLinesThatDoNotTouch) {
