@@ -15,7 +15,6 @@
 #include "app/drawing/parts_list.hpp"
 #include "app/drawing/sheet_painters.hpp"
 #include "app/edit/edits.hpp"
-#include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/journal.hpp"
@@ -63,8 +62,9 @@ const doc::Sheet* shown_sheet(const AppState& app) {
 bool commit_drawing_change(AppState& app, doc::Drawing drawing, std::string label, bool merge) {
   if (refused(app, doc::edit_drawing(*app.journal, *app.document, app.active_drawing, drawing, label, merge)))
     return false;
+  // The sheet changed, not the model: its projections follow by themselves, and a rebuild of the part
+  // for every frame of a view's drag only filled the log.
   ++app.drawing->changes_stored;
-  request_rebuild(app);
   return true;
 }
 

@@ -28,6 +28,7 @@
 #include "app/drawing/sheet_painters.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/rebuild/rebuild.hpp"
 #include "app/ribbon/ribbon.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
@@ -184,6 +185,18 @@ struct Canvas {
   }
   std::string last_step() const { return doc::history_step_label(app.journal->done.back()); }
 };
+
+// A drawing edit changes the sheet, not the model: it starts no rebuild of the part.
+TEST(DrawingCanvas, ADrawingEditStartsNoPartRebuild) {
+  Canvas c;
+  wait_for_rebuild(c.app);
+  ASSERT_FALSE(c.app.part_state->running());
+  doc::Drawing copy = c.app.document->drawings[0];
+  copy.sheets[0].title.title = "Bracket";
+  ASSERT_TRUE(commit_drawing_change(c.app, copy, "title", false));
+  EXPECT_FALSE(c.app.part_state->running());
+  EXPECT_EQ(c.app.document->drawings[0].sheets[0].title.title, "Bracket");
+}
 
 TEST(DrawingCanvas, BaseAndProjectedViewsByClicks) {
   i18n::LanguageScope english(true);
