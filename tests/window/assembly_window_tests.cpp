@@ -643,6 +643,18 @@ TEST_P(AssemblyWindowTest, ComponentPartEditedInPlaceReferencesTheOtherComponent
   ASSERT_EQ(listed["features"].size(), features + 1);
   EXPECT_NE(listed["features"].back().dump().find("Construction"), std::string::npos) << listed.dump();
 
+  // The new reference comes selected with its dialog open over the view, as every new feature does; its
+  // OK keeps it and gives the view back.
+  const Json opened = *call("get_ui_state", Json::object());
+  EXPECT_EQ(opened["dialog"]["type"], "Construction/External") << opened.dump();
+  const auto ok = settled_widget("button", "feature-ok");
+  ASSERT_TRUE(ok) << "the reference's dialog is open";
+  click(*ok);
+  wait_until([&] { return !(widget("window", "feature-properties")); });
+  ASSERT_FALSE(widget("window", "feature-properties"));
+  wait_idle();
+  ASSERT_EQ((*call("list_features", Json::object()))["features"].size(), features + 1) << "OK keeps the reference";
+
   // A's outline is drawn around it, and a click on its edge is an edge of A, not of the part.
   const auto seen = picture();
   ASSERT_TRUE(seen);
