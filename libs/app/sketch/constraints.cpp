@@ -370,7 +370,11 @@ std::pair<bool, std::size_t> add_dimension(SketchEditor& e, sketch::Constraint c
                     std::find(r.conflicting.begin(), r.conflicting.end(), index) != r.conflicting.end();
   if (!over) return {true, index};
   if (sketch::make_driven(e.sketch, index)) drop_dimension_text(e, index);
+  // One undo step brings the dimension in, as the reference it ends as: the driving, redundant one in
+  // between is no state to go back to.
+  const std::size_t steps = e.undo.size();
   commit_sketch_step(e);
+  if (e.undo.size() == steps + 1) e.undo.pop_back();
   set_tool_warning(e, i18n::ui("Cote surcontraignante : creee en cote de reference (pilotee)",
                                "Over-constraining dimension: created as a reference (driven) dimension"));
   return {false, index};

@@ -538,12 +538,20 @@ TEST(SketchCommands, ARectangleDrawnThenConstrainedToNoFreedom) {
   // A third size over-constrains: it becomes a reference dimension and keeps the texts' places.
   e.dimension_texts = {{*e.selected_constraint, "25"}};
   const std::size_t count = e.sketch.constraints.size();
+  const std::size_t steps = e.undo.size();
   select_add(e.selection, {SketchItemKind::Line, 4});
   EXPECT_TRUE(apply_dimension_command(e, DimensionKind::Length));
   EXPECT_EQ(e.sketch.constraints.size(), count);
   EXPECT_EQ(e.sketch.driven.size(), 1u);
   EXPECT_EQ(e.status_text, "Over-constraining dimension: created as a reference (driven) dimension");
   EXPECT_EQ(e.dimension_texts.size(), 1u);
+  // One undo step: Ctrl Z takes the reference away at once, with no driving copy of it in between.
+  EXPECT_EQ(e.undo.size(), steps + 1);
+  ASSERT_TRUE(sketch_undo(e));
+  EXPECT_TRUE(e.sketch.driven.empty());
+  EXPECT_EQ(e.sketch.constraints.size(), count);
+  ASSERT_TRUE(sketch_redo(e));
+  EXPECT_EQ(e.sketch.driven.size(), 1u);
 
   // Fixing the corner again frees it.
   select_add(e.selection, {SketchItemKind::Point, corner});
