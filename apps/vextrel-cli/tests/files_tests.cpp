@@ -61,8 +61,10 @@ TEST(CliFiles, TargetsThatAreNotRegularFilesAreRefused) {
     CliRun run = home.run({"--headless", "run", "s.txt"});
     EXPECT_EQ(run.status, 1) << tool;
     const std::string target = tool[0] == 'e' ? "pipe.stl" : "pipe.vxtl";
-    EXPECT_NE(run.err.find((home.work() / target).string() + " n'est pas un fichier ordinaire"), std::string::npos)
-        << run.err;
+    // The export names the whole path; a save the disk refuses names the file, as the status line does.
+    const std::string said = tool[0] == 'e' ? (home.work() / target).string() + " n'est pas un fichier ordinaire"
+                                            : target + " : ce n'est pas un fichier ordinaire";
+    EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
     EXPECT_TRUE(fs::is_fifo(home.work() / target));
   }
   testing::write_all(home.work() / "l.txt", std::string(kPlate) + "export path=link.stl\n");
