@@ -1,5 +1,9 @@
 #include "app/edit/edits.hpp"
 
+#include <algorithm>
+#include <variant>
+#include <vector>
+
 #include <fmt/format.h>
 
 #include "app/assembly_scene/scene_update.hpp"
@@ -9,6 +13,7 @@
 #include "app/sketch/editor.hpp"
 #include "app/state/dialog_session.hpp"
 #include "app/state/form_state.hpp"
+#include "doc-model/document/dependencies.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/part_annotations.hpp"
@@ -56,6 +61,29 @@ bool recorded(AppState& app, const doc::EditResult& result) {
   return true;
 }
 
+// The construction points made by face clicks that `edited`, a hole, no longer drills at and that no
+// other feature uses.
+std::vector<doc::FeatureId> face_points_left_behind(const doc::Part& part, const doc::Feature& edited) {
+  const doc::Feature* current = doc::find_feature(part, edited.id);
+  const auto* before = current ? std::get_if<doc::feature_kind::Hole>(&current->kind) : nullptr;
+  const auto* after = std::get_if<doc::feature_kind::Hole>(&edited.kind);
+  if (!before || !after) return {};
+  std::vector<doc::FeatureId> out;
+  for (const doc::PointRef& p : before->value.points) {
+    const auto* datum = std::get_if<doc::point_ref::Datum>(&p);
+    if (!datum || std::ranges::find(after->value.points, p) != after->value.points.end()) continue;
+    const doc::Feature* point = doc::find_feature(part, datum->value);
+    const auto* c = point ? std::get_if<doc::feature_kind::Construction>(&point->kind) : nullptr;
+    if (!c || !std::holds_alternative<doc::construction::FacePoint>(c->value)) continue;
+    const bool used = std::ranges::any_of(part.features, [&](const doc::Feature& f) {
+      const std::vector<doc::FeatureId> refs = doc::referenced_feature_ids(f.id == edited.id ? edited : f);
+      return std::ranges::find(refs, datum->value) != refs.end();
+    });
+    if (!used && std::ranges::find(out, datum->value) == out.end()) out.push_back(datum->value);
+  }
+  return out;
+}
+
 }  // namespace
 
 void commit_feature_edit(AppState& app, const doc::Feature& feature, bool merge) {
@@ -63,6 +91,21 @@ void commit_feature_edit(AppState& app, const doc::Feature& feature, bool merge)
   if (part) {
     const doc::Feature* current = doc::find_feature(*part, feature.id);
     if (current && same_text(*current, feature)) return;
+    // A face point the hole dropped goes with it, in the same step: left behind, it would stand in the
+    // model and the history for nothing.
+    if (const std::vector<doc::FeatureId> gone = face_points_left_behind(*part, feature); !gone.empty()) {
+      doc::Part after = *part;
+      for (const doc::FeatureId id : gone) {
+        const doc::Index at = doc::feature_position(after, id);
+        after.features.erase(after.features.begin() + static_cast<std::ptrdiff_t>(at));
+        std::erase_if(after.bindings, [&](const doc::Binding& b) { return b.feature == id; });
+        if (app.rollback_marker.active && app.rollback_marker.position > at) --app.rollback_marker.position;
+      }
+      after.features[doc::feature_position(after, feature.id)] = feature;
+      recorded(app, record_replace_part(*app.journal, *app.document, active_part(app), std::move(after),
+                                        fmt::format("{}{}", i18n::ui("Modifier ", "Edit "), feature.name)));
+      return;
+    }
   }
   recorded(app, doc::edit_feature(*app.journal, *app.document, feature, merge));
 }

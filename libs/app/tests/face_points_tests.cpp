@@ -10,6 +10,7 @@
 
 #include "app/dialogs/dialog_feed.hpp"
 #include "app/dialogs/dialog_session.hpp"
+#include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "features/evaluate.hpp"
 #include "features/topology.hpp"
@@ -200,6 +201,70 @@ TEST(FacePoints, AClickOnAPlanarFaceGivesTheHoleItsPointThere) {
   EXPECT_EQ(beside.face.name, top->name);
   EXPECT_NEAR(beside.at[2], 10, 1e-3);
   EXPECT_LT(beside.at[0], 40 - 1e-3);
+  wait_for_rebuild(app);
+}
+
+
+// The dialog's cross on a point a face click made: the hole drills nowhere and the point goes with it, in the
+// one step that undo takes back whole. A point something else drills at stays.
+TEST(FacePoints, RemovingAClickedPointFromTheHoleTakesItsConstructionPointOut) {
+  doc::Part part = plate();
+  doc::HoleFeature hole;
+  hole.diameter = 5;
+  hole.depth = 4;
+  part.features.push_back(doc::Feature{doc::FeatureId{3}, "Percage1", false, doc::feature_kind::Hole{hole}, std::nullopt});
+  part.next_id = 4;
+  AppState app = test::state_of(std::move(part));
+  app.viewport.camera.target = {20, 15, 5};
+  app.viewport.camera.pitch = 1.2f;
+  const auto at = [&](double x, double y, double z) {
+    return *render::visible_point(app.viewport.camera, kView, {float(x), float(y), float(z)});
+  };
+  app.selected_feature = doc::FeatureId{3};
+  app.dialog->feature = doc::FeatureId{3};
+  app.dialog->mark = app.journal->done.size();
+  ASSERT_TRUE(place_hole_face_click(app, kView, at(10, 10, 10)));
+  wait_for_rebuild(app);
+  const doc::Part clicked = app.document->parts[0];
+  ASSERT_EQ(clicked.features.size(), 4u);
+  const doc::FeatureId point = clicked.features[2].id;
+  const std::size_t steps = app.journal->done.size();
+
+  // What the cross does: the point out of the dialog's copy, the copy committed.
+  const auto remove_first_point = [&] {
+    doc::Feature edited = *doc::find_feature(app.document->parts[0], doc::FeatureId{3});
+    auto& points = std::get<doc::feature_kind::Hole>(edited.kind).value.points;
+    points.erase(points.begin());
+    commit_feature_edit(app, edited, false);
+  };
+  remove_first_point();
+  EXPECT_EQ(app.journal->done.size(), steps + 1);
+  const doc::Part& removed = app.document->parts[0];
+  EXPECT_EQ(removed.features.size(), 3u);
+  EXPECT_FALSE(doc::find_feature(removed, point));
+  EXPECT_TRUE(std::get<doc::feature_kind::Hole>(doc::find_feature(removed, doc::FeatureId{3})->kind).value.points.empty());
+  wait_for_rebuild(app);
+
+  undo(app);
+  EXPECT_TRUE(app.document->parts[0].features == clicked.features);
+  wait_for_rebuild(app);
+
+  // A second hole drilling at the same point keeps it.
+  doc::Part shared = app.document->parts[0];
+  doc::Feature other = *doc::find_feature(shared, doc::FeatureId{3});
+  other.id = doc::FeatureId{shared.next_id++};
+  other.name = "Percage2";
+  shared.features.push_back(other);
+  ASSERT_TRUE(replace_document(app, [&] {
+    doc::Document d = *app.document;
+    d.parts[0] = shared;
+    return d;
+  }(), "two holes"));
+  wait_for_rebuild(app);
+  remove_first_point();
+  EXPECT_TRUE(doc::find_feature(app.document->parts[0], point));
+  EXPECT_TRUE(std::get<doc::feature_kind::Hole>(doc::find_feature(app.document->parts[0], doc::FeatureId{3})->kind)
+                  .value.points.empty());
   wait_for_rebuild(app);
 }
 
