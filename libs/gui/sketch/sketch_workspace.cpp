@@ -416,6 +416,10 @@ void sketch_workspace_ui(app::AppState& app, Ui& ui) {
     const app::ViewCubeLayout cube_at = app::view_cube_layout({room.x0, room.y0, room.x1, room.y1}, e.camera);
     painter.keep_clear = {Rect{std::min(cube_at.home.x0, cube_at.cube.x0), std::min(cube_at.home.y0, cube_at.cube.y0),
                                std::max(cube_at.home.x1, cube_at.cube.x1), std::max(cube_at.home.y1, cube_at.cube.y1)}};
+    // The Finish and Cancel buttons beside it, after it: a label stepped left of the cube may land on them.
+    const Rect finish = kit::finish_button_rect(room), discard = kit::discard_button_rect(room);
+    painter.keep_clear.push_back({std::min(finish.x0, discard.x0), std::min(finish.y0, discard.y0),
+                                  std::max(finish.x1, discard.x1), std::max(finish.y1, discard.y1)});
     // The floating options as the last frame showed them (they are laid out after the passes).
     if (const Rect& options = ctx.memory().get<Rect>(kToolOptionsRectId); options.x1 > options.x0)
       painter.keep_clear.push_back(options);

@@ -20,6 +20,7 @@
 #include "app/sketch/select_tool.hpp"
 #include "app/sketch/selection_details.hpp"
 #include "app/sketch/sketch_tools.hpp"
+#include "app/sketch/sketch_view.hpp"
 #include "app/touch/touch_bar.hpp"
 #include "sketch/model/constraint_info.hpp"
 #include "app/sketch/sketch_helpers.hpp"
@@ -425,6 +426,38 @@ TEST_F(Workspace, TheFinishBarLeavesItsChoice) {
   EXPECT_EQ(editor().finish_request, 0);
   // The buttons took the clicks: no point was placed under them.
   EXPECT_TRUE(editor().clicked.empty());
+}
+
+// An arc's radius label that would land on the Cancel button steps clear of both buttons of the bar.
+TEST_F(Workspace, ARadiusLabelStepsOutFromUnderTheFinishBar) {
+  const pennox::Rect view{0, 0, 800, 600};
+  const pennox::Rect finish = kit::finish_button_rect(view), discard = kit::discard_button_rect(view);
+  // The label's middle goes 12 points past the point at 45 degrees on the arc's radius line (screen X).
+  const app::ScreenPoint o = app::sketch_to_screen(editor(), 0, 0, {0, 0, 800, 600});
+  const app::ScreenPoint d = app::sketch_to_screen(editor(), 1, 1, {0, 0, 800, 600});
+  const float dl = std::hypot(d[0] - o[0], d[1] - o[1]);
+  ASSERT_GT(dl, 0.0f);
+  const Vec2 target{(discard.x0 + discard.x1) / 2 - 12 * (d[0] - o[0]) / dl,
+                    (discard.y0 + discard.y1) / 2 - 12 * (d[1] - o[1]) / dl};
+  const auto X = app::screen_to_sketch(editor(), target.x, target.y, {0, 0, 800, 600});
+  ASSERT_TRUE(X);
+  constexpr double r = 20.0, k = 0.7071067811865476;
+  vx::sketch::Sketch& s = editor().sketch;
+  const auto [arc, a0, a1] = vx::sketch::add_arc(s, vx::sketch::add_point(s, X->x - k * r, X->y - k * r), r, 0.0, 1.5);
+  s.constraints.push_back(vx::sketch::kind::ArcRadius{arc, r});
+  ++editor().revision;
+  app::commit_sketch_step(editor());
+  frames(3);
+  const pennox::WidgetInfo* label = nullptr;
+  for (const auto& w : h.ctx().widgets())
+    if (w.role == "sketch-dimension" && w.label == "R20.0") label = &w;
+  ASSERT_TRUE(label);
+  for (const pennox::Rect& b : {finish, discard}) {
+    const pennox::Rect& l = label->rect;
+    EXPECT_FALSE(l.x0 < b.x1 && b.x0 < l.x1 && l.y0 < b.y1 && b.y0 < l.y1)
+        << "label " << l.x0 << "," << l.y0 << " " << l.x1 << "," << l.y1 << " under " << b.x0 << "," << b.y0;
+  }
+  EXPECT_GE(label->rect.x0, 0.0f);
 }
 
 // The starter rectangle with its two dimensions.
