@@ -1239,6 +1239,39 @@ TEST_F(DialogWindowTest, AHoleClickedBesideAFacesEdgeDrillsIntoTheFace) {
   EXPECT_EQ(close(), 0);
 }
 
+// The point a face click gave the hole, taken off with its cross: its construction point leaves the model
+// with it, and one Ctrl Z brings both back.
+TEST_F(DialogWindowTest, AClickedHolePointTakenOffWithItsCrossLeavesNoConstructionPoint) {
+  ASSERT_NO_FATAL_FAILURE(start_with_plate());
+  const auto view = settled_widget("view", "part-view");
+  ASSERT_TRUE(view);
+  std::optional<Widget> window;
+  ASSERT_NO_FATAL_FAILURE(open_hole_dialog(window));
+  const auto at = project_in(*view, {20.0f, 15.0f, 10.0f});
+  ASSERT_FALSE(at[0] >= window->x0 - 8 && at[0] <= window->x1 + 8 && at[1] >= window->y0 - 8 && at[1] <= window->y1 + 8)
+      << "the top face lies under the feature window";
+  click(at[0], at[1]);
+  const auto points = [&] {
+    const auto got = call("get_feature", {{"id", 3}});
+    return got ? (*got)["feature"]["kind"]["Hole"]["points"].size() : 99u;
+  };
+  const auto features = [&] { return (*call("list_features", Json::object()))["features"].size(); };
+  wait_until([&] { return points() == 1 && features() == 4; });
+  ASSERT_EQ(points(), 1u);
+  ASSERT_EQ(features(), 4u);
+  const auto cross = settled_widget("button", "remove-point/0");
+  ASSERT_TRUE(cross);
+  click(*cross);
+  wait_until([&] { return points() == 0 && features() == 3; });
+  EXPECT_EQ(points(), 0u);
+  EXPECT_EQ(features(), 3u) << (*call("list_features", Json::object())).dump();
+  key("ctrl+z");
+  wait_until([&] { return points() == 1 && features() == 4; });
+  EXPECT_EQ(points(), 1u);
+  EXPECT_EQ(features(), 4u);
+  EXPECT_EQ(close(), 0);
+}
+
 // A flange under a tall boss: a hole placed by a click on the flange's top face, made through all, drills
 // down through the flange (the model's middle lies above that face), and the flange loses a through bore.
 TEST_F(DialogWindowTest, AThroughHoleClickedOnAFlangeUnderATallBossDrillsThroughTheFlange) {
