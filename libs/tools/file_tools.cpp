@@ -19,6 +19,7 @@
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/part_annotations.hpp"
 #include "features/evaluate.hpp"
+#include "kernel/adapter/import_cache.hpp"
 #include "kernel/traits/curves.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/posix/write_target.hpp"
@@ -235,7 +236,17 @@ ToolResult import_file_tool(app::AppState& app, const Json& args) {
   auto id = add_new_feature(app, app::import_feature_kind(*path, file_format, std::nullopt, 0.00001, true, *op),
                             arg_str(args, "name"), std::nullopt);
   if (!id) return Fail(id.error());
-  return change_report(app, *id);
+  Json report = change_report(app, *id);
+  // What the rebuild's read left out (entities of a kind the reader does not know) is said as a warning
+  // beside the feature, after any other, from the read it stored: the control thread reads no file.
+  if (const auto left = kernel::adapter::cached_unconverted(*path, *format, {true, 0.00001}); left && !left->empty()) {
+    std::string text = kernel::adapter::unconverted_warning(*left);
+    if (const auto& said = app.status.report;
+        said && (said->kind == app::StatusKind::Warn || said->kind == app::StatusKind::Critical))
+      text = said->text + " - " + text;
+    app::set_status_owned(app.status, std::move(text), app::StatusKind::Warn);
+  }
+  return report;
 }
 
 ToolResult rename_tool(app::AppState& app, const Json& args) {

@@ -127,7 +127,8 @@ std::optional<JobFinish> apply_message(AppState& app, DocumentJobMessage message
     if (app.document->active >= app.document->parts.size()) return std::nullopt;
     feature.name =
         doc::unique_feature_name(app.document->parts[app.document->active], doc::default_feature_name(feature.kind));
-    (void)insert_feature(app, std::move(feature));
+    // What the read left out is said beside the new feature, which holds the rest.
+    if (insert_feature(app, std::move(feature)) && !read->warning.empty()) show(app, read->warning, StatusKind::Warn);
     return std::nullopt;
   }
   if (auto* drawing = std::get_if<document_job::DrawingRead>(&message)) {

@@ -127,7 +127,8 @@ void preread_import_job(DocumentJobLink link, std::string path, kernel::traits::
     send_failure(link, kernel::traits::build_error_text(read.error()));
     return;
   }
-  (void)link.sender.send(document_job::FileRead{std::move(path), format});
+  std::string warning = kernel::adapter::unconverted_warning(read->unconverted);
+  (void)link.sender.send(document_job::FileRead{std::move(path), format, std::move(warning)});
 }
 
 void render_to_file_job(DocumentJobLink link, raytrace::RenderJobInput input) {

@@ -86,6 +86,7 @@ struct Imported {
 struct FileRead {
   std::string path;
   kernel::traits::FileFormat format = kernel::traits::FileFormat::Step;
+  std::string warning;  // what the read left out, in the model language; empty for none
 };
 struct Written {
   std::filesystem::path path;

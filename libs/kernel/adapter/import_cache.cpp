@@ -160,17 +160,31 @@ std::expected<SharedImportedModel, BuildError> load_import_cached(std::string_vi
   return model;
 }
 
+namespace {
+
+// The model the last successful read of the file with these options stored, without touching the file;
+// null while none has succeeded.
+SharedImportedModel cached_model(std::string_view path, ImportFormat format, const ImportOptions& options) {
+  ImportCache& cache = import_cache();
+  const std::lock_guard lock(cache.lock);
+  const auto found =
+      cache.latest.find(FileKey{std::string(path), format, options.heal, std::bit_cast<std::uint64_t>(options.tolerance)});
+  return found == cache.latest.end() ? nullptr : found->second;
+}
+
+}  // namespace
+
+std::optional<std::vector<UnconvertedEntities>> cached_unconverted(std::string_view path, ImportFormat format,
+                                                                   const ImportOptions& options) {
+  const SharedImportedModel model = cached_model(path, format, options);
+  if (!model) return std::nullopt;
+  return model->unconverted;
+}
+
 std::optional<std::vector<std::string>> cached_body_names(std::string_view path, ImportFormat format,
                                                           const ImportOptions& options) {
-  ImportCache& cache = import_cache();
-  SharedImportedModel model;
-  {
-    const std::lock_guard lock(cache.lock);
-    const auto found =
-        cache.latest.find(FileKey{std::string(path), format, options.heal, std::bit_cast<std::uint64_t>(options.tolerance)});
-    if (found == cache.latest.end()) return std::nullopt;
-    model = found->second;
-  }
+  const SharedImportedModel model = cached_model(path, format, options);
+  if (!model) return std::nullopt;
   std::vector<std::string> names;
   names.reserve(model->bodies.size());
   for (const ImportedBody& body : model->bodies) names.push_back(body.name);

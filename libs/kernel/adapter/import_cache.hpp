@@ -73,6 +73,9 @@ std::expected<ImportSummary, kernel::traits::BuildError> import_bodies(std::stri
 // a file: the rebuild and the import jobs read it. None while no read of it has succeeded.
 std::optional<std::vector<std::string>> cached_body_names(std::string_view path, ImportFormat format,
                                                           const ImportOptions& options);
+// The same read's entities of kinds the reader does not know, which it left out.
+std::optional<std::vector<UnconvertedEntities>> cached_unconverted(std::string_view path, ImportFormat format,
+                                                                   const ImportOptions& options);
 // Counts the models the cache has stored: a change tells that cached_body_names may answer anew.
 std::uint64_t import_cache_generation();
 

@@ -190,6 +190,17 @@ TEST(ToolFiles, ImportDocumentNamesTheEntitiesOfUnknownKindsItLeftOut) {
   const fs::path tetra = folder.path() / "tetra.stl";
   write_tetrahedron(tetra);
   EXPECT_FALSE(ok(app, "import_document", path_args(tetra)).contains("warning"));
+  // Imported into a part as a feature, the same file says so beside the feature.
+  i18n::LanguageScope english(true);
+  auto part = fresh_state();
+  Json added = ok(part, "import_file", path_args(path));
+  // The lines make no solid, which is said first.
+  EXPECT_EQ(added["warning"], "1 feature(s) in error - Import1 : the resulting solid is empty - IGES: 2 entity(ies) of "
+                              "type 9999, of a kind the reader does not know, left out")
+      << added;
+  // The next import, of known kinds only, adds nothing of the kind (the first feature stays in error).
+  const Json next = ok(part, "import_file", path_args(tetra));
+  EXPECT_EQ(next.value("warning", "").find("IGES"), std::string::npos) << next;
 }
 
 // A path that names no file to write or read is refused as such, before anything is written or read:
