@@ -61,9 +61,25 @@ bool recorded(AppState& app, const doc::EditResult& result) {
   return true;
 }
 
-// The construction points made by face clicks that `edited`, a hole, no longer drills at and that no
-// other feature uses.
-std::vector<doc::FeatureId> face_points_left_behind(const doc::Part& part, const doc::Feature& edited) {
+// Whether the open dialog's own steps (those after its mark) made the feature: a face click in it adds
+// the point with the hole's new reference. A point made before, with the Point tool, is the user's.
+bool made_in_open_dialog(const AppState& app, doc::FeatureId id) {
+  const auto has = [&](const doc::Part& p) { return doc::find_feature(p, id) != nullptr; };
+  for (std::size_t k = app.dialog->mark; k < app.journal->done.size(); ++k) {
+    const doc::Step& step = app.journal->done[k];
+    if (const auto* add = std::get_if<doc::step::AddFeature>(&step); add && add->feature.id == id) return true;
+    if (const auto* replace = std::get_if<doc::step::ReplacePart>(&step);
+        replace && replace->before && !has(*replace->before) && has(replace->after))
+      return true;
+  }
+  return false;
+}
+
+// The construction points made by face clicks in the open dialog that `edited`, a hole, no longer drills
+// at and that no other feature uses.
+std::vector<doc::FeatureId> face_points_left_behind(const AppState& app, const doc::Part& part,
+                                                    const doc::Feature& edited) {
+  if (app.dialog->feature != edited.id) return {};
   const doc::Feature* current = doc::find_feature(part, edited.id);
   const auto* before = current ? std::get_if<doc::feature_kind::Hole>(&current->kind) : nullptr;
   const auto* after = std::get_if<doc::feature_kind::Hole>(&edited.kind);
@@ -79,7 +95,8 @@ std::vector<doc::FeatureId> face_points_left_behind(const doc::Part& part, const
       const std::vector<doc::FeatureId> refs = doc::referenced_feature_ids(f.id == edited.id ? edited : f);
       return std::ranges::find(refs, datum->value) != refs.end();
     });
-    if (!used && std::ranges::find(out, datum->value) == out.end()) out.push_back(datum->value);
+    if (!used && std::ranges::find(out, datum->value) == out.end() && made_in_open_dialog(app, datum->value))
+      out.push_back(datum->value);
   }
   return out;
 }
@@ -93,7 +110,7 @@ void commit_feature_edit(AppState& app, const doc::Feature& feature, bool merge)
     if (current && same_text(*current, feature)) return;
     // A face point the hole dropped goes with it, in the same step: left behind, it would stand in the
     // model and the history for nothing.
-    if (const std::vector<doc::FeatureId> gone = face_points_left_behind(*part, feature); !gone.empty()) {
+    if (const std::vector<doc::FeatureId> gone = face_points_left_behind(app, *part, feature); !gone.empty()) {
       doc::Part after = *part;
       for (const doc::FeatureId id : gone) {
         const doc::Index at = doc::feature_position(after, id);

@@ -266,6 +266,19 @@ TEST(FacePoints, RemovingAClickedPointFromTheHoleTakesItsConstructionPointOut) {
   EXPECT_TRUE(std::get<doc::feature_kind::Hole>(doc::find_feature(app.document->parts[0], doc::FeatureId{3})->kind)
                   .value.points.empty());
   wait_for_rebuild(app);
+
+  // A face point made before the dialog opened (with the Point tool) is the user's: the hole lets it go
+  // and it stays.
+  undo(app);
+  undo(app);
+  wait_for_rebuild(app);
+  ASSERT_TRUE(app.document->parts[0].features == clicked.features);
+  app.dialog->mark = app.journal->done.size();
+  remove_first_point();
+  EXPECT_TRUE(doc::find_feature(app.document->parts[0], point));
+  EXPECT_TRUE(std::get<doc::feature_kind::Hole>(doc::find_feature(app.document->parts[0], doc::FeatureId{3})->kind)
+                  .value.points.empty());
+  wait_for_rebuild(app);
 }
 
 }  // namespace
