@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "app/documents/document_job.hpp"
-#include "app/edit/edits.hpp"
 
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
@@ -87,9 +86,20 @@ Read<doc::FeatureId> add_new_feature(app::AppState& app, doc::FeatureKind kind, 
   leave_open_edit(app);
   doc::Part& part = active_part_of(app);
   std::string unique = doc::unique_feature_name(part, doc::default_feature_name(kind));
-  doc::Feature feature{doc::FeatureId{part.next_id}, name ? std::move(*name) : std::move(unique), false,
-                       std::move(kind), body};
-  return app::insert_feature_or_refusal(app, std::move(feature));
+  doc::FeatureId id{part.next_id};
+  part.next_id += 1;  // stays used even when the insertion fails
+  doc::Feature feature{id, name ? std::move(*name) : std::move(unique), false, std::move(kind), body};
+  std::optional<doc::Index> position;
+  auto& rollback = app.rollback_marker;
+  if (rollback.active && rollback.position < part.features.size()) {
+    position = rollback.position;
+    rollback.position += 1;
+  }
+  if (auto ok = app::record_add_feature(*app.journal, *app.document, std::move(feature), std::nullopt, position); !ok)
+    return std::unexpected(doc::feature_order_error_text(ok.error()));
+  app::request_rebuild(app);
+  app.selected_feature = id;
+  return id;
 }
 
 std::optional<std::string> apply_parameter_list(app::AppState& app, doc::Scope scope,

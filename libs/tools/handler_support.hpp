@@ -69,8 +69,7 @@ class LaterReportScope {
 Json change_report(app::AppState& app, std::optional<doc::FeatureId> id, EvaluatedKeys keys = {});
 // The report of a LaterReport once its rebuild has ended.
 Json later_report_of(app::AppState& app, const LaterReport& later);
-// Named and inserted by `app::insert_feature_or_refusal` (selected and noted as just added), any open
-// sketch or workspace edit closed first.
+// Named, numbered and inserted at the roll-back position or at the end, as one undo step; selected.
 Read<doc::FeatureId> add_new_feature(app::AppState& app, doc::FeatureKind kind, std::optional<std::string> name,
                                      std::optional<doc::BodyId> body);
 std::optional<std::string> apply_parameter_list(app::AppState& app, doc::Scope scope,

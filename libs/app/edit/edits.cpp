@@ -127,9 +127,12 @@ void commit_feature_edit(AppState& app, const doc::Feature& feature, bool merge)
   recorded(app, doc::edit_feature(*app.journal, *app.document, feature, merge));
 }
 
-std::expected<doc::FeatureId, std::string> insert_feature_or_refusal(AppState& app, doc::Feature feature) {
+std::optional<doc::FeatureId> insert_feature(AppState& app, doc::Feature feature) {
   doc::Part* part = active_part_record(app);
-  if (!part) return std::unexpected(doc::feature_order_error_text(doc::edit_error::PartNotFound{}));
+  if (!part) {
+    (void)refused(app, doc::edit_error::PartNotFound{});
+    return std::nullopt;
+  }
   const std::size_t before = app.journal->done.size();
   if (feature.id.value == 0 || doc::find_feature(*part, feature.id))
     feature.id = doc::FeatureId{std::max<std::uint32_t>(part->next_id, 1)};
@@ -141,7 +144,10 @@ std::expected<doc::FeatureId, std::string> insert_feature_or_refusal(AppState& a
   if (app.rollback_marker.active && app.rollback_marker.position < part->features.size())
     at = app.rollback_marker.position;
   auto added = record_add_feature(*app.journal, *app.document, std::move(feature), std::nullopt, at);
-  if (!added) return std::unexpected(doc::feature_order_error_text(added.error()));
+  if (!added) {
+    (void)refused(app, added.error());
+    return std::nullopt;
+  }
   if (at) ++app.rollback_marker.position;  // the new feature shows with the ones before the marker
   request_rebuild(app);
   // Selected, its dialog opens on it; just added, cancelling that dialog takes the whole creation back.
@@ -149,15 +155,6 @@ std::expected<doc::FeatureId, std::string> insert_feature_or_refusal(AppState& a
   app.body_selected = false;
   note_feature_added(app, id, before);
   return id;
-}
-
-std::optional<doc::FeatureId> insert_feature(AppState& app, doc::Feature feature) {
-  auto added = insert_feature_or_refusal(app, std::move(feature));
-  if (!added) {
-    set_status_owned(app.status, std::move(added.error()), StatusKind::Critical);
-    return std::nullopt;
-  }
-  return *added;
 }
 
 std::expected<std::size_t, std::string> remove_feature_by_id(AppState& app, doc::FeatureId id) {

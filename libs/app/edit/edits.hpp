@@ -28,8 +28,6 @@ void note_feature_added(AppState& app, doc::FeatureId id, std::size_t steps_befo
 // it (no body selected) and notes it as just added, so that the dialog that opens on it can take the
 // whole creation back. Its id, none when refused (the id is used up all the same).
 std::optional<doc::FeatureId> insert_feature(AppState& app, doc::Feature feature);
-// The same, the refusal's text given back instead of shown on the status line, for a caller that answers it.
-std::expected<doc::FeatureId, std::string> insert_feature_or_refusal(AppState& app, doc::Feature feature);
 
 // Cuts the history at the feature: it and every later feature go, as one step. The number removed, or
 // the error text.
