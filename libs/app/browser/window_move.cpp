@@ -38,29 +38,4 @@ bool move_feature_window(DialogSession& session, const std::array<float, 4>& vie
   return true;
 }
 
-FeatureWindowFrame feature_window_frame(const DialogSession& session, const std::array<float, 4>& view,
-                                        const std::optional<std::array<float, 4>>& band) {
-  const float height = session.window_content_height + session.window_chrome_height;
-  const bool at_left = session.window_at_left.value_or(false);
-  FeatureWindowFrame out;
-  const auto place_in = [&](const std::array<float, 4>& room) {
-    out.room = room;
-    out.place = feature_window_place(room, height, 300.0f, at_left);
-    out.corner = feature_window_corner(session, room, out.place);
-  };
-  const auto under = [&] {
-    if (!band) return false;
-    const auto [bx0, by0, bx1, by1] = *band;
-    return bx1 > out.corner[0] && bx0 < out.corner[0] + out.place.width && by0 > view[1] && by0 < view[3];
-  };
-  place_in(view);
-  if (under()) {
-    place_in({view[0], view[1], view[2], (*band)[1]});
-    // Placed anew (beside the cube, say) it may have left the band's span: the whole view serves again.
-    if (!under()) place_in(view);
-  }
-  out.body_limit = feature_window_body_limit(out.room, out.corner[1], session.window_chrome_height);
-  return out;
-}
-
 }  // namespace vx::app

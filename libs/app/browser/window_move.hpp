@@ -2,7 +2,6 @@
 // The floating feature window moved by its title row: where the user left it stays for the open feature,
 // kept inside the part view, whatever the default place does as the window's heights change.
 #include <array>
-#include <optional>
 
 #include "app/dialogs/feature_window.hpp"
 #include "app/state/dialog_session.hpp"
@@ -23,18 +22,5 @@ std::array<float, 2> feature_window_corner(const DialogSession& session, const s
 // view. True when the window moved.
 bool move_feature_window(DialogSession& session, const std::array<float, 4>& view, std::array<float, 2> to,
                          float width);
-
-// Where the window stands this frame and how far its body reaches: placed by `feature_window_place` in
-// `view`, then, when the View band (`band`, {x0, y0, x1, y1} as this frame drew it) stands under the window's
-// span across, placed again in the view cut at the band's top, so that the window ends 8 above the band
-// instead of covering its buttons. `room` is the view the window keeps within, also while it is dragged.
-struct FeatureWindowFrame {
-  FeatureWindowPlace place;
-  std::array<float, 2> corner{};
-  std::array<float, 4> room{};
-  float body_limit = 60.0f;
-};
-FeatureWindowFrame feature_window_frame(const DialogSession& session, const std::array<float, 4>& view,
-                                        const std::optional<std::array<float, 4>>& band);
 
 }  // namespace vx::app

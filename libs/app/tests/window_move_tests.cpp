@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <optional>
 
 namespace vx::app {
 namespace {
@@ -46,30 +45,6 @@ TEST(FeatureWindowMove, TheUsersPlaceOutlivesTheDefaultUntilTheEditCloses) {
   EXPECT_EQ(*s.window_moved, (std::array<float, 2>{1012 - 300, 974 - 8 - 40 - 60}));
   EXPECT_EQ(feature_window_corner(s, {272, 174, 900, 700}, below), (std::array<float, 2>{900 - 300, 700 - 8 - 100}))
       << "a view that shrank keeps it inside";
-}
-
-// A tall feature's window ends 8 above the View band standing under it, never over the band's buttons; a
-// band beside the window (a wide view, the window at its right) leaves it the whole view.
-TEST(FeatureWindowMove, ATallWindowEndsAboveTheViewBandUnderIt) {
-  DialogSession s;
-  s.window_content_height = 2000;
-  s.window_chrome_height = 40;
-  const std::array<float, 4> view{272, 174, 1012, 774};
-  const std::array<float, 4> band{400, 700, 1000, 756};
-  const FeatureWindowFrame framed = feature_window_frame(s, view, band);
-  EXPECT_FLOAT_EQ(framed.corner[1] + s.window_chrome_height + framed.body_limit, band[1] - 8);
-  EXPECT_EQ(framed.room[3], band[1]);
-  EXPECT_EQ(feature_window_frame(s, view, std::nullopt).body_limit,
-            feature_window_body_limit(view, framed.corner[1], 40));
-
-  const std::array<float, 4> wide{0, 174, 2000, 774};
-  const FeatureWindowFrame beside = feature_window_frame(s, wide, std::array<float, 4>{600, 700, 1200, 756});
-  EXPECT_EQ(beside.room, wide);
-  EXPECT_FLOAT_EQ(beside.corner[1] + 40 + beside.body_limit, wide[3] - 8);
-
-  // Dragged over the band, it keeps within the room above it.
-  ASSERT_TRUE(move_feature_window(s, framed.room, {500, 2000}, 300));
-  EXPECT_LE(feature_window_frame(s, view, band).corner[1] + 40 + 60, band[1] - 8);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,7 +22,6 @@
 #include "app/selection/selection.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/dialog_session.hpp"
-#include "app/state/interface_state.hpp"
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "gui/dialogs/body_panel.hpp"
@@ -473,6 +471,12 @@ void feature_header(Ui& ui, const doc::Feature& feature) {
   (void)kit::paint_icon(row, at, app::feature_icon(feature.kind), {}, p.accent(), p.accent());
   row.add_space(6.0f);
   (void)row.label(feature.name, widgets::font(row, theme::GEIST_SEMIBOLD, 14.0f), p.text());
+  // The trailing part: the kind's name, as the Type.
+  Ui trailing = row.child(row.available_rect(), pennox::Layout::rtl());
+  const pennox::Response type =
+      trailing.label(app::feature_kind_name(feature.kind), widgets::font(trailing, theme::PROPORTIONAL, 12.0f), p.text_secondary());
+  widgets::register_widget(trailing, "label", "feature-type", type);
+  row.take(trailing);
   ui.take(row);
 }
 
@@ -528,14 +532,11 @@ void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect
   FeatureAction action = FeatureAction::None;
   app::DialogSession& session = *app.dialog;
   const std::array<float, 4> rect{view.x0, view.y0, view.x1, view.y1};
-  // The View band was drawn earlier in this frame, over this same view.
-  std::optional<std::array<float, 4>> band;
-  if (const auto& shown_band = app.menus->view_band_shown; shown_band && shown_band->view == rect)
-    band = shown_band->bar;
-  const app::FeatureWindowFrame framed = app::feature_window_frame(session, rect, band);
-  const app::FeatureWindowPlace& place = framed.place;
-  const std::array<float, 2> corner = framed.corner;
-  const float limit = framed.body_limit;
+  const app::FeatureWindowPlace place =
+      app::feature_window_place(rect, session.window_content_height + session.window_chrome_height, 300.0f,
+                                session.window_at_left.value_or(false));
+  const std::array<float, 2> corner = app::feature_window_corner(session, rect, place);
+  const float limit = app::feature_window_body_limit(rect, corner[1], session.window_chrome_height);
   float content = session.window_content_height;
   float shown = 0.0f;
   float chrome = session.window_chrome_height;
@@ -561,27 +562,23 @@ void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect
         pennox::drag_area(body, handle, pennox::hash_id<"title">(area.id), origin);
     widgets::register_widget(body, "drag-handle", "feature-properties-title", drag.response);
     if (drag.moving && drag.to != origin &&
-        app::move_feature_window(session, framed.room, {drag.to.x, drag.to.y}, place.width))
+        app::move_feature_window(session, rect, {drag.to.x, drag.to.y}, place.width))
       ctx.repaint().request_now();
     body.add_space(2.0f);
     widgets::scroll_area(body, "feature-properties-body", limit, [&](Ui& inside) {
       const float top = inside.max_rect().y0;
-      // What the window holds besides its body: the title above it, the action bar under it. Measured
-      // here, not from the window's size, which the toolkit takes from the pass before: with the body's
-      // limit moving (the window dragged lower, a view made shorter), that lag would swing the stored
-      // height from frame to frame.
+      // What the window holds besides its body lies above it. Measured here, not from the window's size,
+      // which the toolkit takes from the pass before: with the body's limit moving (the window dragged
+      // lower, a view made shorter), that lag would swing the stored height from frame to frame.
       chrome = top - origin.y;
       feature_header(inside, f.copy);
       inside.add_space(4.0f);
       dlg::feature_note_callouts(app, inside, f.copy);
       feature_property_rows(app, inside, f);
+      inside.add_space(8.0f);
+      action = feature_action_bar(inside, stored->suppressed);
       content = inside.min_rect().y1 - top;
     });
-    // Under the scrolled body, so that a body cut short above the View band keeps the actions in sight.
-    const float body_end = body.min_rect().y1;
-    body.add_space(8.0f);
-    action = feature_action_bar(body, stored->suppressed);
-    chrome += body.min_rect().y1 - body_end;
     shown = std::isnan(std::min(content, limit)) ? content : std::min(content, limit);
     ui.take(body);
     ui.add_space(8.0f);

@@ -18,7 +18,7 @@ struct AppState;
 
 namespace vx::browser {
 
-// The feature's icon in the accent colour and its name; the kind's name is the property rows' Type.
+// The feature's icon in the accent colour, its name, and the kind's name as the trailing part.
 void feature_header(pennox::Ui& ui, const doc::Feature& feature);
 
 // One frame's edit of the selected feature.
