@@ -1299,7 +1299,7 @@ void scan_iges(int fd, ModelFileScan& scan) {
     }
     if (section == 'T') {
       // The counts of the sections' records, which the kernel reads its sections by.
-      for (std::size_t k = 0; k < 4; ++k) {
+      for (std::size_t k = 0; k < 4 && k * 8 < record.size(); ++k) {
         std::string field = record.substr(k * 8, 8);
         field.resize(8, ' ');
         if (field[0] != kSections[k]) continue;
