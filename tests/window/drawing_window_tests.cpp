@@ -441,6 +441,54 @@ TEST_F(DrawingWindowTest, ASavesRenameIsLoggedOnceAndTheTitleBlockFollowsIt) {
   EXPECT_EQ(close(), 0);
 }
 
+// The same saved document of a part, an assembly and a drawing beside a second document: each tab of
+// either clicked in turn, twice. A tab of the other document brings its history, whose last step is not
+// done again: the rename and each document's box are logged once.
+TEST_F(DrawingWindowTest, ASavesRenameIsLoggedOnceThoughAnotherDocumentsTabsAreVisited) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 40}, {"depth", 20}, {"height", 10}}));
+  const std::string part = answer("get_part", Json::object())["name"].get<std::string>();
+  ASSERT_TRUE(call("new_assembly", Json::object()));
+  ASSERT_TRUE(wait_widget("assembly-instance", part + ":1"));
+  ASSERT_TRUE(call("new_drawing", Json::object()));
+  const std::string assembly = answer("get_drawing", Json::object())["sheets"][0]["title"]["title"].get<std::string>();
+  key("ctrl+s");
+  ASSERT_TRUE(answer_file_dialog((home_.path() / "bracket-doc").string()));
+  EXPECT_EQ(wait_title("bracket-doc - Vextrel"), "bracket-doc - Vextrel");
+  const auto count = [&](const std::string& text) {
+    std::size_t n = 0;
+    for (const std::string& line : log_lines()) n += line.ends_with(text);
+    return n;
+  };
+  const std::string renamed = "History : Rename " + assembly + " -> bracket-doc";
+  ASSERT_TRUE(wait_until([&] { return count(renamed) > 0; })) << renamed;
+  ASSERT_TRUE(call("new_document", Json::object()));
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 10}, {"depth", 10}, {"height", 10}}));
+  const std::string box = "History : " + answer("get_history", Json::object())["done"].back().get<std::string>();
+  std::vector<Widget> tabs;
+  for (Patience waiting; waiting.more() && tabs.size() < 4;) {
+    tabs.clear();
+    for (const Widget& w : widgets())
+      if (w.role == "document-tab") tabs.push_back(w);
+    if (tabs.size() < 4) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_EQ(tabs.size(), 4u) << "three tabs of the saved document, one of the new";
+  for (int round = 0; round < 2; ++round)
+    for (const Widget& tab : tabs) {
+      click(tab);
+      ASSERT_TRUE(wait_until([&] {
+        for (const Widget& w : widgets())
+          if (w.role == "document-tab" && w.selected) return std::abs(w.x0 - tab.x0) < 1.0f;
+        return false;
+      })) << tab.label;
+      wait_frames(3);
+    }
+  EXPECT_EQ(count(renamed), 1u);
+  EXPECT_EQ(count(box), 2u) << "one box in each document";
+  EXPECT_EQ(close(), 0);
+}
+
 TEST_F(DrawingWindowTest, ANewDrawingCalledFromOutsideLeavesTheWindowLive) {
   write_language("en");
   start();

@@ -19,6 +19,14 @@ std::vector<LogLine> frame_log_lines(LogMemory& memory, const FrameLogState& sta
     lines.push_back({category, std::string(i18n::ui("Fenetre active", "Active window"))});
     memory.context_title = category;
   }
+  // A tab of another document made active brings that document's history: its last step was logged when
+  // it was done, not now.
+  if (memory.document != state.document) {
+    memory.document = state.document;
+    memory.history_revision = state.revision;
+    memory.done_count = state.done_count;
+    memory.done_label = std::string(state.last_done_label);
+  }
   if (memory.history_revision != state.revision) {
     const bool undone = state.done_count < memory.done_count;
     const std::string_view word = undone ? i18n::ui("Annule", "Undone") : i18n::ui("Historique", "History");
@@ -47,15 +55,15 @@ std::vector<LogLine> frame_log_lines(LogMemory& memory, const FrameLogState& sta
 void log_frame_changes(const AppState& app, LogMemory& memory) {
   const doc::UndoJournal& journal = *app.journal;
   // Most frames change none of the three: then there is nothing to log, and no text is made.
-  if (context_title_parts(app).spells(memory.context_title) && memory.history_revision == journal.revision &&
-      std::ranges::equal(memory.selection, app.viewport.selection.picks))
+  if (context_title_parts(app).spells(memory.context_title) && memory.document == app.document_key &&
+      memory.history_revision == journal.revision && std::ranges::equal(memory.selection, app.viewport.selection.picks))
     return;
   const std::string title = context_title(app);
   const std::string done = journal.done.empty() ? std::string() : doc::history_step_label(journal.done.back());
   const std::string undone =
       journal.undone.empty() ? std::string() : doc::history_step_label(journal.undone.back());
   const FrameLogState state{title, journal.revision, journal.done.size(), done, undone,
-                            app.viewport.selection.picks};
+                            app.viewport.selection.picks, app.document_key};
   for (const LogLine& line : frame_log_lines(memory, state)) log_operation(line.category, line.text);
 }
 

@@ -15,6 +15,9 @@ namespace vx::app {
 
 struct LogMemory {
   std::string context_title;
+  // The document whose history the counts below follow: another document's, made active, has done
+  // nothing new.
+  std::uint64_t document = 0;
   std::uint64_t history_revision = 0;
   std::uint64_t done_count = 0;
   // The label of the step last logged as done, while no undo has been logged since: an edit merged into
@@ -36,6 +39,7 @@ struct FrameLogState {
   std::string_view last_done_label;    // empty when nothing is done
   std::string_view last_undone_label;  // empty when nothing is undone
   std::span<const render::ModelPick> selection;
+  std::uint64_t document = 0;  // the active document's key
 };
 
 // The entries of this frame, in the order context, history, selection; the memory follows.

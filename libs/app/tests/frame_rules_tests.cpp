@@ -151,6 +151,33 @@ TEST(FrameLog, ContextHistoryAndSelectionEntries) {
   EXPECT_EQ(lines[2].category, "Doc - Sketch1");
 }
 
+// Two documents' tabs visited in turn: each brings its own history, whose last step was logged when it
+// was done. Only a step done in the active document afterwards is news.
+TEST(FrameLog, AnotherDocumentsHistoryIsNotLoggedAgainWhenItsTabIsActivated) {
+  i18n::LanguageScope english(true);
+  LogMemory memory;
+  const std::vector<render::ModelPick> none;
+  const auto history = [](const std::vector<LogLine>& lines) {
+    return std::ranges::count_if(lines, [](const LogLine& l) { return l.text.starts_with("History"); });
+  };
+  EXPECT_EQ(history(frame_log_lines(memory, {"D - Part1", 4, 4, "Rename Assemblage1 -> D", "", none, 1})), 0)
+      << "the history the first frame finds";
+  EXPECT_EQ(frame_log_lines(memory, {"D - Part1", 5, 5, "Add Boite1", "", none, 1}),
+            (std::vector<LogLine>{{"D - Part1", "History : Add Boite1"}}));
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(frame_log_lines(memory, {"Part1 - Solid", 1, 1, "Add Boite1", "", none, 2}),
+              (std::vector<LogLine>{{"Part1 - Solid", "Active window"}}));
+    EXPECT_EQ(frame_log_lines(memory, {"D - Part1", 5, 5, "Add Boite1", "", none, 1}),
+              (std::vector<LogLine>{{"D - Part1", "Active window"}}));
+  }
+  // Undone and done again in the document come back: each logged once.
+  EXPECT_EQ(frame_log_lines(memory, {"D - Part1", 6, 4, "Rename Assemblage1 -> D", "Add Boite1", none, 1}),
+            (std::vector<LogLine>{{"D - Part1", "Undone : Add Boite1"}}));
+  EXPECT_EQ(frame_log_lines(memory, {"Part1 - Solid", 1, 1, "Add Boite1", "", none, 2}).size(), 1u);
+  EXPECT_EQ(frame_log_lines(memory, {"Part1 - Solid", 2, 2, "Add Cylindre1", "", none, 2}),
+            (std::vector<LogLine>{{"Part1 - Solid", "History : Add Cylindre1"}}));
+}
+
 TEST(FrameLog, FrenchTexts) {
   i18n::LanguageScope french(false);
   LogMemory memory;
