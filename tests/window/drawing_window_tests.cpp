@@ -651,6 +651,54 @@ TEST_F(DrawingWindowTest, ASectionPlacedBesideItsParentStaysWhereItWasClicked) {
   EXPECT_EQ(close(), 0);
 }
 
+// The plate's front view cut level across it and the section placed beside it 4 mm above its row: the
+// section lines up with its parent, the top of its selected frame (2 mm round its outline) 22 mm (half the
+// plate's depth and the frame's margin) above the front view's row, not 26 where the click was; a drag 40 mm
+// down takes it off the row, where it was dropped.
+TEST_F(DrawingWindowTest, ASectionPlacedNearlyLevelBesideItsParentLinesUpWithIt) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 80}, {"depth", 40}, {"height", 10}}));
+  std::optional<Widget> paper;
+  ASSERT_NO_FATAL_FAILURE(sheet_with_front_view(paper));
+  const auto [bx, by] = on_paper(*paper, 420, 297, 150, 200);
+  click(bx, by);  // selects the front view
+  const double row = sheet_views(1, 1)[0]["at"][1].get<double>();
+  const auto [cx, cy] = on_paper(*paper, 420, 297, 320, row + 4.0);
+  ASSERT_NO_FATAL_FAILURE(
+      cut_section(on_paper(*paper, 420, 297, 100, row + 2.0), on_paper(*paper, 420, 297, 200, row + 2.0), {cx, cy}));
+  ASSERT_EQ(sheet_views(1, 2).size(), 2u);
+  ASSERT_TRUE(call("drawing_info", Json::object()));
+
+  // The first ink down the column through the section, from 30 mm above the row, is its frame's top.
+  const float mm = (paper->y1 - paper->y0) / 297.0f;
+  const auto top_edge = [&](double from) {
+    std::optional<float> top;
+    for (Patience waiting; waiting.more() && !top;) {
+      const auto shot = picture();
+      if (!shot) break;
+      const auto [x, y0] = on_paper(*paper, 420, 297, 320, from + 30.0);
+      for (float y = y0; y < y0 + 30.0f * mm && !top; y += 1.0f)
+        if (ink_near(*shot, x, y, 0)) top = y;
+      if (!top) std::this_thread::sleep_for(100ms);
+    }
+    return top;
+  };
+  const auto top = top_edge(row);
+  ASSERT_TRUE(top) << "no section drawn beside the front view";
+  EXPECT_NEAR(*top, on_paper(*paper, 420, 297, 320, row + 22.0).second, 1.5f)
+      << "the section's top is " << (on_paper(*paper, 420, 297, 320, row).second - *top) / mm << " mm above the row";
+
+  // Dragged 40 mm down, far off the row, it stays where it is dropped.
+  const Json section_at = sheet_views(1, 2)[1]["at"];
+  drag(cx, cy, 0.0f, 40.0f * mm);
+  wait_until([&] { return sheet_views(1, 2)[1]["at"] != section_at; });
+  const auto dropped = top_edge(row - 36.0);
+  ASSERT_TRUE(dropped) << "no section drawn where it was dropped";
+  EXPECT_NEAR(*dropped, on_paper(*paper, 420, 297, 320, row - 36.0 + 22.0).second, 1.5f);
+  EXPECT_EQ(close(), 0);
+}
+
 // An L bracket with a hole through its flange, its front view cut across the hole: a drag from the middle
 // of the section as drawn moves the section as one step, logged once however many frames the drag
 // takes, and stretches no centre line.

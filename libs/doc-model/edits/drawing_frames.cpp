@@ -151,8 +151,13 @@ Vec2 aligned_section_position(Vec2 parent, const std::array<Vec2, 2>& line, Vec2
   const double ky = dx / len;
   const double t = (at[0] - parent[0]) * kx + (at[1] - parent[1]) * ky;
   const double along = ((at[0] - parent[0]) * dx + (at[1] - parent[1]) * dy) / len;
-  // A click beside the parent, along the cutting line, would otherwise lay the section over its parent.
-  if (std::abs(along) > 0.41421356237309503 * std::abs(t)) return at;
+  // A click beside the parent, along the cutting line, would otherwise lay the section over its parent:
+  // there it lines up with its parent along the cut when placed within 5 degrees of that line (as the
+  // cutting line itself snaps level), else it stays where it was placed.
+  if (std::abs(along) > 0.41421356237309503 * std::abs(t)) {
+    if (std::abs(t) > 0.08748866352592401 * std::abs(along)) return at;
+    return Vec2{parent[0] + along * dx / len, parent[1] + along * dy / len};
+  }
   return Vec2{parent[0] + t * kx, parent[1] + t * ky};
 }
 

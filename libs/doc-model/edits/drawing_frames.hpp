@@ -44,7 +44,8 @@ double effective_view_scale(const Sheet& sheet, std::uint32_t id);
 std::optional<Vec2> aligned_view_position(const Sheet& sheet, std::uint32_t id, unsigned depth = 0);
 // Where a section view placed at `at` stands, its parent at `parent` and its cutting line `line` (parent view
 // coordinates): within 22.5 degrees of the line through the parent along the cut's normal, on that line,
-// lined up with its parent; farther to the side, where it was placed (its letters name it there).
+// lined up with its parent; beside the parent, within 5 degrees of the line through it along the cut, on
+// that line; elsewhere, where it was placed (its letters name it there).
 Vec2 aligned_section_position(Vec2 parent, const std::array<Vec2, 2>& line, Vec2 at);
 bool view_is_pictorial(const Sheet& sheet, std::uint32_t id);
 

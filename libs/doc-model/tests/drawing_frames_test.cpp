@@ -118,15 +118,24 @@ TEST(AlignedPosition, ColumnsAndSectionLines) {
              view(3, view_kind::Section{1, {{{0, 0}, {10, 0}}}, 1, "A"}, {120, 30}),
              view(4, view_kind::Section{1, {{{0, 0}, {0, 0}}}, 1, "B"}, {140, 30}),
              view(5, view_kind::Projected{9, {1, 0}}, {1, 1}),
-             view(6, view_kind::Section{1, {{{0, 0}, {10, 0}}}, 1, "C"}, {40, 110})};
+             view(6, view_kind::Section{1, {{{0, 0}, {10, 0}}}, 1, "C"}, {40, 110}),
+             view(7, view_kind::Section{1, {{{0, 0}, {10, 0}}}, 1, "D"}, {280, 99.49}),
+             view(8, view_kind::Section{1, {{{0, 0}, {0, -10}}}, 1, "E"}, {103, 250})};
   EXPECT_EQ(aligned_view_position(s, 2), (Vec2{100, 40}));
   // A horizontal cut line: placed within 22.5 degrees of the vertical through its parent, the view slides
-  // onto it; placed beside its parent, along the cut, it stays there rather than over its parent.
+  // onto it; placed beside its parent, along the cut, it stays there rather than over its parent, and
+  // within 5 degrees of its parent's row it lines up with it (a vertical line: its parent's column).
   const auto p = aligned_view_position(s, 3);
   ASSERT_TRUE(p);
   EXPECT_NEAR((*p)[0], 100, 1e-12);
   EXPECT_NEAR((*p)[1], 30, 1e-12);
   EXPECT_EQ(aligned_view_position(s, 6), (Vec2{40, 110}));
+  for (const auto& [id, on] : {std::pair{7u, Vec2{280, 100}}, std::pair{8u, Vec2{100, 250}}}) {
+    const auto q = aligned_view_position(s, id);
+    ASSERT_TRUE(q) << id;
+    EXPECT_NEAR((*q)[0], on[0], 1e-12) << id;
+    EXPECT_NEAR((*q)[1], on[1], 1e-12) << id;
+  }
   EXPECT_EQ(aligned_view_position(s, 4), (Vec2{140, 30}));
   EXPECT_EQ(aligned_view_position(s, 5), std::nullopt);
 }
