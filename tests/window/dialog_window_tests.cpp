@@ -702,6 +702,48 @@ TEST_F(DialogWindowTest, ALoftTakesItsSectionsFromClicksInsideTheProfiles) {
   EXPECT_EQ(close(), 0);
 }
 
+// A loft started on the circle sketch just made; the open L sketch clicked in the tree becomes its second
+// section, and that row says at once why the solid loft cannot take it, the circle's row nothing.
+TEST_F(DialogWindowTest, ALoftSaysBesideASectionChosenInTheTreeWhyItMakesNoProfile) {
+  start();
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"entities", Json::parse(R"([{"type": "line", "from": [-30, 0], "to": [0, 0]},
+                                                                  {"type": "line", "from": [0, 0], "to": [0, 20]}])")}}));
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"}, {"offset", 30},
+                                     {"entities", Json::parse(R"([{"type": "circle", "center": [0, 0], "radius": 8}])")}}));
+  const auto tool = settled_widget("ribbon-tool", "Lissage");
+  ASSERT_TRUE(tool);
+  click(*tool);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  const auto sections = [&](std::size_t n) { return wait_list(3, "Loft", "sections", n); };
+  ASSERT_EQ(sections(1).size(), 1u) << "the selected circle";
+  const auto notes = [&] {
+    std::vector<Widget> out;
+    for (const Widget& w : widgets())
+      if (w.role == "loft-row-detail") out.push_back(w);
+    return out;
+  };
+  wait_idle();
+  EXPECT_TRUE(notes().empty()) << "the circle closes";
+
+  const auto row = settled_widget("tree-row", "p0/f1");
+  ASSERT_TRUE(row);
+  click(*row);
+  const Json two = sections(2);
+  ASSERT_EQ(two.size(), 2u) << two.dump();
+  EXPECT_EQ(two[1], 1) << "the whole sketch: " << two.dump();
+  wait_until([&] { return !notes().empty(); });
+  const std::vector<Widget> shown = notes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].label, "contour ouvert dans l'esquisse");
+  std::optional<Widget> second;
+  for (const Widget& w : widgets())
+    if (w.role == "loft-row" && w.label.starts_with("2")) second = w;
+  ASSERT_TRUE(second);
+  EXPECT_NEAR(shown[0].cy(), second->cy(), 13.0f) << "on the second row";
+  EXPECT_EQ(close(), 0);
+}
+
 // A loft started with nothing selected asks for two profiles; a click inside the rectangle, then inside
 // the circle above and beside it, give it its two sections, the warning goes and the loft's side shows
 // the model; the list's cross takes the circle off and the side is empty again; a click on the circle

@@ -1,12 +1,13 @@
 #pragma once
 // What the dialogs keep from frame to frame beside their session: the closed regions of one sketch,
 // valid for the document revision, evaluation, active part and sketch they were made for, the profile
-// overlay, the body rows and surface bodies of the active part, the loft panel's state and the click mode
-// of a shell's dialog.
+// overlay, the body rows and surface bodies of the active part, the loft panel's state, what the checks
+// of its sections said, and the click mode of a shell's dialog.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/base/status.hpp"
@@ -64,6 +65,17 @@ struct SurfaceTableKey {
   std::size_t part = 0;
 };
 
+// Why each section of the open loft would not make a profile, for the sections, document revision,
+// evaluation, active part and language they were asked for.
+struct SectionNotesCache {
+  std::uint64_t revision = 0;
+  std::weak_ptr<const features::PartEvaluation> evaluation;
+  std::size_t part = 0;
+  bool english = false;
+  std::vector<doc::LoftSection> sections;
+  std::vector<std::optional<std::string>> notes;
+};
+
 struct DialogCaches {
   std::optional<SketchRegionKey> region_key;
   SketchRegionList regions;
@@ -73,6 +85,7 @@ struct DialogCaches {
   std::optional<SurfaceTableKey> surface_key;
   SharedSurfaceTable surfaces;
   LoftPanelState loft;
+  std::optional<SectionNotesCache> section_notes;
   ShellPickMode shell_pick = ShellPickMode::OpenFaces;  // back to open faces with every other feature
 };
 

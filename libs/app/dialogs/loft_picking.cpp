@@ -20,7 +20,9 @@
 #include "app/view/view_state.hpp"
 #include "doc-model/document/dependencies.hpp"
 #include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
 #include "features/body_rules.hpp"
+#include "features/creation/section_profiles.hpp"
 #include "features/topology.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -153,12 +155,51 @@ std::string joined(const Names& keys) {
   return out;
 }
 
+// Why a solid loft's section will not make a profile, asked as the loft's build asks it: a 2D sketch
+// or model edges. A 3D sketch and chosen curves are lofted through their points, with no profile to
+// check; the edges are those of the model shown, where they were picked.
+std::optional<std::string> profile_note(const AppState& app, const doc::LoftSection& section) {
+  const features::PartEvaluation* evaluation = app.evaluation.get();
+  const doc::Part* part = active_part_record(app);
+  if (!evaluation || !part) return std::nullopt;
+  if (const auto* s = std::get_if<doc::loft_section::Sketch>(&section)) {
+    const doc::Feature* f = doc::find_feature(*part, s->value);
+    if (f && !std::holds_alternative<fk::Sketch>(f->kind)) return std::nullopt;
+  } else if (!std::holds_alternative<doc::loft_section::Edges>(section)) {
+    return std::nullopt;
+  }
+  const features::ReferenceContext context{&evaluation->construction, topology_of(app), part,
+                                           &evaluation->sketch_frames, &evaluation->sketches3d};
+  auto checked = features::check_section_profile(context, context.topology, section);
+  if (checked) return std::nullopt;
+  return std::move(checked.error().text);
+}
+
+// The notes of the sections, asked again only when the sections, the document, the model or the
+// language changed: a sketch's regions are too dear to find every frame.
+std::vector<std::optional<std::string>> profile_notes(const AppState& app, const std::vector<doc::LoftSection>& sections) {
+  std::optional<SectionNotesCache>& cache = dialog_caches(*app.dialog).section_notes;
+  const std::uint64_t revision = app.journal->revision;
+  const std::size_t part = active_part(app);
+  const bool english = i18n::ui_english();
+  if (cache && cache->revision == revision && cache->part == part && cache->english == english &&
+      !cache->evaluation.expired() && cache->evaluation.lock() == app.evaluation && cache->sections == sections)
+    return cache->notes;
+  SectionNotesCache fresh{revision, app.evaluation, part, english, sections, {}};
+  for (const doc::LoftSection& section : sections) fresh.notes.push_back(profile_note(app, section));
+  cache = std::move(fresh);
+  return cache->notes;
+}
+
 }  // namespace
 
 std::vector<LoftRow> section_row_labels(const AppState& app, const std::vector<doc::LoftSection>& sections,
                                         const std::vector<FeatureChoice>& sketches, bool solid) {
   std::vector<LoftRow> out;
-  for (const doc::LoftSection& section : sections) {
+  const std::vector<std::optional<std::string>> notes =
+      solid ? profile_notes(app, sections) : std::vector<std::optional<std::string>>(sections.size());
+  for (std::size_t k = 0; k < sections.size(); ++k) {
+    const doc::LoftSection& section = sections[k];
     LoftRow row;
     if (const auto* s = std::get_if<doc::loft_section::Sketch>(&section)) row.label = sketch_label(s->value, sketches);
     if (const auto* e = std::get_if<doc::loft_section::Edges>(&section))
@@ -166,6 +207,7 @@ std::vector<LoftRow> section_row_labels(const AppState& app, const std::vector<d
     if (const auto* c = std::get_if<doc::loft_section::Curves>(&section))
       row.label = sketch_label(c->sketch, sketches) + " : " + joined(c->curves);
     if (solid && profile_closed_state(app, section) == ClosedState::Open) row.detail = std::string(i18n::ui("ouvert", "open"));
+    else row.detail = notes[k];
     out.push_back(std::move(row));
   }
   return out;

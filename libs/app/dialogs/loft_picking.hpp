@@ -92,7 +92,8 @@ ListActionResult apply_list_action(std::vector<T>& list, ListAction action, std:
 }
 
 // The rows of the profile list: "{sketch}", "{n} edge(s)" or "{sketch} : {keys}", each with "open" beside
-// it when a solid loft's section does not close.
+// it when a solid loft's section does not close, else why the loft could not take it as a profile (a 2D
+// sketch or model edges: no closed region, edges not in one plane...).
 struct LoftRow {
   std::string label;
   std::optional<std::string> detail;

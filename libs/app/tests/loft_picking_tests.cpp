@@ -360,6 +360,67 @@ TEST(LoftModelPicks, RailsToggleEachEdgeAndTheCenterlineTakesTheLast) {
   wait_for_rebuild(s.app);
 }
 
+// Beside "open", a solid loft's profile row says why the loft could not take its section as a profile,
+// as the section check says it: six edges round the plate's right end close but lie in no one plane, an
+// open sketch has no closed region. The top's square and a closed sketch pass; a surface loft, chosen
+// curves (lofted through their points) and a 3D sketch are not asked.
+TEST(LoftSectionNotes, AProfileRowSaysWhyItsSectionMakesNoProfile) {
+  i18n::LanguageScope english(true);
+  ModelLoft s;
+  const features::BodyTopology& t = s.topology();
+  const auto edge_between = [&](P a, P b) {
+    for (std::size_t i = 0; i < t.edges.size(); ++i) {
+      const auto& points = t.edges[i].points;
+      if (points.size() < 2) continue;
+      const P first = points.front(), last = points.back();
+      if ((features::distance(first, a) < 1e-6 && features::distance(last, b) < 1e-6) ||
+          (features::distance(first, b) < 1e-6 && features::distance(last, a) < 1e-6))
+        return *features::edge_ref_of(t, std::uint32_t(i));
+    }
+    ADD_FAILURE() << "no edge between the two points";
+    return doc::EdgeRef{};
+  };
+  const doc::loft_section::Edges saddle{{edge_between({0, 0, 10}, {40, 0, 10}), edge_between({40, 0, 10}, {40, 0, 0}),
+                                         edge_between({40, 0, 0}, {40, 30, 0}), edge_between({40, 30, 0}, {40, 30, 10}),
+                                         edge_between({40, 30, 10}, {0, 30, 10}), edge_between({0, 30, 10}, {0, 0, 10})}};
+  doc::loft_section::Edges square;
+  for (const std::uint32_t e : s.top_square()) square.value.push_back(*features::edge_ref_of(t, e));
+  ASSERT_EQ(profile_closed_state(s.app, saddle), ClosedState::Closed);
+  const std::string one_plane = "the edges of a section must lie in one plane";
+  const auto note = [](AppState& app, const doc::LoftSection& section, bool solid) {
+    return section_row_labels(app, {section}, {}, solid).front().detail;
+  };
+  EXPECT_EQ(note(s.app, saddle, true), one_plane);
+  EXPECT_EQ(note(s.app, saddle, false), std::nullopt) << "a surface loft takes edges in any plane";
+  EXPECT_EQ(note(s.app, square, true), std::nullopt);
+  EXPECT_EQ(note(s.app, doc::loft_section::Sketch{doc::FeatureId{1}}, true), std::nullopt);
+  const std::vector<doc::LoftSection> both{square, saddle};
+  const std::vector<LoftRow> rows = section_row_labels(s.app, both, {}, true);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].detail, std::nullopt);
+  EXPECT_EQ(rows[1].detail, one_plane) << "each row its own";
+  {
+    i18n::LanguageScope french(false);
+    EXPECT_EQ(section_row_labels(s.app, both, {}, true)[1].detail,
+              "les aretes d'une section doivent etre dans un meme plan") << "in the session's language";
+  }
+
+  sketch::Sketch line = sketch::empty_sketch();
+  sketch::add_line(line, sketch::add_point(line, 0, 0), sketch::add_point(line, 20, 10));
+  AppState app = test::state_of(part_of(
+      {sketch_feature(1, rectangle(0, 0, 20, 20)), sketch_feature(2, std::move(line)),
+       doc::Feature{doc::FeatureId{3}, "Sketch3D3", false, fk::Sketch3d{doc::Sketch3dFeature{}}, std::nullopt},
+       doc::Feature{doc::FeatureId{4}, "Loft4", false, fk::Loft{doc::LoftFeature{}}, std::nullopt}}));
+  wait_for_rebuild(app);
+  app.selected_feature = doc::FeatureId{4};
+  ASSERT_TRUE(open_feature_dialog(app, doc::FeatureId{4}));
+  EXPECT_EQ(note(app, doc::loft_section::Sketch{doc::FeatureId{2}}, true), "open profile in the sketch");
+  EXPECT_EQ(note(app, doc::loft_section::Sketch{doc::FeatureId{2}}, false), std::nullopt);
+  EXPECT_EQ(note(app, doc::loft_section::Sketch{doc::FeatureId{1}}, true), std::nullopt);
+  EXPECT_EQ(note(app, doc::loft_section::Sketch{doc::FeatureId{3}}, true), std::nullopt) << "a 3D sketch";
+  wait_for_rebuild(s.app);
+}
+
 TEST(LoftTreeSketch, AWholeSketchIsASectionOnceAndTheLoftFollowsASketchAfterIt) {
   ModelLoft s;
   ASSERT_TRUE(feed_loft_sketch(s.app, doc::FeatureId{5}, doc::FeatureId{1}));

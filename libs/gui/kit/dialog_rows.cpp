@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "gui/kit/tooltip.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/palette.hpp"
 #include "pennox/theme/theme.hpp"
@@ -18,6 +19,7 @@
 #include "pennox/widgets/choice.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
+#include "pennox/widgets/labels.hpp"
 
 namespace vx::kit {
 
@@ -106,7 +108,15 @@ void loft_list_row(pennox::Ui& ui, std::size_t index, std::string_view name, std
   row.radius = 4.0f;
   row.role = "loft-row";
   if (widgets::button(ui, row).clicked) select = index;
-  if (detail) (void)ui.label(*detail, widgets::font(ui, theme::PROPORTIONAL, 11.0f), p.warning());
+  if (detail) {
+    // Cut to the row's end, the whole note under the pointer.
+    const pennox::FontId font = widgets::font(ui, theme::PROPORTIONAL, 11.0f);
+    const std::string fitted = widgets::fitted_text(ui, font, *detail, ui.available_size().x);
+    const pennox::Response label = ui.label(fitted, font, p.warning());
+    const pennox::Response shown = ui.interact(label.rect, pennox::hash_id(ui.id(), *detail), pennox::Sense::Hover);
+    widgets::register_widget(ui, "loft-row-detail", *detail, shown);
+    if (fitted != *detail) tooltip(ui, shown, *detail);
+  }
 }
 
 bool alignment_row(Ui& ui, std::uint8_t& align) {
