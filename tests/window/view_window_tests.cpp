@@ -377,3 +377,87 @@ TEST_F(ViewWindowTest, SmallWindowsKeepTheViewAndFrameTheModelClearOfTheCubeAndT
 
 }  // namespace
 }  // namespace vx::window_tests
+
+namespace vx::window_tests {
+namespace {
+
+// A tall screen: the window stands as a tablet held upright, 768 × 1000.
+class PortraitTabletWindowTest : public WindowTest {
+ protected:
+  static void SetUpTestSuite() { start_server("1280x1100x24"); }
+};
+
+// A Fillet opened at the desktop, then the tablet interface held upright (768 × 1000): the dialog moves to
+// the side panel, and the touch bar's Fit, then Home, frame the L bracket in the view the side panel leaves,
+// clear of the touch bar and the View band. The desktop's floating window, no longer drawn, framed it in
+// the room it had left in the wide desktop view: the model stood half under the side panel and the bar, and
+// Fit again left it there.
+TEST_F(PortraitTabletWindowTest, FitAndHomeFrameTheModelInTheRoomTheSidePanelAndTheTouchBarLeave) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XZ"},
+                                     {"entities", Json::parse(R"([{"type": "polyline", "closed": true,
+                                        "points": [[0, 0], [100, 0], [100, 10], [10, 10], [10, 60], [0, 60]]}])")}}));
+  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 50}}));
+  wait_idle();
+  (void)call("close_dialog", Json::object());
+  wait_idle();
+  const auto fillet = settled_widget("ribbon-tool", "Fillet");
+  ASSERT_TRUE(fillet);
+  click(*fillet);
+  ASSERT_TRUE(settled_widget("window", "feature-properties")) << "the floating window at the desktop";
+  click(*wait_widget("toggle", "t-tablet"));
+  ASSERT_TRUE(xdotool(server_->display, {"windowsize", "--sync", std::to_string(*window_), "768", "1000"}));
+  const auto side = settled_widget("panel", "tablet-feature");
+  ASSERT_TRUE(side) << "the Fillet in the tablet's side panel";
+  wait_idle();
+  const auto view = settled_widget("view", "part-view");
+  const auto bar = settled_widget("touch-bar", "touch-bar");
+  const auto band = settled_widget("area", "view-tools-part");
+  ASSERT_TRUE(view && bar && band);
+  ASSERT_LE(view->x1, side->x0 + 0.5f) << "the view beside the side panel";
+  // The bracket's corners seen in the view: its box on the screen {x0, y0, x1, y1}.
+  const auto model_box = [&] {
+    std::array<float, 4> b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (const auto& [x, z] : {std::pair{0.0f, 0.0f}, {100.0f, 0.0f}, {100.0f, 10.0f}, {10.0f, 60.0f}, {0.0f, 60.0f}})
+      for (const float y : {0.0f, -50.0f}) {
+        const auto p = project_in(*view, {x, y, z});
+        b = {std::min(b[0], p[0]), std::min(b[1], p[1]), std::max(b[2], p[0]), std::max(b[3], p[1])};
+      }
+    return b;
+  };
+  const auto apart = [](const std::array<float, 4>& b, const Widget& w) {
+    return b[2] <= w.x0 || b[0] >= w.x1 || b[3] <= w.y0 || b[1] >= w.y1;
+  };
+  const auto framed = [&](const std::string& after) {
+    (void)settled_camera();
+    const std::array<float, 4> b = model_box();
+    const std::string at = after + ": the model from " + std::to_string(b[0]) + ", " + std::to_string(b[1]) +
+                           " to " + std::to_string(b[2]) + ", " + std::to_string(b[3]);
+    EXPECT_GE(b[0], view->x0) << at;
+    EXPECT_GE(b[1], view->y0) << at;
+    EXPECT_LE(b[2], view->x1) << at << ", the side panel from " << side->x0;
+    EXPECT_LE(b[3], view->y1) << at;
+    EXPECT_TRUE(apart(b, *bar)) << at << ", the touch bar " << bar->x0 << ", " << bar->y0 << " to " << bar->x1
+                                << ", " << bar->y1;
+    EXPECT_TRUE(apart(b, *band)) << at << ", the View band from " << band->y0;
+  };
+  const auto fit = settled_widget("touch-button", "fit");
+  ASSERT_TRUE(fit);
+  click(*fit);
+  ASSERT_NO_FATAL_FAILURE(framed("the bar's Fit"));
+  // Moved aside, then the cube's Home.
+  ASSERT_TRUE(call("set_view", {{"view", "front"}, {"fit", false}}));
+  const auto home = settled_widget("button", "view-home-part");
+  ASSERT_TRUE(home);
+  click(*home);
+  ASSERT_TRUE(wait_until([&] {
+    const Json c = call("get_ui_state", Json::object()).value_or(Json::object())["camera"];
+    return !c.is_null() && std::abs(c["yaw"].get<double>() + 45.0) < 0.1;
+  }));
+  ASSERT_NO_FATAL_FAILURE(framed("Home"));
+  EXPECT_EQ(close(), 0);
+}
+
+}  // namespace
+}  // namespace vx::window_tests
