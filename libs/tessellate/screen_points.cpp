@@ -3,19 +3,16 @@
 #include <algorithm>
 
 #include "sketch/geometry/curve_eval.hpp"
-#include "sketch/polylines/curve_polylines.hpp"
 #include "sketch/geometry/curve_resolve.hpp"
+#include "tessellate/sketch_fine.hpp"
 
 namespace vx::tessellate {
-namespace {
 
 std::array<float, 3> plane_point(const PlaneFrame& f, double a, double b) {
   return {static_cast<float>(f.origin.x + (f.y_axis.x * b + f.x_axis.x * a)),
           static_cast<float>(f.origin.y + (f.y_axis.y * b + f.x_axis.y * a)),
           static_cast<float>(f.origin.z + (f.y_axis.z * b + f.x_axis.z * a))};
 }
-
-}  // namespace
 
 ProjectionMatrix view_projection_for(const ScreenView& view) {
   const float w = view.rect_max[0] - view.rect_min[0];
@@ -66,17 +63,16 @@ std::vector<std::vector<sketch::DVec2>> entity_sample_points(std::span<const ske
 }
 
 std::vector<EntityScreenPolyline> entity_screen_polylines(std::span<const sketch::PathCurve> curves,
-                                                          const sketch::Sketch& sketch, const PlaneFrame& frame,
-                                                          const ScreenView& view) {
-  const ProjectionMatrix m = view_projection_for(view);
+                                                          const sketch::Sketch& sketch,
+                                                          const kernel::traits::FixedTolerance& sampling,
+                                                          const PlaneFrame& frame, const ScreenView& view) {
   std::vector<EntityScreenPolyline> out;
   out.reserve(curves.size());
+  std::vector<Point2> points;
   for (const sketch::PathCurve& curve : curves) {
-    EntityScreenPolyline& entry = out.emplace_back(EntityScreenPolyline{curve, {}});
-    if (auto polyline = sketch::curve_polyline(sketch, curve)) {
-      entry.points.reserve(polyline->points.size());
-      for (const sketch::DVec2& p : polyline->points) entry.points.push_back(project_point(m, view, plane_point(frame, p.x, p.y)));
-    }
+    points.clear();
+    for (const sketch::DVec2& p : entity_display_polyline(sketch, curve, sampling)) points.push_back({p.x, p.y});
+    out.push_back(EntityScreenPolyline{curve, points_to_screen(points, frame, view)});
   }
   return out;
 }

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "kernel/traits/fine_sampling.hpp"
 #include "sketch/records/sketch_records.hpp"
 #include "tessellate/workspace_helpers.hpp"
 
@@ -27,8 +28,10 @@ ProjectionMatrix view_projection_for(const ScreenView& view);
 ScreenPoint project_point(const ProjectionMatrix& view_projection, const ScreenView& view,
                           const std::array<float, 3>& point);
 
+// A plane point (a, b) in the model: origin + (Y b + X a) in doubles, then rounded to floats.
+std::array<float, 3> plane_point(const PlaneFrame& frame, double a, double b);
+
 std::vector<ScreenPoint> points_to_screen(std::span<const Point3> points, const ScreenView& view);
-// Plane point (a, b) is origin + (Y b + X a), computed in doubles, then projected.
 std::vector<ScreenPoint> points_to_screen(std::span<const Point2> points, const PlaneFrame& frame,
                                           const ScreenView& view);
 
@@ -42,9 +45,11 @@ struct EntityScreenPolyline {
   std::vector<ScreenPoint> points;
 };
 
-// Each curve's display polyline on the sketch plane, on screen; empty for a curve the sketch lacks.
+// Each curve's display polyline (`entity_display_polyline` under the workspace's sampling) on the
+// sketch plane, on screen; empty for a curve the sketch lacks.
 std::vector<EntityScreenPolyline> entity_screen_polylines(std::span<const sketch::PathCurve> curves,
-                                                          const sketch::Sketch& sketch, const PlaneFrame& frame,
-                                                          const ScreenView& view);
+                                                          const sketch::Sketch& sketch,
+                                                          const kernel::traits::FixedTolerance& sampling,
+                                                          const PlaneFrame& frame, const ScreenView& view);
 
 }  // namespace vx::tessellate

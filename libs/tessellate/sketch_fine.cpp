@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <numbers>
+#include <type_traits>
+#include <variant>
 
 #include "sketch/geometry/ellipse.hpp"
 #include "sketch/geometry/spline_math.hpp"
@@ -165,6 +167,61 @@ std::vector<std::vector<Point2>> sketch_outline_polylines(const sketch::Sketch& 
     for (std::vector<Point2>& line : sketch::text_outline_polylines(s, i, policy)) out.push_back(std::move(line));
   }
   return out;
+}
+
+namespace {
+
+std::vector<sketch::DVec2> to_dvec(const std::vector<Point2>& points) {
+  std::vector<sketch::DVec2> out;
+  out.reserve(points.size());
+  for (const Point2& p : points) out.push_back({p.x, p.y});
+  return out;
+}
+
+}  // namespace
+
+std::vector<sketch::DVec2> entity_display_polyline(const sketch::Sketch& s, const sketch::PathCurve& curve,
+                                                   const FixedTolerance& policy) {
+  namespace pc = sketch::path_curve;
+  const auto has = [&](sketch::PointId p) { return p.index < s.points.size(); };
+  const auto at = [&](sketch::PointId p) { return Point2{s.points[p.index].pos.x, s.points[p.index].pos.y}; };
+  return std::visit(
+      [&](const auto& c) -> std::vector<sketch::DVec2> {
+        using C = std::decay_t<decltype(c)>;
+        const std::size_t i = c.value.index;
+        if constexpr (std::is_same_v<C, pc::Line>) {
+          if (i >= s.lines.size() || !has(s.lines[i].a) || !has(s.lines[i].b)) return {};
+          return {s.points[s.lines[i].a.index].pos, s.points[s.lines[i].b.index].pos};
+        } else if constexpr (std::is_same_v<C, pc::Circle>) {
+          if (i >= s.circles.size() || !has(s.circles[i].center)) return {};
+          return to_dvec(kt::sample_arc_fine(at(s.circles[i].center), s.circles[i].radius, 0.0,
+                                             2.0 * std::numbers::pi, policy));
+        } else if constexpr (std::is_same_v<C, pc::Arc>) {
+          if (i >= s.arcs.size() || !has(s.arcs[i].center)) return {};
+          const sketch::Arc& a = s.arcs[i];
+          return to_dvec(kt::sample_arc_fine(at(a.center), a.radius, a.start, a.end, policy));
+        } else if constexpr (std::is_same_v<C, pc::Spline>) {
+          if (i >= s.splines.size()) return {};
+          const sketch::Spline& sp = s.splines[i];
+          if (!std::all_of(sp.points.begin(), sp.points.end(), has) || (sp.handles.first && !has(*sp.handles.first)) ||
+              (sp.handles.second && !has(*sp.handles.second)) ||
+              !std::all_of(sp.inner.begin(), sp.inner.end(), [&](const auto& h) { return has(h.first) && has(h.second); }))
+            return {};
+          return to_dvec(spline_polyline(s, sketch::SplineId{i}, policy));
+        } else if constexpr (std::is_same_v<C, pc::Ellipse>) {
+          if (i >= s.ellipses.size()) return {};
+          const sketch::Ellipse& el = s.ellipses[i];
+          if (!has(el.center) || !has(el.major) || (el.ends && (!has(el.ends->first) || !has(el.ends->second))))
+            return {};
+          return to_dvec(ellipse_polyline(s, sketch::EllipseId{i}, policy));
+        } else {
+          if (i >= s.conics.size()) return {};
+          const sketch::Conic& k = s.conics[i];
+          if (!has(k.start) || !has(k.apex) || !has(k.end)) return {};
+          return to_dvec(conic_polyline(s, sketch::ConicId{i}, policy));
+        }
+      },
+      curve);
 }
 
 }  // namespace vx::tessellate

@@ -24,6 +24,12 @@ std::vector<Point2> spline_polyline(const sketch::Sketch& s, sketch::SplineId sp
 std::vector<Point2> ellipse_polyline(const sketch::Sketch& s, sketch::EllipseId ellipse, const FixedTolerance& policy);
 std::vector<Point2> ellipse_polyline(const sketch::Sketch& s, sketch::EllipseId ellipse, const ViewTolerance& policy);
 
+// A curve of the sketch as the sketch workspace draws, picks and snaps to it, in sketch coordinates: a
+// line's two ends, a circle's full turn, an arc from its start to its end angle, the fine polylines of
+// splines, ellipses and conics. Empty for a curve the sketch lacks or one naming a point it lacks.
+std::vector<sketch::DVec2> entity_display_polyline(const sketch::Sketch& s, const sketch::PathCurve& curve,
+                                                   const FixedTolerance& policy);
+
 // The outline of a sketch in the 3D view, in sketch-plane millimetres: lines, circles, arcs, splines,
 // ellipses, conics, then the contours of each text, each group in index order; construction geometry,
 // the axes and entities naming ids out of range are left out.

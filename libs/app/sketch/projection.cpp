@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "app/sketch/sketch_references.hpp"
+#include "app/sketch/sketch_view.hpp"
 #include "features/links/plane_helpers.hpp"
 #include "features/links/projection.hpp"
 #include "features/made/mappings.hpp"
@@ -72,19 +73,6 @@ features::TopologyEdge edge_of(const ReferenceCurve& c) {
 }
 
 render::ScreenRect screen_rect(const ViewRect& r) { return {r[0], r[1], r[2] - r[0], r[3] - r[1]}; }
-
-// A model point in the view's points; none behind the eye.
-std::optional<std::array<float, 2>> on_screen(const SketchEditor& e, const ViewRect& rect, Point3 p) {
-  const float width = rect[2] - rect[0], height = rect[3] - rect[1];
-  const render::Matrix4f m = render::projection_matrix(e.camera, width / std::max(height, 1.0f));
-  const double v[4] = {p.x, p.y, p.z, 1.0};
-  double clip[4] = {0, 0, 0, 0};
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) clip[r] += static_cast<double>(m[static_cast<std::size_t>(c * 4 + r)]) * v[c];
-  if (!(clip[3] > 1e-6)) return std::nullopt;
-  return std::array<float, 2>{static_cast<float>((clip[0] / clip[3] + 1.0) * 0.5 * width + rect[0]),
-                              static_cast<float>((1.0 - clip[1] / clip[3]) * 0.5 * height + rect[1])};
-}
 
 // The entry of `links` with that source and shape, appended when there is none.
 std::uint64_t link_index(SketchEditor& e, const doc::LinkSource& source, doc::LinkShape shape) {
@@ -308,9 +296,12 @@ std::size_t report_imported_count(SketchEditor& e, std::size_t count, bool froze
   return count;
 }
 
-std::optional<std::array<float, 2>> model_screen_point(const SketchEditor& e, const ViewRect& rect,
-                                                       const std::array<double, 3>& point) {
-  return on_screen(e, rect, point3(point));
+std::vector<std::array<float, 2>> model_screen_points(const SketchEditor& e, const ViewRect& rect,
+                                                      std::span<const std::array<double, 3>> points) {
+  std::vector<Point3> model;
+  model.reserve(points.size());
+  for (const auto& p : points) model.push_back(point3(p));
+  return tessellate::points_to_screen(model, sketch_screen_view(e, rect));
 }
 
 std::vector<std::array<double, 3>> body_edge_points(const SketchEditor& e, std::size_t edge) {
@@ -348,16 +339,7 @@ SketchModelPick model_pick_at(const SketchEditor& e, const ViewRect& rect, float
   const features::BodyTopology* t = topology_of(e);
   const SketchReferences* refs = references_of(e);
   const float s = e.touch_seen ? 2.0f : 1.0f;
-  tessellate::ScreenView view;
-  view.projection = [&](float aspect) {
-    const render::Matrix4f m = render::projection_matrix(e.camera, aspect);
-    tessellate::ProjectionMatrix columns{};
-    for (std::size_t c = 0; c < 4; ++c)
-      for (std::size_t r = 0; r < 4; ++r) columns[c][r] = m[c * 4 + r];
-    return columns;
-  };
-  view.rect_min = {rect[0], rect[1]};
-  view.rect_max = {rect[2], rect[3]};
+  const tessellate::ScreenView view = sketch_screen_view(e, rect);
   // The screen distance of a model polyline to the pointer; infinite below two points.
   const auto polyline_distance = [&](std::span<const Point3> points) {
     const auto hit = tessellate::polyline_screen_distance(0, view, x, y, points);
@@ -372,9 +354,13 @@ SketchModelPick model_pick_at(const SketchEditor& e, const ViewRect& rect, float
   if (e.tool == SketchTool::Project) {
     // A vertex off the screen never reaches: its distance is infinite.
     const std::vector<ModelVertexTarget> vertices = model_vertex_targets(e);
+    std::vector<Point3> at;
+    at.reserve(vertices.size());
+    for (const ModelVertexTarget& v : vertices) at.push_back(point3(v.at));
+    const std::vector<tessellate::ScreenPoint> screen = tessellate::points_to_screen(at, view);
     const auto screen_distance = [&](const ModelVertexTarget& v) {
-      const auto p = on_screen(e, rect, point3(v.at));
-      return p ? static_cast<double>(std::hypot((*p)[0] - x, (*p)[1] - y)) : std::numeric_limits<double>::infinity();
+      const tessellate::ScreenPoint& p = screen[static_cast<std::size_t>(&v - vertices.data())];
+      return static_cast<double>(std::hypot(p[0] - x, p[1] - y));
     };
     if (const auto best = tessellate::nearest_within_reach(
             std::span<const ModelVertexTarget>(vertices), screen_distance,

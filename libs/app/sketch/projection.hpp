@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <span>
 #include <vector>
 
 #include "app/sketch/editor.hpp"
@@ -39,9 +40,9 @@ struct SketchModelPick {
 };
 SketchModelPick model_pick_at(const SketchEditor& editor, const ViewRect& rect, float x, float y);
 
-// A model point in the view's points; none on or behind the eye.
-std::optional<std::array<float, 2>> model_screen_point(const SketchEditor& editor, const ViewRect& rect,
-                                                       const std::array<double, 3>& point);
+// Model points in the view's points, as the sketch's own points are mapped.
+std::vector<std::array<float, 2>> model_screen_points(const SketchEditor& editor, const ViewRect& rect,
+                                                      std::span<const std::array<double, 3>> points);
 
 // The polyline of a body edge of the body under the sketch; empty when there is none.
 std::vector<std::array<double, 3>> body_edge_points(const SketchEditor& editor, std::size_t edge);

@@ -23,6 +23,7 @@
 #include "sketch/polylines/curve_polylines.hpp"
 #include "sketch/tools/select.hpp"
 #include "tessellate/pick_rules.hpp"
+#include "tessellate/screen_points.hpp"
 #include "tessellate/workspace_helpers.hpp"
 
 namespace vx::app {
@@ -277,27 +278,45 @@ void box_select(SketchEditor& e, const ViewRect& rect, ScreenPoint a, ScreenPoin
                                    std::max(a[1], b[1])};
   // Dragged from right to left, the box also takes what it crosses.
   const bool crossing = a[0] > b[0];
+  const tessellate::PlaneFrame frame = sketch_plane_frame(e);
+  const tessellate::ScreenView view = sketch_screen_view(e, rect);
   std::vector<SketchItem> offered;
   std::vector<tessellate::BoxItem> items;
-  const auto offer = [&](SketchItemKind kind, std::uint64_t i) {
-    tessellate::BoxItem item{offered.size(), {}};
-    for (const DVec2& p : item_outline(e, kind, i)) item.points.push_back(sketch_to_screen(e, p.x, p.y, rect));
+  const auto offer = [&](SketchItem item, std::vector<ScreenPoint> points) {
     // An item with no outline on screen is not offered: no box holds it.
-    if (item.points.empty()) return;
-    offered.push_back({kind, i});
-    items.push_back(std::move(item));
+    if (points.empty()) return;
+    items.push_back({offered.size(), std::move(points)});
+    offered.push_back(item);
+  };
+  const auto outline_on_screen = [&](SketchItemKind kind, std::uint64_t i) {
+    std::vector<tessellate::Point2> points;
+    for (const DVec2& p : item_outline(e, kind, i)) points.push_back({p.x, p.y});
+    return tessellate::points_to_screen(points, frame, view);
   };
   for (std::size_t i = 0; i < s.points.size(); ++i)
-    if (i != s.origin.index && !sketch::is_axis_end(s, i)) offer(SketchItemKind::Point, i);
+    if (i != s.origin.index && !sketch::is_axis_end(s, i))
+      offer({SketchItemKind::Point, i}, outline_on_screen(SketchItemKind::Point, i));
   const bool construction = e.show[static_cast<std::size_t>(SketchLayer::Construction)];
-  for (std::size_t i = 0; i < s.lines.size(); ++i)
-    if (!is_axis(s, i) && (construction || !s.lines[i].construction)) offer(SketchItemKind::Line, i);
-  for (std::size_t i = 0; i < s.circles.size(); ++i) offer(SketchItemKind::Circle, i);
-  for (std::size_t i = 0; i < s.arcs.size(); ++i) offer(SketchItemKind::Arc, i);
-  for (std::size_t i = 0; i < s.splines.size(); ++i) offer(SketchItemKind::Spline, i);
-  for (std::size_t i = 0; i < s.ellipses.size(); ++i) offer(SketchItemKind::Ellipse, i);
-  for (std::size_t i = 0; i < s.conics.size(); ++i) offer(SketchItemKind::Conic, i);
-  for (std::size_t i = 0; i < s.texts.size(); ++i) offer(SketchItemKind::Text, i);
+  std::vector<SketchItem> curve_items;
+  const auto add_curves = [&](SketchItemKind kind, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+      if (kind != SketchItemKind::Line || (!is_axis(s, i) && (construction || !s.lines[i].construction)))
+        curve_items.push_back({kind, i});
+  };
+  add_curves(SketchItemKind::Line, s.lines.size());
+  add_curves(SketchItemKind::Circle, s.circles.size());
+  add_curves(SketchItemKind::Arc, s.arcs.size());
+  add_curves(SketchItemKind::Spline, s.splines.size());
+  add_curves(SketchItemKind::Ellipse, s.ellipses.size());
+  add_curves(SketchItemKind::Conic, s.conics.size());
+  std::vector<sketch::PathCurve> curves;
+  curves.reserve(curve_items.size());
+  for (const SketchItem& item : curve_items) curves.push_back(*item_curve(item.kind, item.index));
+  std::vector<tessellate::EntityScreenPolyline> on_screen =
+      tessellate::entity_screen_polylines(curves, s, sketch_fine_policy(e), frame, view);
+  for (std::size_t k = 0; k < curve_items.size(); ++k) offer(curve_items[k], std::move(on_screen[k].points));
+  for (std::size_t i = 0; i < s.texts.size(); ++i)
+    offer({SketchItemKind::Text, i}, outline_on_screen(SketchItemKind::Text, i));
   if (!additive) clear_selection(e.selection);
   e.selected_constraint.reset();
   for (const std::uint64_t k : tessellate::box_select_items(items, box, crossing)) select_add(e.selection, offered[k]);

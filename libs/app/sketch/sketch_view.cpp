@@ -137,15 +137,32 @@ sketch::DVec2 pointer_sketch_point(const SketchEditor& e, float x, float y, cons
   return target_on_plane(e);
 }
 
+tessellate::PlaneFrame sketch_plane_frame(const SketchEditor& e) {
+  const SketchPlaneFrame& p = e.plane;
+  return {{p[0], p[1], p[2]}, {p[3], p[4], p[5]}, {p[6], p[7], p[8]}};
+}
+
+tessellate::ScreenView sketch_screen_view(const SketchEditor& e, const ViewRect& rect) {
+  tessellate::ScreenView view;
+  view.projection = [camera = e.camera](float aspect) {
+    const render::Matrix4f m = render::projection_matrix(camera, aspect);
+    tessellate::ProjectionMatrix columns{};
+    for (std::size_t c = 0; c < 4; ++c)
+      for (std::size_t r = 0; r < 4; ++r) columns[c][r] = m[c * 4 + r];
+    return columns;
+  };
+  view.rect_min = {rect[0], rect[1]};
+  view.rect_max = {rect[2], rect[3]};
+  return view;
+}
+
 ScreenPoint SketchScreenMap::operator()(double u, double v) const {
-  const Frame f = frame_of(plane);
-  const V3 p = add(f.o, add(scale(f.u, u), scale(f.v, v)));
-  const auto clip = mul(view_projection, {p[0], p[1], p[2], 1.0});
-  const double w = std::max(clip[3], 1e-6);
-  const double width = rect[2] - rect[0];
-  const double height = rect[3] - rect[1];
-  return {static_cast<float>((clip[0] / w + 1.0) * 0.5 * width + rect[0]),
-          static_cast<float>((1.0 - clip[1] / w) * 0.5 * height + rect[1])};
+  const SketchPlaneFrame& p = plane;
+  const tessellate::PlaneFrame frame{{p[0], p[1], p[2]}, {p[3], p[4], p[5]}, {p[6], p[7], p[8]}};
+  tessellate::ScreenView view;
+  view.rect_min = {rect[0], rect[1]};
+  view.rect_max = {rect[2], rect[3]};
+  return tessellate::project_point(view_projection, view, tessellate::plane_point(frame, u, v));
 }
 
 bool SketchScreenMap::matches(const SketchEditor& e, const ViewRect& r) const {
@@ -153,7 +170,7 @@ bool SketchScreenMap::matches(const SketchEditor& e, const ViewRect& r) const {
 }
 
 SketchScreenMap sketch_screen_map(const SketchEditor& e, const ViewRect& rect) {
-  return {e.camera, e.plane, rect, view_projection(e, rect)};
+  return {e.camera, e.plane, rect, tessellate::view_projection_for(sketch_screen_view(e, rect))};
 }
 
 ScreenPoint sketch_to_screen(const SketchEditor& e, double u, double v, const ViewRect& rect) {
@@ -281,49 +298,22 @@ bool has_point(const sketch::Sketch& s, sketch::PointId p) { return p.index < s.
 
 }  // namespace
 
-std::vector<sketch::DVec2> fine_curve_polyline(const SketchEditor& e, SketchItemKind kind, std::uint64_t i) {
-  namespace kt = kernel::traits;
-  const sketch::Sketch& s = e.sketch;
-  const kt::FixedTolerance policy = sketch_fine_policy(e);
-  const auto at = [&](sketch::PointId p) { return kt::Point2{s.points[p.index].pos.x, s.points[p.index].pos.y}; };
+std::optional<sketch::PathCurve> item_curve(SketchItemKind kind, std::uint64_t i) {
   switch (kind) {
-    case SketchItemKind::Line:
-      if (i >= s.lines.size() || !has_point(s, s.lines[i].a) || !has_point(s, s.lines[i].b)) return {};
-      return {s.points[s.lines[i].a.index].pos, s.points[s.lines[i].b.index].pos};
-    case SketchItemKind::Circle:
-      if (i >= s.circles.size() || !has_point(s, s.circles[i].center)) return {};
-      return to_dvec(kt::sample_arc_fine(at(s.circles[i].center), s.circles[i].radius, 0.0, 2.0 * std::numbers::pi, policy));
-    case SketchItemKind::Arc: {
-      if (i >= s.arcs.size() || !has_point(s, s.arcs[i].center)) return {};
-      const sketch::Arc& a = s.arcs[i];
-      return to_dvec(kt::sample_arc_fine(at(a.center), a.radius, a.start, a.end, policy));
-    }
-    case SketchItemKind::Spline: {
-      if (i >= s.splines.size()) return {};
-      const sketch::Spline& sp = s.splines[i];
-      if (!std::all_of(sp.points.begin(), sp.points.end(), [&](sketch::PointId p) { return has_point(s, p); }) ||
-          (sp.handles.first && !has_point(s, *sp.handles.first)) || (sp.handles.second && !has_point(s, *sp.handles.second)) ||
-          !std::all_of(sp.inner.begin(), sp.inner.end(),
-                       [&](const auto& h) { return has_point(s, h.first) && has_point(s, h.second); }))
-        return {};
-      return to_dvec(tessellate::spline_polyline(s, sketch::SplineId{i}, policy));
-    }
-    case SketchItemKind::Ellipse: {
-      if (i >= s.ellipses.size()) return {};
-      const sketch::Ellipse& el = s.ellipses[i];
-      if (!has_point(s, el.center) || !has_point(s, el.major) ||
-          (el.ends && (!has_point(s, el.ends->first) || !has_point(s, el.ends->second))))
-        return {};
-      return to_dvec(tessellate::ellipse_polyline(s, sketch::EllipseId{i}, policy));
-    }
-    case SketchItemKind::Conic: {
-      if (i >= s.conics.size()) return {};
-      const sketch::Conic& k = s.conics[i];
-      if (!has_point(s, k.start) || !has_point(s, k.apex) || !has_point(s, k.end)) return {};
-      return to_dvec(tessellate::conic_polyline(s, sketch::ConicId{i}, policy));
-    }
-    default: return {};
+    case SketchItemKind::Line: return sketch::LineId{i};
+    case SketchItemKind::Circle: return sketch::CircleId{i};
+    case SketchItemKind::Arc: return sketch::ArcId{i};
+    case SketchItemKind::Spline: return sketch::SplineId{i};
+    case SketchItemKind::Ellipse: return sketch::EllipseId{i};
+    case SketchItemKind::Conic: return sketch::ConicId{i};
+    default: return std::nullopt;
   }
+}
+
+std::vector<sketch::DVec2> fine_curve_polyline(const SketchEditor& e, SketchItemKind kind, std::uint64_t i) {
+  const std::optional<sketch::PathCurve> curve = item_curve(kind, i);
+  if (!curve) return {};
+  return tessellate::entity_display_polyline(e.sketch, *curve, sketch_fine_policy(e));
 }
 
 std::vector<std::vector<sketch::DVec2>> fine_text_contours(const SketchEditor& e, std::size_t text) {

@@ -8,6 +8,7 @@
 
 #include "app/sketch/editor.hpp"
 #include "kernel/traits/fine_sampling.hpp"
+#include "tessellate/screen_points.hpp"
 
 namespace vx::app {
 
@@ -19,13 +20,17 @@ std::optional<sketch::DVec2> screen_to_sketch(const SketchEditor& editor, float 
 sketch::DVec2 pointer_sketch_point(const SketchEditor& editor, float x, float y, const ViewRect& rect);
 ScreenPoint sketch_to_screen(const SketchEditor& editor, double u, double v, const ViewRect& rect);
 
+// The sketch's plane and view as the screen projection of points takes them.
+tessellate::PlaneFrame sketch_plane_frame(const SketchEditor& editor);
+tessellate::ScreenView sketch_screen_view(const SketchEditor& editor, const ViewRect& rect);
+
 // `sketch_to_screen` for many points under one camera, plane and view: the camera's matrix made once,
 // the same numbers per point. `matches` tells whether it still holds for the editor and view.
 struct SketchScreenMap {
   render::OrbitCamera camera;
   SketchPlaneFrame plane{};
   ViewRect rect{};
-  std::array<double, 16> view_projection{};
+  tessellate::ProjectionMatrix view_projection{};
   ScreenPoint operator()(double u, double v) const;
   bool matches(const SketchEditor& editor, const ViewRect& rect) const;
 };
@@ -52,6 +57,8 @@ kernel::traits::FixedTolerance sketch_fine_policy(const SketchEditor& editor);
 // start to end angle; spline, ellipse, conic: their fine polylines) under the editor's sampling, the
 // one polyline that is drawn, picked and snapped to. Empty for a point, a text or an index out of range.
 std::vector<sketch::DVec2> fine_curve_polyline(const SketchEditor& editor, SketchItemKind kind, std::uint64_t index);
+// The sketch curve an item names; none for a point or a text.
+std::optional<sketch::PathCurve> item_curve(SketchItemKind kind, std::uint64_t index);
 
 // The contours of a text's outline, each a fine polyline under the editor's sampling.
 std::vector<std::vector<sketch::DVec2>> fine_text_contours(const SketchEditor& editor, std::size_t text);

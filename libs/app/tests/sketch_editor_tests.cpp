@@ -479,12 +479,16 @@ TEST(SketchEditorSession, DrawConstrainDimensionTrimFinishAndReopen) {
   ASSERT_TRUE(e.entry);
   const std::uint64_t width = e.entry->constraint;
   EXPECT_NEAR(std::stod(e.entry->text), 40.0, 1e-3);  // as measured: the clicks went through the screen
+  // The corner lies where its click landed, a screen point in floats away from (10, 10).
+  const DVec2 fixed = e.sketch.points[corner].pos;
+  EXPECT_NEAR(fixed.x, 10, 1e-4);
   type("w");
   click({60, 20});  // the width is 50 now: the fixed corner stayed
   click({60, 20});
   type("20");
   EXPECT_EQ(e.status_text, "Fully constrained (DOF 0)");
-  EXPECT_NEAR(e.sketch.points[e.sketch.lines[2].b.index].pos.x, 60, 1e-6);
+  EXPECT_EQ(e.sketch.points[corner].pos, fixed);
+  EXPECT_NEAR(e.sketch.points[e.sketch.lines[2].b.index].pos.x - fixed.x, 50, 1e-6);
 
   // A stray line drawn and trimmed away, its free ends with it: the sketch is whole again.
   const std::size_t points = e.sketch.points.size();

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/sketch/dimension_tool.hpp"
 #include "app/sketch/sketch_tools.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/model.hpp"
+#include "tessellate/screen_points.hpp"
 
 namespace vx::app {
 namespace {
@@ -144,6 +147,35 @@ TEST(SketchSelectTool, BoxesTakeWholeItemsLeftToRightAndTouchedOnesRightToLeft) 
   EXPECT_EQ(d.e.selection.items.lines.size(), 2u);
   d.drag({-3, 3}, {3, -3}, 5);
   EXPECT_TRUE(selection_is_empty(d.e.selection));
+}
+
+// What a box holds is judged on the points the screen shows: the sketch's points and its curves as the
+// workspace samples them, each mapped by the one rule of plane points, in floats after the plane.
+TEST(SketchSelectTool, ABoxJustAroundACurveAsItIsDrawnTakesIt) {
+  Desk d;
+  d.e.camera.yaw += 0.37f;
+  d.e.camera.pitch -= 0.21f;
+  update_view_metrics(d.e, kRect);
+  const tessellate::PlaneFrame frame = sketch_plane_frame(d.e);
+  const tessellate::ScreenView view = sketch_screen_view(d.e, kRect);
+  for (const DVec2 p : {DVec2{10, 10}, DVec2{-13.7, 41.3}, DVec2{60.1, 19.9}, DVec2{1e-3, 250}}) {
+    const std::vector<tessellate::Point2> one{{p.x, p.y}};
+    EXPECT_EQ(sketch_to_screen(d.e, p.x, p.y, kRect), tessellate::points_to_screen(one, frame, view)[0]);
+  }
+  const sketch::PathCurve curves[] = {d.free, d.spline};
+  const SketchItem items[] = {{SketchItemKind::Circle, d.free.index}, {SketchItemKind::Spline, d.spline.index}};
+  const auto drawn = tessellate::entity_screen_polylines(curves, d.e.sketch, sketch_fine_policy(d.e), frame, view);
+  ASSERT_EQ(drawn.size(), 2u);
+  for (std::size_t k = 0; k < 2; ++k) {
+    ASSERT_GT(drawn[k].points.size(), 8u);
+    ScreenPoint lo = drawn[k].points[0], hi = lo;
+    for (const ScreenPoint& q : drawn[k].points) {
+      lo = {std::min(lo[0], q[0]), std::min(lo[1], q[1])};
+      hi = {std::max(hi[0], q[0]), std::max(hi[1], q[1])};
+    }
+    box_select(d.e, kRect, lo, hi, false);
+    EXPECT_TRUE(std::ranges::find(d.e.selection.picks, items[k]) != d.e.selection.picks.end()) << k;
+  }
 }
 
 TEST(SketchSelectTool, DeleteTakesSplinePointsOutOrDeletesItems) {

@@ -311,17 +311,13 @@ std::vector<Vec2> even_odd_triangles(const std::vector<std::vector<Vec2>>& polyg
 void model_underlay_pass(const SketchEditor& e, Painter& p, const app::SketchModelPick& hovered) {
   const theme::Palette& pal = palette();
   const app::ViewRect view = p.view();
-  const auto at = [&](const std::array<double, 3>& q) -> std::optional<Vec2> {
-    const auto s = app::model_screen_point(e, view, q);
-    if (!s) return std::nullopt;
-    return Vec2{(*s)[0], (*s)[1]};
-  };
   const auto polyline = [&](const std::vector<std::array<double, 3>>& points) {
     std::vector<Vec2> out;
-    for (const auto& q : points)
-      if (const auto s = at(q)) out.push_back(*s);
+    out.reserve(points.size());
+    for (const auto& s : app::model_screen_points(e, view, points)) out.push_back({s[0], s[1]});
     return out;
   };
+  const auto at = [&](const std::array<double, 3>& q) { return polyline({q}).front(); };
   const app::SketchReferences* refs = e.references.get();
   if (refs && shown(e, SketchLayer::Others))
     for (std::size_t i = 0; i < refs->curves.size(); ++i) {
@@ -348,10 +344,9 @@ void model_underlay_pass(const SketchEditor& e, Painter& p, const app::SketchMod
       const bool hot = hovered.construction == i;
       const Color k = hot ? kOrange : faded(kOrange, 0.7f);
       if (c.kind == app::ConstructionKind::Point) {
-        if (const auto s = at(c.a)) {
-          p.shapes.disc(*s, 4.0f, faded(k, 0.35f));
-          p.shapes.circle(*s, 4.0f, k, 1.5f);
-        }
+        const Vec2 s = at(c.a);
+        p.shapes.disc(s, 4.0f, faded(k, 0.35f));
+        p.shapes.circle(s, 4.0f, k, 1.5f);
       } else if (c.kind == app::ConstructionKind::Axis) {
         paint_sketch_path(p.shapes, p.rect, polyline({c.a, c.b}), k, hot ? 2.5f : 1.6f, 10.0f, 5.0f);
       } else {
@@ -369,9 +364,9 @@ void model_underlay_pass(const SketchEditor& e, Painter& p, const app::SketchMod
     }
   if (e.tool == app::SketchTool::Project)
     for (const app::ModelVertexTarget& v : app::model_vertex_targets(e))
-      if (const auto s = at(v.at)) p.shapes.disc(*s, 2.0f, pal.text_muted());
+      p.shapes.disc(at(v.at), 2.0f, pal.text_muted());
   if (hovered.vertex) {
-    if (const auto s = at(hovered.vertex->at)) p.shapes.circle(*s, 6.0f, kOrange, 2.0f);
+    p.shapes.circle(at(hovered.vertex->at), 6.0f, kOrange, 2.0f);
   } else if (hovered.edge) {
     paint_sketch_path(p.shapes, p.rect, polyline(app::body_edge_points(e, *hovered.edge)), kOrange, 3.0f);
   }

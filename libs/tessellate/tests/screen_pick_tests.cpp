@@ -55,7 +55,7 @@ TEST(SketchSamples, SampledCurvesAndMissingOnes) {
   EXPECT_TRUE(samples[1].empty());
 
   const PlaneFrame frame{{0, 0, 0}, {0.1, 0, 0}, {0, 0.1, 0}};
-  const auto polylines = entity_screen_polylines(curves, s, frame, flat_view());
+  const auto polylines = entity_screen_polylines(curves, s, kernel::traits::FixedTolerance{}, frame, flat_view());
   ASSERT_EQ(polylines.size(), 2u);
   EXPECT_EQ(polylines[0].points, (std::vector<ScreenPoint>{{120, 65}, {140, 65}}));
   EXPECT_TRUE(polylines[1].points.empty());
