@@ -13,6 +13,7 @@
 #include "doc-model/document/dependencies.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
+#include "features/body_rules.hpp"
 #include "features/regions.hpp"
 #include "features/space_curves.hpp"
 #include "features/vec.hpp"
@@ -238,10 +239,11 @@ std::optional<SketchCurvesHit> pick_sketch_curves(const AppState& app, const std
   const std::vector<CurveEnds> ends = sketch_curve_ends(app, hit->sketch);
   const auto found = std::ranges::find_if(ends, [&](const CurveEnds& e) { return e.key == hit->key; });
   if (found == ends.end()) return SketchCurvesHit{hit->sketch, {hit->key}};
-  SketchCurvesHit out{hit->sketch, {}};
-  for (const std::size_t i : walk_curve_chain(ends, static_cast<std::size_t>(found - ends.begin())))
-    out.keys.push_back(ends[i].key);
-  return out;
+  std::vector<std::string> keys;
+  keys.reserve(ends.size());
+  for (const CurveEnds& e : ends) keys.push_back(e.key);
+  return SketchCurvesHit{
+      hit->sketch, features::names_by_index(walk_curve_chain(ends, static_cast<std::size_t>(found - ends.begin())), keys)};
 }
 
 std::optional<ClosedProfileHit> pick_closed_profile(const AppState& app, doc::FeatureId sketch,

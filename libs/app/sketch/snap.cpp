@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 #include <set>
+#include <span>
 
 #include "app/sketch/editor.hpp"
 #include "app/sketch/projection.hpp"
@@ -17,6 +18,7 @@
 #include "sketch/geometry/plane_geometry.hpp"
 #include "features/links/plane_helpers.hpp"
 #include "features/topology.hpp"
+#include "tessellate/pick_rules.hpp"
 
 namespace vx::app {
 
@@ -327,19 +329,39 @@ std::shared_ptr<const ModelSnapTargets> model_snap_targets(const SketchEditor& e
   return t;
 }
 
-std::optional<std::pair<std::size_t, double>> nearest_model_point(const ModelSnapTargets& t, DVec2 at, double reach,
-                                                                  bool midpoints) {
+std::optional<std::size_t> nearest_edge_midpoint(const ModelSnapTargets& t, DVec2 at, double reach) {
   std::optional<std::pair<std::size_t, double>> best;
   for (std::size_t i = 0; i < t.points.size(); ++i) {
-    if ((t.points[i].kind == 6) != midpoints) continue;
+    if (t.points[i].kind != 6) continue;
     const double d = distance(t.points[i].at, at);
     if (d < reach && (!best || d < best->second)) best = std::pair{i, d};
   }
-  return best;
+  if (!best) return std::nullopt;
+  return best->first;
 }
 
 SnapResult model_point_result(const ModelSnapTargets& t, std::size_t i) {
   return SnapResult{t.points[i].at, SnapKind::ModelPoint, {-1, i}, {}, static_cast<std::uint32_t>(t.points[i].kind)};
+}
+
+std::optional<SnapResult> sketch_or_model_point(const ModelSnapTargets* t, DVec2 at, double reach,
+                                                std::optional<SnapResult> sketch_point) {
+  if (!t) return sketch_point;
+  constexpr std::size_t kSketchPoint = std::numeric_limits<std::size_t>::max();
+  std::vector<std::size_t> targets;
+  targets.reserve(t->points.size());
+  for (std::size_t i = 0; i < t->points.size(); ++i)
+    if (t->points[i].kind != 6) targets.push_back(i);
+  // Without a sketch point the first choice lies infinitely far: any target within reach is nearer.
+  const double far = std::numeric_limits<double>::infinity();
+  const auto point_of = [&](std::size_t i) {
+    const DVec2 p = i != kSketchPoint ? t->points[i].at : sketch_point ? sketch_point->at : DVec2{far, far};
+    return tessellate::Point2{p.x, p.y};
+  };
+  const tessellate::Point2 p{at.x, at.y};
+  const std::size_t chosen =
+      tessellate::nearest_to_within(std::span<const std::size_t>(targets), p, reach, p, kSketchPoint, point_of);
+  return chosen == kSketchPoint ? sketch_point : std::optional(model_point_result(*t, chosen));
 }
 
 void add_model_candidates(const ModelSnapTargets& t, DVec2 at, double reach, std::vector<SnapCandidate>& candidates) {
@@ -487,9 +509,10 @@ SnapResult snap_sketch_point_scan(const SketchEditor& e, double x, double y, boo
   }
   // 3. A model point strictly nearer than the sketch point.
   const std::shared_ptr<const ModelSnapTargets> model = model_snap_targets(e);
-  const auto model_point = model ? nearest_model_point(*model, at, reach, false) : std::nullopt;
-  if (model_point && (!point || model_point->second < point_d)) return model_point_result(*model, model_point->first);
-  if (point) return SnapResult{s.points[*point].pos, SnapKind::Point, {0, *point}, {}, 0};
+  if (auto found = sketch_or_model_point(
+          model.get(), at, reach,
+          point ? std::optional(SnapResult{s.points[*point].pos, SnapKind::Point, {0, *point}, {}, 0}) : std::nullopt))
+    return *found;
 
   // 4. Crossings, of the model's edges too.
   if (auto crossing = nearest_intersection(e, model.get(), at, reach)) return *crossing;
@@ -506,7 +529,7 @@ SnapResult snap_sketch_point_scan(const SketchEditor& e, double x, double y, boo
 
   // 6. Model edge midpoints.
   if (model)
-    if (const auto mid = nearest_model_point(*model, at, reach, true)) return model_point_result(*model, mid->first);
+    if (const auto mid = nearest_edge_midpoint(*model, at, reach)) return model_point_result(*model, *mid);
 
   // 7. Quadrants.
   if (auto q = nearest_quadrant(e, at, point_radius))

@@ -54,10 +54,13 @@ struct ModelSnapTargets {
 // neither a body nor references.
 std::shared_ptr<const ModelSnapTargets> model_snap_targets(const SketchEditor& editor);
 
-// The nearest point target within reach, edge midpoints only or all but them.
-std::optional<std::pair<std::size_t, double>> nearest_model_point(const ModelSnapTargets& targets, sketch::DVec2 at,
-                                                                  double reach, bool midpoints);
+// The nearest edge midpoint target within reach.
+std::optional<std::size_t> nearest_edge_midpoint(const ModelSnapTargets& targets, sketch::DVec2 at, double reach);
 SnapResult model_point_result(const ModelSnapTargets& targets, std::size_t index);
+// The sketch point found near the position (none for none), replaced by a model point target other than
+// an edge midpoint only when it lies within reach and strictly nearer.
+std::optional<SnapResult> sketch_or_model_point(const ModelSnapTargets* targets, sketch::DVec2 at, double reach,
+                                                std::optional<SnapResult> sketch_point);
 // The edge targets whose segments pass within reach, after `candidates`, for the crossing search.
 void add_model_candidates(const ModelSnapTargets& targets, sketch::DVec2 at, double reach,
                           std::vector<SnapCandidate>& candidates);

@@ -237,9 +237,9 @@ SnapResult snap_sketch_point(const SketchEditor& e, double x, double y, bool ctr
   }
   // 3. A model point strictly nearer than the sketch point.
   const std::shared_ptr<const ModelSnapTargets> model = model_snap_targets(e);
-  const auto model_point = model ? nearest_model_point(*model, at, reach, false) : std::nullopt;
-  if (model_point && (!point || model_point->second < point_d)) return model_point_result(*model, model_point->first);
-  if (point) return SnapResult{point->at, SnapKind::Point, {0, point->id}, {}, 0};
+  if (auto found = sketch_or_model_point(
+          model.get(), at, reach, point ? std::optional(SnapResult{point->at, SnapKind::Point, {0, point->id}, {}, 0}) : std::nullopt))
+    return *found;
 
   // 4. Crossings: a crossing within reach lies on two segments that pass within twice the reach.
   {
@@ -268,7 +268,7 @@ SnapResult snap_sketch_point(const SketchEditor& e, double x, double y, bool ctr
 
   // 6. Model edge midpoints.
   if (model)
-    if (const auto mid = nearest_model_point(*model, at, reach, true)) return model_point_result(*model, mid->first);
+    if (const auto mid = nearest_edge_midpoint(*model, at, reach)) return model_point_result(*model, *mid);
 
   // 7. Quadrants.
   {

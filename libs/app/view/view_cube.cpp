@@ -4,6 +4,7 @@
 #include <cmath>
 #include <compare>
 
+#include "features/made/mappings.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
@@ -37,9 +38,6 @@ const std::array<FaceRecord, kCubeFaces>& faces() {
   }};
   return table;
 }
-
-// The two faces that meet along each axis edge.
-constexpr std::array<std::array<std::uint8_t, 2>, 3> kAxisFaces{{{4, 3}, {1, 3}, {1, 4}}};
 
 }  // namespace
 
@@ -127,8 +125,11 @@ ViewCubeLayout view_cube_layout(const CubeRect& r, const render::OrbitCamera& ca
   std::stable_sort(out.faces.begin(), out.faces.end(), [](const CubeFace& a, const CubeFace& b) {
     return std::strong_order(a.facing, b.facing) < 0;
   });
+  // An axis edge shows when the eye looks from below the plane of either face along it: the eye's
+  // component on another axis than its own is negative.
+  const features::Point3 eye{out.basis.eye[0], out.basis.eye[1], out.basis.eye[2]};
   for (std::size_t a = 0; a < 3; ++a)
-    out.axis_edge[a] = facing[kAxisFaces[a][0]] > 0.001f || facing[kAxisFaces[a][1]] > 0.001f;
+    out.axis_edge[a] = features::axis_flag({a == 0 ? 1.0 : 0.0, a == 1 ? 1.0 : 0.0, a == 2 ? 1.0 : 0.0}, eye);
   return out;
 }
 
