@@ -115,6 +115,11 @@ struct BrowserState {
   std::optional<doc::BasePlane> hovered_plane;
   bool coloring = false;            // a colour is being chosen this frame
   bool coloring_before = false;     // and in the frame before: the part view keeps its selection hidden
+  // A selection made in the tree holds through the pass that sees it and the next: the part view's own
+  // click does not replace it meanwhile. The request is the tree's, the rest the frame's upkeep.
+  bool tree_selection_request = false;
+  std::uint64_t tree_selection_until = 0;  // the last pass of the hold; 0 before the first selection
+  bool tree_selection_hold = false;
   std::optional<doc::BodyId> revealed_body;
   bool assembly_refresh = false;    // set by actions that change what the assembly scene shows
   RowClicks clicks;                 // the rows' double clicks, told by frames as well

@@ -348,15 +348,20 @@ std::expected<void, ActionNotAvailable> apply_browser_action(AppState& app, cons
         } else if constexpr (std::is_same_v<A, ba::CancelRename>) {
           browser.rename.reset();
         } else if constexpr (std::is_same_v<A, ba::Select>) {
-          if (feature_exists(app, a.feature)) select(app, a.feature);
+          if (feature_exists(app, a.feature)) {
+            select(app, a.feature);
+            browser.tree_selection_request = true;
+          }
         } else if constexpr (std::is_same_v<A, ba::SelectSolid>) {
           select_solid(app, a.body);
+          browser.tree_selection_request = true;
         } else if constexpr (std::is_same_v<A, ba::ToggleSolid>) {
           toggle_in(view.solids, std::pair{a.part, a.body});
         } else if constexpr (std::is_same_v<A, ba::ToggleSurface>) {
           toggle_in(view.surfaces, std::pair{a.part, static_cast<doc::Index>(a.key)});
         } else if constexpr (std::is_same_v<A, ba::SelectSurface>) {
           select_surface(app, a.key);
+          browser.tree_selection_request = true;
         } else if constexpr (std::is_same_v<A, ba::RemoveSurface>) {
           remove_surface(app, a.key);
         } else if constexpr (std::is_same_v<A, ba::RemoveBody>) {

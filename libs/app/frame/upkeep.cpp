@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include <fmt/format.h>
 
 #include "app/assembly_scene/assembly_job.hpp"
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/assembly_scene/part_bodies.hpp"
+#include "app/browser/browser_action.hpp"
 #include "app/dialogs/body_rows.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/documents/links.hpp"
@@ -89,6 +91,12 @@ void derived_display_state(AppState& app) {
     app.rollback_marker = *std::exchange(app.saved_rollback_marker, std::nullopt);
     request_rebuild(app);
   }
+}
+
+void tree_selection_upkeep(AppState& app, std::uint64_t pass) {
+  BrowserState& browser = *app.browser;
+  if (std::exchange(browser.tree_selection_request, false)) browser.tree_selection_until = pass + 1;
+  browser.tree_selection_hold = browser.tree_selection_until != 0 && browser.tree_selection_until >= pass;
 }
 
 void assembly_upkeep(AppState& app, UpkeepMemory& memory, FrameClock::time_point now) {

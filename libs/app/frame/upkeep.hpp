@@ -40,6 +40,10 @@ std::vector<std::uint32_t> selected_feature_faces(const AppState& app);
 // kept while a sketch editor was open comes back (with a rebuild) once none is.
 void derived_display_state(AppState& app);
 
+// The hold of a selection made in the tree, at the start of the toolkit's pass `pass` (counted over the
+// whole run): a request starts it for this pass and the next.
+void tree_selection_upkeep(AppState& app, std::uint64_t pass);
+
 // Every two seconds at most, in the Assembly workspace: the linked files checked; when one changed and
 // rereading the links changed the document, the assembly's jobs start again. Before that, the jobs
 // start again when the parts they read changed. An in-place edit is dropped once its part is not the

@@ -4,6 +4,7 @@
 #include <memory>
 #include <numbers>
 
+#include "app/browser/browser_action.hpp"
 #include "app/browser/browser_actions.hpp"
 #include "app/commands/run_command.hpp"
 #include "app/document/titles.hpp"
@@ -39,6 +40,7 @@
 #include "doc-model/edits/model_helpers.hpp"
 #include "doc-model/records/settings_records.hpp"
 #include "features/evaluate.hpp"
+#include "features/tests/fixtures.hpp"
 #include "freeform/tests/fixtures.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -836,6 +838,32 @@ TEST(FrameUpkeep, FrameRateHistory) {
   EXPECT_EQ(frame_rate_text(times), "50 fps · 20.0 ms");
   i18n::LanguageScope french(false);
   EXPECT_EQ(frame_rate_text(times), "50 i/s · 20,0 ms");
+}
+
+// A selection made in the tree holds through the pass whose upkeep sees it and the next one, then ends;
+// the tree's other actions ask for no hold.
+TEST(FrameUpkeep, ATreeSelectionHoldsForThePassThatSeesItAndTheNext) {
+  AppState app = fresh();
+  app.document->parts[0] = features::testing::plate();
+  BrowserState& browser = *app.browser;
+  tree_selection_upkeep(app, 0);
+  EXPECT_FALSE(browser.tree_selection_hold) << "no selection yet";
+  ASSERT_TRUE(apply_browser_action(app, browser_action::Flip{"p0"}));
+  tree_selection_upkeep(app, 1);
+  EXPECT_FALSE(browser.tree_selection_hold) << "a row opened is no selection";
+  for (const BrowserAction& select : {BrowserAction{browser_action::Select{doc::FeatureId{2}}},
+                                      BrowserAction{browser_action::SelectSolid{doc::BodyId{doc::FeatureId{2}, 0}}}}) {
+    ASSERT_TRUE(apply_browser_action(app, select));
+    EXPECT_TRUE(browser.tree_selection_request);
+    tree_selection_upkeep(app, 7);
+    EXPECT_FALSE(browser.tree_selection_request);
+    EXPECT_EQ(browser.tree_selection_until, 8u);
+    EXPECT_TRUE(browser.tree_selection_hold);
+    tree_selection_upkeep(app, 8);
+    EXPECT_TRUE(browser.tree_selection_hold) << "the next pass";
+    tree_selection_upkeep(app, 9);
+    EXPECT_FALSE(browser.tree_selection_hold);
+  }
 }
 
 TEST(FrameUpkeep, SelectedFeatureFacesByIdAndLeavingThePartWorkspace) {

@@ -629,6 +629,9 @@ void show_part_view(app::AppState& app, Ui& view) {
   // unlit and a click meant for the window selects nothing.
   const bool selection_hidden = app.browser->coloring || app.browser->coloring_before;
   app.browser->coloring_before = app.browser->coloring;
+  // A selection just made in the tree stands through the hold: a click reaching the view meanwhile
+  // neither replaces nor clears it.
+  const bool tree_hold = app.browser->tree_selection_hold;
   std::vector<std::uint32_t> highlight_before;
   if (selection_hidden) {
     app.viewport.selection = {};
@@ -639,8 +642,10 @@ void show_part_view(app::AppState& app, Ui& view) {
   if (selection_hidden) {
     app.viewport.selection = picked_before;
     app.viewport.highlighted_faces = std::move(highlight_before);
+  } else if (tree_hold) {
+    app.viewport.selection = picked_before;
   }
-  const bool view_click = shown && shown->response.clicked && !shown->dragged;
+  const bool view_click = shown && shown->response.clicked && !shown->dragged && !tree_hold;
   if (shown) widgets::register_widget(view, "view", "part-view", shown->response);
   // Under the handles and the measures: the planes, axes and points of the part.
   if (shown) dialogs::paint_construction_overlay(app, view, shown->rect);
@@ -824,6 +829,9 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
   app::log_frame_changes(app, frame.log);                                      // 8
   app::session_upkeep(app);                                                    // 9
   app::derived_display_state(app);                                             // 10
+  app::tree_selection_upkeep(app, frame.frames);
+  // The hold's passes run at once, so that it has ended before the user's next input.
+  if (app.browser->tree_selection_hold) ctx.repaint().request_now();
   app::refresh_realistic_scene(app);
   // A Realistic view goes on refining its still image without input.
   if (render_gl::realistic_refining() &&

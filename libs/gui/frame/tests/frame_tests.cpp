@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/browser/browser_action.hpp"
+#include "app/browser/browser_actions.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/commands/new_sketch.hpp"
@@ -316,6 +317,32 @@ TEST(Frame, TheBodysColourLineKeepsTheViewsSelectionFromAClick) {
   w.click(at);
   w.frames(3, build);
   EXPECT_TRUE(w.app.viewport.selection.picks.empty()) << "once the menu has gone";
+}
+
+// A body chosen in the tree stands through the frame that follows: a click reaching the view then (on
+// the plate, where the view would pick a face) leaves it; a click once the hold has passed is the view's.
+TEST(Frame, AClickInTheViewRightAfterATreeSelectionLeavesIt) {
+  Window w;
+  const auto build = [&](pennox::Ui& root) { draw_frame_ui(w.app, w.state, w.host, root); };
+  w.app.document->parts[0] = features::testing::plate();
+  app::request_rebuild(w.app);
+  app::wait_for_rebuild(w.app);
+  w.frames(4, build);
+  const auto* view = w.widget("view", "part-view");
+  ASSERT_TRUE(view);
+  const pennox::Vec2 on_plate = view->rect.center();
+  const doc::BodyId body{doc::FeatureId{2}, 0};
+  const auto chosen = [&] { return w.app.body_selected && w.app.selected_body == body; };
+  ASSERT_TRUE(app::apply_browser_action(w.app, app::browser_action::SelectSolid{body}));
+  ASSERT_TRUE(chosen());
+  w.click(on_plate);
+  w.frames(2, build);
+  EXPECT_TRUE(chosen()) << "the tree's choice stands";
+  EXPECT_TRUE(w.app.viewport.selection.picks.empty());
+  w.frames(2, build);
+  w.click(on_plate);
+  w.frames(3, build);
+  EXPECT_FALSE(w.app.viewport.selection.picks.empty()) << "the view's own click, later, picks the face";
 }
 
 TEST(Frame, CloseWithChangesPromptsAndCancelKeepsTheWindow) {
