@@ -214,5 +214,66 @@ TEST_F(SketchEntryWindow, AHorizontalDistanceToTheOriginShowsAndTakesItsSizeOnIt
   EXPECT_EQ(close(), 0);
 }
 
+// A rectangle framed by the view as the sketch opens, then by Home after the wheel: the Dimension tool's
+// floating options, under the header at the view's top left, leave its corners clear, and the top side
+// clicked beside its left corner, then above it, takes its length there, typed 40. The options covered the
+// top left corner: the click landed on them and the dimension placed there stood half under them.
+TEST_F(SketchEntryWindow, TheDimensionToolsOptionsLeaveAFramedSketchsCornersClear) {
+  auto m = open_sketch(Json::parse(R"([{"type": "rectangle", "corner": [0, 0], "width": 50, "height": 30}])"));
+  ASSERT_TRUE(m);
+  choose("ribbon-tool", "Dimension", "Dimension");
+  const auto clear = [&](const std::string& after) {
+    const auto area = settled_widget("area", "sketch-tool-options");
+    const auto view = widget("panel", "vextrel-sketch-view");
+    ASSERT_TRUE(area && view) << after;
+    for (const auto& [u, v] : {std::pair{0.0, 0.0}, {50.0, 0.0}, {50.0, 30.0}, {0.0, 30.0}}) {
+      const auto [x, y] = m->at(u, v);
+      EXPECT_FALSE(x >= area->x0 - 8 && x <= area->x1 + 8 && y >= area->y0 - 8 && y <= area->y1 + 8)
+          << after << ": the corner (" << u << ", " << v << ") at " << x << ", " << y << " under the options "
+          << area->x0 << ", " << area->y0 << " to " << area->x1 << ", " << area->y1;
+      EXPECT_TRUE(x > view->x0 && x < view->x1 && y > view->y0 && y < view->y1) << after << ": out of the view";
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(clear("the sketch opened"));
+  // The wheel zooms in about the top left corner, then Home frames the sketch again.
+  point_at(m->at(0, 30).first, m->at(0, 30).second);
+  for (int i = 0; i < 3; ++i) {
+    const float before = mapping()->ppu;
+    ASSERT_TRUE(xdotool(server_->display, {"click", "4"}));
+    ASSERT_TRUE(wait_until([&] {
+      const auto now = mapping();
+      return now && now->ppu > 1.01f * before;
+    }));
+  }
+  const auto home = settled_widget("button", "view-home-sketch");
+  ASSERT_TRUE(home);
+  const float zoomed = mapping()->ppu;
+  click(*home);
+  ASSERT_TRUE(wait_until([&] {
+    const auto now = mapping();
+    return now && now->ppu < 0.99f * zoomed;
+  }));
+  wait_frames(3);
+  m = mapping();
+  ASSERT_TRUE(m);
+  ASSERT_NO_FATAL_FAILURE(clear("Home"));
+  // The top side clicked beside its left corner, then the empty space above it: its length, placed there.
+  click_at(m->at(3, 30));
+  wait_idle();
+  click_at(m->at(3, 36));
+  ASSERT_TRUE(wait_focused("sketch-dimension-edit")) << "no dimension of the top side: " << texts("sketch-dimension");
+  type_at_once("40");
+  ASSERT_TRUE(wait_widget_gone("text-field", "sketch-dimension-edit"));
+  EXPECT_TRUE(wait_until([&] {
+    const Json s = sketch();
+    std::vector<std::pair<double, double>> top;
+    for (const Json& p : s["points"])
+      if (!p.contains("origin") && std::abs(p["at"][1].get<double>() - 30.0) < 1e-6)
+        top.emplace_back(p["at"][0].get<double>(), p["at"][1].get<double>());
+    return top.size() == 2 && std::abs(std::abs(top[0].first - top[1].first) - 40.0) < 1e-6;
+  })) << sketch()["points"].dump();
+  EXPECT_EQ(close(), 0);
+}
+
 }  // namespace
 }  // namespace vx::window_tests

@@ -211,18 +211,39 @@ void update_view_metrics(SketchEditor& e, const ViewRect& rect) {
   e.sampling.tolerance = 0.2 / p;
 }
 
-void fit_sketch_camera(SketchEditor& e, const ViewRect& rect) {
-  const sketch::Sketch& s = e.sketch;
-  double lo[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
-  double hi[2] = {-lo[0], -lo[1]};
-  bool any = false;
+namespace {
+
+// The sketch's own points, finite, without the origin and the axes' far ends.
+std::vector<sketch::DVec2> framed_points(const sketch::Sketch& s) {
+  std::vector<sketch::DVec2> out;
   for (std::size_t i = 0; i < s.points.size(); ++i) {
     if (i == s.origin.index) continue;
     if (s.axes.first.index < s.lines.size() && i == s.lines[s.axes.first.index].b.index) continue;
     if (s.axes.second.index < s.lines.size() && i == s.lines[s.axes.second.index].b.index) continue;
     const sketch::DVec2 p = s.points[i].pos;
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-    any = true;
+    if (std::isfinite(p.x) && std::isfinite(p.y)) out.push_back(p);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::array<float, 3>> sketch_framed_model_points(const SketchEditor& e) {
+  const Frame f = frame_of(e.plane);
+  std::vector<std::array<float, 3>> out;
+  for (const sketch::DVec2 p : framed_points(e.sketch)) {
+    const V3 at = add(f.o, add(scale(f.u, p.x), scale(f.v, p.y)));
+    out.push_back({static_cast<float>(at[0]), static_cast<float>(at[1]), static_cast<float>(at[2])});
+  }
+  return out;
+}
+
+void fit_sketch_camera(SketchEditor& e, const ViewRect& rect) {
+  double lo[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+  double hi[2] = {-lo[0], -lo[1]};
+  const std::vector<sketch::DVec2> points = framed_points(e.sketch);
+  const bool any = !points.empty();
+  for (const sketch::DVec2 p : points) {
     lo[0] = std::min(lo[0], p.x), lo[1] = std::min(lo[1], p.y);
     hi[0] = std::max(hi[0], p.x), hi[1] = std::max(hi[1], p.y);
   }

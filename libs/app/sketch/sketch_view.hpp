@@ -2,6 +2,7 @@
 // The sketch viewport's geometry: viewport pixels to sketch points and back through the editor's camera
 // and plane, the view metrics (pixels per unit, visible box, sampling tolerance), the camera fitted to
 // the sketch, and the item under a sketch point.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -41,6 +42,8 @@ void update_view_metrics(SketchEditor& editor, const ViewRect& rect);
 // Looks straight at the plane, framing the sketch's own points (or `default_extent` about the origin)
 // with a margin; sets `camera_fitted`.
 void fit_sketch_camera(SketchEditor& editor, const ViewRect& rect);
+// The points that fit frames (the sketch's own, not the origin or the axes' ends), placed on the plane.
+std::vector<std::array<float, 3>> sketch_framed_model_points(const SketchEditor& editor);
 
 // A new plane refits the camera at the next frame; the same plane keeps the user's view.
 void set_sketch_plane(SketchEditor& editor, const SketchPlaneFrame& plane);

@@ -4,8 +4,10 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "app/assembly/in_place.hpp"
+#include "app/dialogs/feature_window.hpp"
 #include "app/edit/sketch_plane_follow.hpp"
 #include "app/sketch/dimension_tool.hpp"
 #include "app/sketch/drawing_insert.hpp"
@@ -164,8 +167,20 @@ OptionsContent options_content(const app::SketchEditor& e) {
 }
 
 constexpr float kToolOptionsWidth = 250.0f;
+// Their top left in the view, under the header.
+constexpr float kToolOptionsLeft = 14.0f, kToolOptionsTop = 48.0f;
 // Where the floating options stood in the last frame, none when they did not show.
 constexpr pennox::Id kToolOptionsRectId = pennox::hash_id<"sketch-tool-options-rect">(0);
+
+// A sketch the view frames (its opening, Home) stands clear of the column where the floating options open,
+// whatever their height: a tool's options covered a framed rectangle's corner and the dimension placed
+// there. The camera keeps looking at the plane; false when it stays.
+bool frame_clear_of_options(app::SketchEditor& e, const Rect& room) {
+  const std::array<float, 4> column{room.x0 + kToolOptionsLeft, room.y0 + kToolOptionsTop,
+                                    room.x0 + kToolOptionsLeft + kToolOptionsWidth, room.y1};
+  return app::set_points_clear_of(e.camera, app::sketch_framed_model_points(e), {room.x0, room.y0, room.x1, room.y1},
+                                  std::span<const std::array<float, 4>>(&column, 1));
+}
 
 // The floating options area under the header: with a drawing tool, the tool, the way back to selection
 // and its hint, then its options; with the Select tool, what is selected.
@@ -184,7 +199,8 @@ void tool_options(app::SketchEditor& e, Ui& ui, Rect room) {
     return end_field_gesture(false);
   pennox::AreaOptions area;
   area.name = "sketch-tool-options";
-  area.rect = {room.x0 + 14.0f, room.y0 + 48.0f, room.x0 + 264.0f, room.y0 + 48.0f};
+  area.rect = {room.x0 + kToolOptionsLeft, room.y0 + kToolOptionsTop, room.x0 + kToolOptionsLeft + kToolOptionsWidth,
+               room.y0 + kToolOptionsTop};
   area.layer = pennox::Layer::Floating;
   area.auto_size = true;
   // The content is 250 wide, neither less nor more: a longer row is cut rather than widening the panel.
@@ -380,7 +396,9 @@ void sketch_workspace_ui(app::AppState& app, Ui& ui) {
   if (room.width() < 8.0f || room.height() < 8.0f) return;
   ui.allocate_rect(room);
   const app::ViewRect vr{room.x0, room.y0, room.x1, room.y1};
+  const bool framing = !e.camera_fitted;
   if (!app::prepare_sketch_view(e, e.plane, vr)) return;
+  if (framing && frame_clear_of_options(e, room)) app::update_view_metrics(e, vr);
 
   // The view cube and the finish bar's buttons take the pointer before the viewport under them.
   const chrome::CubeInput cube = chrome::view_cube_input(ui, room, e.camera, "sketch");
