@@ -42,10 +42,9 @@ std::optional<std::array<float, 4>> model_screen_box(const AppState& app, const 
   if (!(x1 > x0 && y1 > y0)) return std::nullopt;
   const render::ScreenRect rect{x0, y0, x1 - x0, y1 - y0};
   std::optional<std::array<float, 4>> box;
+  // A point behind the eye lands far out on its side, where the faces reaching it are drawn up to the edge.
   for (const auto& p : shown_model_points(app)) {
-    const auto s = render::visible_point(app.viewport.camera, rect, p);
-    if (!s) continue;
-    const auto [x, y] = *s;
+    const auto [x, y] = render::project_point(app.viewport.camera, rect, p);
     box = box ? std::array<float, 4>{std::min((*box)[0], x), std::min((*box)[1], y), std::max((*box)[2], x),
                                      std::max((*box)[3], y)}
               : std::array<float, 4>{x, y, x, y};

@@ -29,7 +29,7 @@ FeatureWindowPlace feature_window_place(const std::array<float, 4>& view, float 
                                         bool at_left = false);
 
 // The box on the part view's screen (`view` {x0, y0, x1, y1}) of what `shown_model_points` gives, as the view's
-// camera sees it (points behind the eye left out); none when nothing shows.
+// camera projects it (a point behind the eye far outside the view, on its side); none when nothing shows.
 std::optional<std::array<float, 4>> model_screen_box(const AppState& app, const std::array<float, 4>& view);
 
 // Whether the window standing at `window` (at the view's right) goes to the view's left for its edit, the

@@ -120,6 +120,28 @@ TEST(FeatureWindowPlace, TheModelsBoxOnTheScreenHoldsTheMeshAndTheShownSketches)
   EXPECT_NEAR((*hidden)[0], expected[0], 1e-2f) << "a hidden model leaves the sketch";
 }
 
+// A model reaching behind the eye is drawn out to the view's edge on that side: its box reaches that way, so
+// a window at the right over its near end keeps its place rather than going left over the rest of it.
+TEST(FeatureWindowPlace, AModelReachingBehindTheEyeReachesOutOfTheViewOnItsSide) {
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  app.viewport.camera = render::OrbitCamera{};
+  app.viewport.camera.yaw = -1.5707963f;  // the eye at (0, -50, 0) looking along +Y
+  app.viewport.camera.pitch = 0.0f;
+  app.viewport.camera.distance = 50.0f;
+  app.viewport.camera.orthographic = false;
+  const std::array<float, 4> view{272, 174, 1012, 734};
+  const std::array<float, 4> window{700, 292, 1000, 592};
+  auto mesh = std::make_shared<tessellate::DisplayMesh>();
+  mesh->positions = {{20, 0, 0}, {30, 0, 5}, {-20, -80, 0}};  // the last 30 behind the eye, at its left
+  mesh->triangles = {0, 1, 2};
+  app.viewport.mesh = mesh;
+  const auto box = model_screen_box(app, view);
+  ASSERT_TRUE(box);
+  EXPECT_LT((*box)[0], view[0]) << "out of the view at the left";
+  EXPECT_GT((*box)[2], window[0]) << "its near end under the window";
+  EXPECT_FALSE(feature_window_goes_left(view, window, *box));
+}
+
 // A block fitted in the middle of a 1280 x 800 window's view, and the feature window beside the cube over
 // its middle: the camera sets the block wholly left of the window, once; a model partly out of the view
 // is brought back; a model already whole and clear of the window, a room too narrow or no model leave the
