@@ -354,6 +354,23 @@ std::optional<std::uint32_t> pick_edge_at(const Viewport& viewport, const OrbitC
   return e;
 }
 
+MeshHit face_hit_near(const Viewport& viewport, const OrbitCamera& camera, const ScreenRect& rect, Point2f point,
+                      float reach) {
+  MeshHit hit = pick_at(viewport, camera, rect, point);
+  if (hit.found || !viewport.mesh || edge_at(viewport, camera, rect, point, reach) == kNoEdge) return hit;
+  // Just past a face's outline, on the line drawn along its edge: a narrow face seen aslant shows little
+  // more than its edges' lines, and the ray through the pointer passes beside it. The face nearest the
+  // pointer within the edge's reach is the one those pixels belong to.
+  constexpr int kDirections = 16;
+  for (float r = 1.0f; r <= reach; r += 1.0f)
+    for (int i = 0; i < kDirections; ++i) {
+      const float a = 6.2831853f * static_cast<float>(i) / kDirections;
+      hit = pick_at(viewport, camera, rect, {point[0] + r * std::cos(a), point[1] + r * std::sin(a)});
+      if (hit.found) return hit;
+    }
+  return hit;
+}
+
 void pick_hover(const Viewport& viewport, const ScreenRect& rect, Point2f point, std::optional<ModelPick>& into) {
   // Written in place from the kind and the index: an answer made up on each path and returned was
   // written in pieces and read back whole, a stall on every move.
@@ -365,7 +382,9 @@ void pick_hover(const Viewport& viewport, const ScreenRect& rect, Point2f point,
     }
   }
   if (viewport.pick_faces) {
-    const MeshHit hit = pick_at(viewport, viewport.camera, rect, point);
+    // Faces only: a pointer on a face's edge takes the face, as it would have taken the edge.
+    const MeshHit hit = viewport.pick_edges ? pick_at(viewport, viewport.camera, rect, point)
+                                            : face_hit_near(viewport, viewport.camera, rect, point, edge_pick_tolerance());
     if (hit.found) {
       into.emplace(face_pick(hit.face));
       return;

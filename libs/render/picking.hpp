@@ -35,11 +35,16 @@ std::optional<std::uint32_t> pick_face_at(const Viewport& viewport, const OrbitC
 // of 2 % of the eye distance and a thousandth of the orbit distance.
 std::optional<std::uint32_t> pick_edge_at(const Viewport& viewport, const OrbitCamera& camera, const ScreenRect& rect,
                                           Point2f point, float tolerance = edge_pick_tolerance());
+// For a picker of faces only: the hit under the point, else, with an edge within `reach` points, the
+// face hit nearest the point within that reach (the point on the edge's line beside its face).
+MeshHit face_hit_near(const Viewport& viewport, const OrbitCamera& camera, const ScreenRect& rect, Point2f point,
+                      float reach = edge_pick_tolerance());
 // `projection_matrix(camera, aspect)`, kept for the last camera and aspect asked on this thread: a
 // pointer moving over a still view asks the same one on every move, and making it takes the camera's
 // sines and cosines.
 const Matrix4f& kept_projection(const OrbitCamera& camera, float aspect);
-// Edges first when `pick_edges`, then faces when `pick_faces`, with the viewport's own camera.
+// Edges first when `pick_edges`, then faces when `pick_faces` (without edges, `face_hit_near`), with the
+// viewport's own camera.
 std::optional<ModelPick> pick_hover(const Viewport& viewport, const ScreenRect& rect, Point2f point);
 // The same written into `into`, which may be the viewport's own `hover`.
 void pick_hover(const Viewport& viewport, const ScreenRect& rect, Point2f point, std::optional<ModelPick>& into);

@@ -114,7 +114,7 @@ struct Viewport {
   std::vector<Polyline> edge_polylines;          // one per edge index of the scene
   std::vector<float> hover_matrix;               // the previous frame's view-projection
   std::optional<std::vector<std::uint32_t>> hover_key;
-  MeshHit last_click_hit;
+  MeshHit last_click_hit;  // for a click that took an edge, the face beside it (`face_hit_near`)
   std::optional<ModelPick> hover;
   SharedLook look = std::make_shared<const LookSettings>(default_look());
   std::shared_ptr<AnalysisSlot> analysis_cache = std::make_shared<AnalysisSlot>();

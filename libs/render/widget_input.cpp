@@ -195,7 +195,8 @@ ViewportInputResult viewport_input(Viewport& v, const ViewportInput& in) {
     std::optional<ModelPick> pick;
     if (edge) pick = edge_pick(*edge);
     else if (hit.found) pick = face_pick(hit.face);
-    v.last_click_hit = hit;
+    // A picker of faces only turns the edge into the face beside it, though the ray passed just past it.
+    v.last_click_hit = edge && !hit.found ? face_hit_near(v, camera, in.rect, c) : hit;
     select_pick(v.selection, pick, additive);
   }
   return result;

@@ -239,6 +239,72 @@ TEST_F(InteractionWindowTest, TheMeasureWindowStandsOverTheViewBand) {
   EXPECT_EQ(close(), 0);
 }
 
+// An L bracket's foot tip drafted 10 degrees about the base plane, seen from a little above and far enough
+// to show as a band about 7 points high: with the Face filter a click on the line drawn along its bottom
+// edge, a point past the face's outline, takes the face (the ray through the pointer passes beside it,
+// and the edge within reach, which the All filter takes, is not to be taken).
+TEST_F(InteractionWindowTest, TheFaceFilterTakesANarrowDraftedFaceClickedOnItsEdgesLine) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("create_sketch", Json::parse(R"({"plane": "XZ", "entities": [{"type": "polyline", "closed": true,
+                   "points": [[0, 0], [60, 0], [60, 5], [5, 5], [5, 60], [0, 60]]}]})")));
+  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 40}}));
+  Json tip;
+  const Json extruded = answer("geometry", {{"edges", false}});
+  for (const Json& f : extruded["faces"])
+    if (f["normal"][0].get<double>() > 0.99 && f["centroid"][0].get<double>() > 50) tip = f;
+  ASSERT_TRUE(tip.is_object());
+  const Json draft = {{"Draft", {{"faces", Json::array({{{"name", tip["name"]}, {"hint", tip["centroid"]}}})},
+                                 {"plane", {{"Base", "XY"}}}, {"angle", 10.0}, {"flip", false}}}};
+  ASSERT_TRUE(call("add_feature", {{"feature", draft}}));
+  (void)call("close_dialog", Json::object());
+  ASSERT_NO_FATAL_FAILURE(hide_base_planes());
+  wait_idle();
+  Json drafted;
+  const Json geometry = answer("geometry", {{"edges", false}});
+  for (const Json& f : geometry["faces"])
+    if (f["name"] == tip["name"]) drafted = f;
+  ASSERT_GT(drafted["normal"][2].get<double>(), 0.1) << drafted.dump();
+  const auto ruler = wait_widget("view-band", "measure");
+  ASSERT_TRUE(ruler);
+  click(*ruler);
+  ASSERT_TRUE(wait_widget("measure-item", "to pick"));
+  const auto face_filter = settled_widget("segment", "Face");
+  ASSERT_TRUE(face_filter);
+  click(*face_filter);
+  ASSERT_EQ(wait_state([](const Json& s) { return s["measure"]["filter"] == "face"; })["measure"]["filter"], "face");
+  ASSERT_TRUE(call("set_view", {{"fit", false},
+                                {"camera", {{"yaw", 0.0}, {"pitch", 20.0}, {"distance", 400.0},
+                                            {"target", Json::array({30.0, -20.0, 20.0})}}}}));
+  (void)settled_camera();
+  wait_idle();
+  view_ = settled_widget("view", "part-view");
+  ASSERT_TRUE(view_);
+  // The bottom edge lies on the draft's neutral plane, the top one 5 mm up and 0.88 mm in.
+  const float tan10 = 0.17632698f;
+  const auto bottom = project_in(*view_, {60.0f, -20.0f, 0.0f});
+  const auto top = project_in(*view_, {60.0f - 5.0f * tan10, -20.0f, 5.0f});
+  const float band = std::hypot(bottom[0] - top[0], bottom[1] - top[1]);
+  ASSERT_GT(band, 4.0f);
+  ASSERT_LT(band, 10.0f) << "the face's band is wider than an edge's reach";
+  // A point past the outline, away from the band.
+  const float ux = (bottom[0] - top[0]) / band, uy = (bottom[1] - top[1]) / band;
+  const float x = bottom[0] + 1.0f * ux, y = bottom[1] + 1.0f * uy;
+  pointer_off_view();
+  wait_idle();
+  const auto shot = picture();
+  ASSERT_TRUE(shot);
+  const Rgb background = shot->at(int(view_->x0) + 20, int(view_->y1) - 60);
+  EXPECT_GT(colour_gap(shot->at(int(x), int(y)), background), 60) << "the click lands on the band's drawn line";
+  click(x, y);
+  const Json state = wait_state([](const Json& s) { return s["measure"]["items"].size() == 1; });
+  EXPECT_EQ(state["measure"]["items"], Json::array({"Face (plane)"})) << state.dump();
+  ASSERT_EQ(state["selection"]["faces"].size(), 1u) << state.dump();
+  EXPECT_EQ(state["selection"]["faces"][0]["name"], tip["name"]);
+  EXPECT_TRUE(state["selection"]["edges"].empty()) << state.dump();
+  EXPECT_EQ(close(), 0);
+}
+
 TEST_F(InteractionWindowTest, TheMeasureToolMeasuresTwoFacesAndPinsTheDistance) { measure_two_faces_and_pin(true); }
 TEST_F(InteractionWindowTest, TheMeasureToolMeasuresInFrench) { measure_two_faces_and_pin(false); }
 
