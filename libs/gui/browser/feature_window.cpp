@@ -10,7 +10,6 @@
 
 #include <fmt/format.h>
 
-#include "app/base/feature_icon.hpp"
 #include "app/browser/browser_action.hpp"
 #include "app/browser/import_items.hpp"
 #include "app/browser/window_move.hpp"
@@ -31,7 +30,6 @@
 #include "gui/dialogs/feature_params.hpp"
 #include "gui/dialogs/feature_rows.hpp"
 #include "gui/kit/dialog_rows.hpp"
-#include "gui/kit/paint_icon.hpp"
 #include "gui/kit/panel_title.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "gui/kit/value_rows.hpp"
@@ -464,22 +462,6 @@ const doc::Feature* open_feature(const app::AppState& app) {
 
 }  // namespace
 
-void feature_header(Ui& ui, const doc::Feature& feature) {
-  const theme::Palette& p = theme::active_palette();
-  Ui row = bounded_row(ui, 24.0f);
-  const pennox::Rect at = row.allocate({16.0f, 16.0f});
-  (void)kit::paint_icon(row, at, app::feature_icon(feature.kind), {}, p.accent(), p.accent());
-  row.add_space(6.0f);
-  (void)row.label(feature.name, widgets::font(row, theme::GEIST_SEMIBOLD, 14.0f), p.text());
-  // The trailing part: the kind's name, as the Type.
-  Ui trailing = row.child(row.available_rect(), pennox::Layout::rtl());
-  const pennox::Response type =
-      trailing.label(app::feature_kind_name(feature.kind), widgets::font(trailing, theme::PROPORTIONAL, 12.0f), p.text_secondary());
-  widgets::register_widget(trailing, "label", "feature-type", type);
-  row.take(trailing);
-  ui.take(row);
-}
-
 void feature_property_rows(app::AppState& app, Ui& ui, PropertyFrame& f) {
   f.outcome = dlg::feature_state_rows(app, ui, f.copy, f.outcome);
   kind_section(app, ui, f);
@@ -571,7 +553,7 @@ void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect
       // which the toolkit takes from the pass before: with the body's limit moving (the window dragged
       // lower, a view made shorter), that lag would swing the stored height from frame to frame.
       chrome = top - origin.y;
-      feature_header(inside, f.copy);
+      // The title row names the feature; the rows name its kind.
       inside.add_space(4.0f);
       dlg::feature_note_callouts(app, inside, f.copy);
       feature_property_rows(app, inside, f);

@@ -1,8 +1,8 @@
 #pragma once
 // The floating feature window over the part view: the title row with discard and OK, then in a scroll
-// area the feature's header (with its type) and its property panel (name, status, body, the rows of its
-// kind), then the action bar (suppress, up, down, delete). The panel edits a copy of the feature each frame and writes it
-// back once, after drawing: the edit, then the actions its buttons deferred.
+// area its property panel (name, type, status, body, the rows of its kind), then the action bar (suppress,
+// up, down, delete). The panel edits a copy of the feature each frame and writes it back once, after
+// drawing: the edit, then the actions its buttons deferred.
 #include <cstdint>
 #include <string_view>
 
@@ -17,9 +17,6 @@ struct AppState;
 }
 
 namespace vx::browser {
-
-// The feature's icon in the accent colour, its name, and the kind's name as the trailing part.
-void feature_header(pennox::Ui& ui, const doc::Feature& feature);
 
 // One frame's edit of the selected feature.
 struct PropertyFrame {

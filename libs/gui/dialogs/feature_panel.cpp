@@ -268,6 +268,11 @@ RowOutcome feature_state_rows(app::AppState& app, Ui& ui, doc::Feature& copy, Ro
     if (app::name_edit_result(copy.name) == app::ChangeResult::MergeStep) outcome = RowOutcome::Editing;
     else copy.name = stored;
   });
+  kit::labelled_row(ui, "Type", [&](Ui& right) {
+    const pennox::Response kind = right.label(app::feature_kind_name(copy.kind),
+                                              widgets::font(right, theme::PROPORTIONAL, 12.0f), theme::active_palette().text());
+    widgets::register_widget(right, "label", "feature-type", kind);
+  });
   const app::PanelStatus status = app::property_status(app, copy.id);
   if (status.kind != app::PanelStatus::Kind::None) ui.add_space(4.0f);
   if (status.kind == app::PanelStatus::Kind::Suppressed) {

@@ -38,9 +38,10 @@ void paint_cut_preview(const app::AppState& app, pennox::Ui& ui, const pennox::R
 void feature_note_callouts(app::AppState& app, pennox::Ui& ui, const doc::Feature& feature);
 
 // The property panel's rows above the kind's own, for the floating window and the touch layout's side
-// panel alike: the name (typing merges into one step; a name of blanks is not kept), the rebuild's state
-// of the feature ("Fonction suspendue." or its error, each a callout), then the "Corps" / "Body" drop-down
-// "body-target{id}" of the kinds that act on a body. The rows' outcome over `outcome`.
+// panel alike: the name (typing merges into one step; a name of blanks is not kept), "Type" and the kind's
+// name (a label "feature-type"), the rebuild's state of the feature ("Fonction suspendue." or its error,
+// each a callout), then the "Corps" / "Body" drop-down "body-target{id}" of the kinds that act on a body.
+// The rows' outcome over `outcome`.
 RowOutcome feature_state_rows(app::AppState& app, pennox::Ui& ui, doc::Feature& copy, RowOutcome outcome);
 
 // The body of the touch layout's side panel of the open dialog: the input chips, the feature's notes

@@ -98,8 +98,15 @@ TEST(FeatureWindow, HeaderRowsAndANameTypedOverFramesIsOneStep) {
   i18n::LanguageScope french(false);
   Window w(features::testing::plate());
   w.open(2);
-  EXPECT_TRUE(w.painted("Extrusion"));  // the header's type
-  EXPECT_TRUE(w.h.widget("drop-down", "body-target2"));  // a union works on a body
+  // The kind is named by the Type row, under the name and above the Body row.
+  const pennox::WidgetInfo* name = w.h.widget("text-field", "feature-name:2");
+  const pennox::WidgetInfo* type = w.h.widget("label", "feature-type");
+  const pennox::WidgetInfo* body = w.h.widget("drop-down", "body-target2");  // a union works on a body
+  ASSERT_TRUE(name && type && body);
+  EXPECT_GT(type->rect.y0, name->rect.y1 - 0.5f);
+  EXPECT_LT(type->rect.y1, body->rect.y0 + 0.5f);
+  EXPECT_TRUE(w.painted("Type"));
+  EXPECT_TRUE(w.painted("Extrusion"));
   EXPECT_TRUE(w.h.widget("number-field", "depth"));      // the extrusion's own rows
   EXPECT_TRUE(w.h.widget("button", "feature-suppress"));
 
@@ -625,7 +632,7 @@ TEST(FeatureWindow, AFormsSmoothnessIsASliderFromOneToFour) {
   EXPECT_TRUE(w.painted("1"));
 }
 
-// A feature the ribbon just added opens the same window as one chosen in the tree: its header, name,
+// A feature the ribbon just added opens the same window as one chosen in the tree: its name, type,
 // body and kind rows, and the action bar; discard takes the insertion back.
 TEST(FeatureWindow, AFeatureJustAddedShowsItsPropertyRows) {
   i18n::LanguageScope english(true);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
+#include <string_view>
 #include <vector>
 
 #include "app/dialogs/dialog_session.hpp"
@@ -219,6 +221,27 @@ TEST_F(TabletFeaturePanel, TheNameTheBodyAndTheSuppressedNoteStandAboveTheRows) 
   app::wait_for_rebuild(app);
   frames(3);
   EXPECT_TRUE(h.widget("callout", "feature-suppressed"));
+}
+
+// Under the name, above the Body row: "Type" and the kind's name, in either language.
+TEST_F(TabletFeaturePanel, TheTypeRowNamesTheKindBetweenTheNameAndTheBody) {
+  const auto painted = [&](std::string_view text) {
+    for (const pennox::Shape& s : h.shapes(pennox::ShapeKind::Text))
+      if (s.text == text) return true;
+    return false;
+  };
+  for (const auto& [english, kind] : {std::pair{true, "Fillet"}, std::pair{false, "Conge"}}) {
+    i18n::LanguageScope language(english);
+    frames(3);
+    const pennox::WidgetInfo* name = h.widget("text-field", "feature-name:3");
+    const pennox::WidgetInfo* type = h.widget("label", "feature-type");
+    const pennox::WidgetInfo* body = h.widget("drop-down", "body-target3");
+    ASSERT_TRUE(name && type && body) << kind;
+    EXPECT_LT(name->rect.y1, type->rect.y0 + 0.5f) << kind;
+    EXPECT_LT(type->rect.y1, body->rect.y0 + 0.5f) << kind;
+    EXPECT_TRUE(painted("Type")) << kind;
+    EXPECT_TRUE(painted(kind));
+  }
 }
 
 TEST_F(TabletFeaturePanel, OkKeepsTheEditDiscardTakesItBackAndNoTapLeavesItOpen) {
