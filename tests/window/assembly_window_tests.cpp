@@ -445,6 +445,71 @@ TEST_P(AssemblyWindowTest, ADistanceBetweenCoplanarTopsStartsAtZeroAndTypedSlide
   EXPECT_EQ(close(), 0);
 }
 
+// The window's height set so that the pane's rows, the two picks made, just fit: the Distance mate's rows
+// make them outgrow the pane and its scrollbar comes. The mate buttons and the new mate's value field stay
+// where the rows stood before it came (a narrower pane wrapped the buttons anew and moved the field a row
+// down, under a click aimed at it), and the value typed there holds.
+// On a tall screen: the window grows or shrinks to the height the case needs.
+class AssemblyPaneTest : public AssemblyWindowTest {
+ protected:
+  static void SetUpTestSuite() { start_server("1280x1100x24"); }
+};
+
+TEST_P(AssemblyPaneTest, TheMateRowStaysWhereItCameWhenThePaneStartsToScroll) {
+  const Language& t = GetParam();
+  const std::string no_mate = std::string(t.code) == "en" ? "No mate." : "Aucune contrainte.";
+  ASSERT_NO_FATAL_FAILURE(start_with_boxes(t));
+  const std::string a_name = (*call("get_part", Json::object()))["name"].get<std::string>();
+  ASSERT_NO_FATAL_FAILURE(new_assembly_and_insert_b(t.new_assembly, t.insert));
+  ASSERT_TRUE(call("move_component", {{"component", 2}, {"translation", Json::array({70, 0, 0})}, {"absolute", true}}));
+  ASSERT_NO_FATAL_FAILURE(pick_tops(t, {a_name + ":1", "B:1"}));
+  ASSERT_TRUE(wait_widget("mate-kind", "Distance"));
+  // The pane's content ends with the empty list's note, its bottom margin 10 points.
+  const auto room_left = [&] {
+    const auto pane = settled_widget("panel", "pennox_pane");
+    const auto note = settled_widget("callout", no_mate);
+    return pane && note ? pane->y1 - 10.0f - note->y1 : -1.0f;
+  };
+  const float slack = room_left();
+  ASSERT_GT(slack, -200.0f) << "the empty list's note was not found";
+  const auto status = settled_widget("panel", "pennox_status_bar");
+  ASSERT_TRUE(status);
+  const int height = static_cast<int>(std::lround(status->y1 - slack)) + 12;
+  ASSERT_TRUE(xdotool(server_->display, {"windowsize", "--sync", std::to_string(*window_), "1280", std::to_string(height)}));
+  ASSERT_TRUE(wait_until([&] { return std::abs(room_left() - 12.0f) < 1.5f; })) << room_left();
+  const auto buttons = [&] {
+    std::vector<std::pair<std::string, std::array<int, 2>>> out;
+    for (const Widget& w : widgets())
+      if (w.role == "mate-create") out.push_back({w.label, {int(std::lround(w.x0)), int(std::lround(w.y0))}});
+    return out;
+  };
+  const auto before = buttons();
+  ASSERT_EQ(before.size(), 8u);
+  const float list_top = settled_widget("callout", no_mate)->y0;
+  ASSERT_NO_FATAL_FAILURE(choose_mate_kind("Distance"));
+  Json info;
+  ASSERT_TRUE(wait_until([&] { return (info = assembly())["mates"].size() == 1; }));
+  const int id = info["mates"][0]["id"].get<int>();
+  const std::string field = "mate-value-" + std::to_string(id);
+  // The rows now reach past the pane's end: the scrollbar has come once a frame more is drawn.
+  ASSERT_TRUE(wait_until([&] {
+    const auto limits = widget("check-box", "mate-limits-" + std::to_string(id));
+    const auto pane = widget("panel", "pennox_pane");
+    return limits && pane && limits->y1 > pane->y1 - 10.0f;
+  }));
+  wait_frames(4);
+  EXPECT_EQ(buttons(), before) << "the mate buttons wrapped anew";
+  const auto value = settled_widget("drag-field", field);
+  ASSERT_TRUE(value);
+  EXPECT_NEAR(value->y0, list_top, 3.0f) << "the mate's row moved down the pane";
+  ASSERT_NO_FATAL_FAILURE(type_mate_value(field, "10"));
+  EXPECT_TRUE(wait_until([&] {
+    const Json kind = assembly()["mates"][0]["kind"];
+    return kind.contains("Distance") && std::abs(kind["Distance"].get<double>() - 10.0) < 1e-9;
+  })) << assembly().dump();
+  EXPECT_EQ(close(), 0);
+}
+
 // Two free copies of B on either side of the fixed A, their tops coplanar: a Distance between those tops
 // typed to 10 slides the two copies apart along the normal and turns neither, as it lifts a copy alone
 // against a fixed part.
@@ -969,6 +1034,8 @@ TEST_F(AssemblyWindow, OnAPhoneTheFirstAssemblyIsFramedClearOfTheTouchBarAndTheV
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AssemblyWindowTest, ::testing::ValuesIn(kLanguages),
+                         [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Languages, AssemblyPaneTest, ::testing::ValuesIn(kLanguages),
                          [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -742,11 +742,19 @@ void assembly_view(app::AppState& app, Ui& view) {
 
 void show_assembly_hint(const app::AppState& app, Ui& ui) {
   const auto [text, kind] = app::assembly_hint(app);
-  widgets::register_widget(ui, "assembly-hint", text,
-                           widgets::show_callout(ui, static_cast<widgets::StatusKind>(kind), text));
+  const pennox::Response r = widgets::show_callout(ui, static_cast<widgets::StatusKind>(kind), text);
+  widgets::register_widget(ui, "assembly-hint", text, r);
+  // While joints are made the hint keeps the tallest room its texts took: a shorter one after the picks,
+  // then the longer one back once the joint is made, moved every row under it from under the pointer.
+  float& room = ui.ctx().memory().get<float>(pennox::hash_id<"assembly-hint-room">(0), 0.0f);
+  if (!app.assembly->mating) room = 0.0f;
+  else if (r.rect.height() < room) ui.add_space(room - r.rect.height());
+  else room = r.rect.height();
 }
 
-void assembly_panel(app::AppState& app, Ui& pane) {
+namespace {
+
+void assembly_panel_rows(app::AppState& app, Ui& pane) {
   app::AssemblyState& s = *app.assembly;
   const theme::Palette& p = theme::active_palette();
   const doc::Document& d = *app.document;
@@ -956,6 +964,19 @@ void assembly_panel(app::AppState& app, Ui& pane) {
   if (stop) app::commit_pending_assembly_pair(app);
   if (drive) app::start_joint_drive(app, *drive);
   if (pending) app::solve_active_assembly(app, std::move(pending->assembly), pending->label, pending->merge);
+}
+
+}  // namespace
+
+void assembly_panel(app::AppState& app, Ui& pane) {
+  // Laid out for the width the rows keep once they outgrow the pane: the scrollbar that comes a frame
+  // after (a new mate's rows) narrowed them, the mate buttons wrapped anew and the rows under them moved
+  // from under the pointer.
+  Rect room = pane.available_rect();
+  room.x1 = std::max(room.x0, std::min(room.x1, room.x0 + ImGui::GetWindowWidth() - ImGui::GetStyle().ScrollbarSize));
+  Ui rows = pane.child(room, pane.layout());
+  assembly_panel_rows(app, rows);
+  pane.take(rows);
 }
 
 void in_place_bar(app::AppState& app, Ui& view, Rect room) {
