@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "app/documents/document_job.hpp"
+#include "app/edit/edits.hpp"
 
 #include "app/edit/rebuild_requests.hpp"
-#include "app/edit/undo_steps.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/state/app_state.hpp"
 #include "control/tool_call.hpp"
@@ -86,20 +86,9 @@ Read<doc::FeatureId> add_new_feature(app::AppState& app, doc::FeatureKind kind, 
   leave_open_edit(app);
   doc::Part& part = active_part_of(app);
   std::string unique = doc::unique_feature_name(part, doc::default_feature_name(kind));
-  doc::FeatureId id{part.next_id};
-  part.next_id += 1;  // stays used even when the insertion fails
-  doc::Feature feature{id, name ? std::move(*name) : std::move(unique), false, std::move(kind), body};
-  std::optional<doc::Index> position;
-  auto& rollback = app.rollback_marker;
-  if (rollback.active && rollback.position < part.features.size()) {
-    position = rollback.position;
-    rollback.position += 1;
-  }
-  if (auto ok = app::record_add_feature(*app.journal, *app.document, std::move(feature), std::nullopt, position); !ok)
-    return std::unexpected(doc::feature_order_error_text(ok.error()));
-  app::request_rebuild(app);
-  app.selected_feature = id;
-  return id;
+  doc::Feature feature{doc::FeatureId{part.next_id}, name ? std::move(*name) : std::move(unique), false,
+                       std::move(kind), body};
+  return app::insert_control_feature(app, std::move(feature));
 }
 
 std::optional<std::string> apply_parameter_list(app::AppState& app, doc::Scope scope,

@@ -69,7 +69,8 @@ class LaterReportScope {
 Json change_report(app::AppState& app, std::optional<doc::FeatureId> id, EvaluatedKeys keys = {});
 // The report of a LaterReport once its rebuild has ended.
 Json later_report_of(app::AppState& app, const LaterReport& later);
-// Named, numbered and inserted at the roll-back position or at the end, as one undo step; selected.
+// Named, then inserted by `app::insert_control_feature` (selected, noted as just added), any open sketch or
+// workspace edit closed first.
 Read<doc::FeatureId> add_new_feature(app::AppState& app, doc::FeatureKind kind, std::optional<std::string> name,
                                      std::optional<doc::BodyId> body);
 std::optional<std::string> apply_parameter_list(app::AppState& app, doc::Scope scope,

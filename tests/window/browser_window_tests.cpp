@@ -199,6 +199,21 @@ TEST_F(BrowserWindowTest, CtrlAInTheParametersFieldsSelectsTheWholeText) {
   EXPECT_EQ(close(), 0);
 }
 
+// A box a control call added opens its window as the user's own new features do: the window's discard
+// takes the creation back, and the history is as it was before the call.
+TEST_F(BrowserWindowTest, TheWindowOfABoxAControlCallAddedDiscardsItsCreation) {
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
+  const auto discard = settled_widget("button", "feature-discard");
+  ASSERT_TRUE(discard);
+  click(*discard);
+  EXPECT_TRUE(wait_widget_gone("window", "feature-properties"));
+  EXPECT_TRUE(wait_until([&] { return (*call("list_features", Json::object()))["features"].empty(); }))
+      << call("list_features", Json::object())->dump();
+  EXPECT_TRUE((*call("get_history", Json::object()))["done"].empty());
+  EXPECT_EQ(close(), 0);
+}
+
 TEST_F(BrowserWindowTest, TheViewBandTurnsTheCameraAndSwitchesTheProjection) {
   start();
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));

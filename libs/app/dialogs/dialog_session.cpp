@@ -167,6 +167,7 @@ void close_session(AppState& app) {
   DialogSession& d = *app.dialog;
   d.feature.reset();
   d.is_new = false;
+  d.control_added = false;
   d.baseline.reset();
   d.kept_hole.reset();
   d.edge_set = 0;
@@ -191,8 +192,10 @@ bool open_feature_dialog(AppState& app, doc::FeatureId id) {
   const std::size_t length = app.journal->done.size();
   const std::optional<JustAdded> added = std::exchange(d.just_added, std::nullopt);
   d.feature = id;
-  d.mark = added && added->feature == id && added->before + 1 == length ? added->before : length;
+  const bool covered = added && added->feature == id && added->before + 1 == length;
+  d.mark = covered ? added->before : length;
   d.is_new = d.mark < length;
+  d.control_added = covered && added->by_control;
   // The dialog's first change starts a step of its own: merged into an older step below the mark, a
   // discard could not take it back.
   app.journal->merge_floor = length;

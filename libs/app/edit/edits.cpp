@@ -127,12 +127,12 @@ void commit_feature_edit(AppState& app, const doc::Feature& feature, bool merge)
   recorded(app, doc::edit_feature(*app.journal, *app.document, feature, merge));
 }
 
-std::optional<doc::FeatureId> insert_feature(AppState& app, doc::Feature feature) {
+namespace {
+
+std::expected<doc::FeatureId, doc::FeatureOrderError> add_to_history(AppState& app, doc::Feature feature,
+                                                                      bool by_control) {
   doc::Part* part = active_part_record(app);
-  if (!part) {
-    (void)refused(app, doc::edit_error::PartNotFound{});
-    return std::nullopt;
-  }
+  if (!part) return std::unexpected(doc::edit_error::PartNotFound{});
   const std::size_t before = app.journal->done.size();
   if (feature.id.value == 0 || doc::find_feature(*part, feature.id))
     feature.id = doc::FeatureId{std::max<std::uint32_t>(part->next_id, 1)};
@@ -144,17 +144,31 @@ std::optional<doc::FeatureId> insert_feature(AppState& app, doc::Feature feature
   if (app.rollback_marker.active && app.rollback_marker.position < part->features.size())
     at = app.rollback_marker.position;
   auto added = record_add_feature(*app.journal, *app.document, std::move(feature), std::nullopt, at);
-  if (!added) {
-    (void)refused(app, added.error());
-    return std::nullopt;
-  }
+  if (!added) return std::unexpected(added.error());
   if (at) ++app.rollback_marker.position;  // the new feature shows with the ones before the marker
   request_rebuild(app);
   // Selected, its dialog opens on it; just added, cancelling that dialog takes the whole creation back.
   app.selected_feature = id;
   app.body_selected = false;
-  note_feature_added(app, id, before);
+  app.dialog->just_added = JustAdded{id, before, by_control};
   return id;
+}
+
+}  // namespace
+
+std::optional<doc::FeatureId> insert_feature(AppState& app, doc::Feature feature) {
+  auto added = add_to_history(app, std::move(feature), false);
+  if (!added) {
+    (void)refused(app, added.error());
+    return std::nullopt;
+  }
+  return *added;
+}
+
+std::expected<doc::FeatureId, std::string> insert_control_feature(AppState& app, doc::Feature feature) {
+  auto added = add_to_history(app, std::move(feature), true);
+  if (!added) return std::unexpected(doc::feature_order_error_text(added.error()));
+  return *added;
 }
 
 std::expected<std::size_t, std::string> remove_feature_by_id(AppState& app, doc::FeatureId id) {

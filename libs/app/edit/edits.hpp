@@ -28,6 +28,9 @@ void note_feature_added(AppState& app, doc::FeatureId id, std::size_t steps_befo
 // it (no body selected) and notes it as just added, so that the dialog that opens on it can take the
 // whole creation back. Its id, none when refused (the id is used up all the same).
 std::optional<doc::FeatureId> insert_feature(AppState& app, doc::Feature feature);
+// The same for a control call: the refusal's text is given back, not shown, and the dialog that opens on
+// the feature leaves the view as the call framed it, for the clicks the caller aims at it.
+std::expected<doc::FeatureId, std::string> insert_control_feature(AppState& app, doc::Feature feature);
 
 // Cuts the history at the feature: it and every later feature go, as one step. The number removed, or
 // the error text.

@@ -212,7 +212,8 @@ void apply_evaluated(AppState& app, RebuildEvaluated evaluated) {
         if (frame_first_model) (void)frame_first_model(app);
         // Only a feature the user just made: a dialog the program opened on its own (a control call's
         // feature, a finished Form kept selected) leaves the view as it framed it.
-        if (app.dialog->feature && app.dialog->is_new) app.dialog->first_fit = app.viewport.camera;
+        if (app.dialog->feature && app.dialog->is_new && !app.dialog->control_added)
+          app.dialog->first_fit = app.viewport.camera;
       }
     }
     std::vector<render::Polyline> lines = edge_lines(model->topology);

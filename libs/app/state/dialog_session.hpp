@@ -20,6 +20,7 @@ namespace vx::app {
 struct JustAdded {
   doc::FeatureId feature{};
   std::size_t before = 0;  // the journal's done steps before the insertion
+  bool by_control = false;  // inserted by a control call rather than by the window's user
   bool operator==(const JustAdded&) const = default;
 };
 
@@ -57,6 +58,7 @@ struct DialogSession {
   std::optional<doc::FeatureId> feature;  // the feature the open dialog edits; none: no dialog
   std::size_t mark = 0;                   // the done steps a discard cuts the journal back to
   bool is_new = false;                    // the mark lies before the feature's insertion
+  bool control_added = false;             // new, and inserted by a control call
   std::optional<JustAdded> just_added;
   std::optional<PickBaseline> baseline;
   std::optional<PendingJudgement> pending;

@@ -5,8 +5,11 @@
 
 #include "app/commands/run_command.hpp"
 #include "app/commands/workspace_commands.hpp"
+#include "app/dialogs/dialog_session.hpp"
+#include "app/dialogs/feature_window.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/state/app_state.hpp"
+#include "app/state/dialog_session.hpp"
 #include "app/state/render_state.hpp"
 #include "app/view/section_view.hpp"
 #include "doc-model/document/document.hpp"
@@ -279,6 +282,27 @@ TEST(CommandTools, RunCommandReportsWhatChanged) {
   EXPECT_EQ(parameters["changed"], false);
   EXPECT_EQ(parameters["created"], Json::array());
   EXPECT_TRUE(app.commands.parameters_open);
+}
+
+// A feature a tool adds comes as the window's own insertions do: selected, no body selected and noted as
+// just added, so that the dialog opening on it takes the whole creation back on a discard; the view is
+// left as the call framed it.
+TEST(CommandTools, AFeatureAToolAddsIsTakenBackByItsDialogsDiscard) {
+  auto app = fresh_state();
+  app.body_selected = true;
+  const std::size_t before = app.journal->done.size();
+  const Json added = ok(app, "primitive", R"({"shape": "box", "width": 5, "depth": 4, "height": 2})");
+  ASSERT_TRUE(app.selected_feature);
+  const doc::FeatureId id = *app.selected_feature;
+  EXPECT_EQ(added["id"], id.value);
+  EXPECT_FALSE(app.body_selected);
+  EXPECT_EQ(app.dialog->just_added, (app::JustAdded{id, before, true}));
+  ASSERT_TRUE(app::open_feature_dialog(app, id));
+  EXPECT_TRUE(app.dialog->is_new);
+  EXPECT_TRUE(app.dialog->control_added);
+  app::apply_dialog_answer(app, app::DialogAnswer::Discard);
+  EXPECT_FALSE(doc::find_feature(app.document->parts[0], id));
+  EXPECT_EQ(app.journal->done.size(), before);
 }
 
 // The analyses and the render gallery have their state here; the other render actions are the window's.
