@@ -48,6 +48,23 @@ void remember(SketchEditor& e, SketchItem item, DVec2 at) {
 
 bool finite(ScreenPoint p) { return std::isfinite(p[0]) && std::isfinite(p[1]); }
 
+// Every curve of the sketch but the axes, construction lines only when asked.
+std::vector<SketchItem> curve_items(const sketch::Sketch& s, bool construction) {
+  std::vector<SketchItem> items;
+  const auto add = [&](SketchItemKind kind, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+      if (kind != SketchItemKind::Line || (!is_axis(s, i) && (construction || !s.lines[i].construction)))
+        items.push_back({kind, i});
+  };
+  add(SketchItemKind::Line, s.lines.size());
+  add(SketchItemKind::Circle, s.circles.size());
+  add(SketchItemKind::Arc, s.arcs.size());
+  add(SketchItemKind::Spline, s.splines.size());
+  add(SketchItemKind::Ellipse, s.ellipses.size());
+  add(SketchItemKind::Conic, s.conics.size());
+  return items;
+}
+
 bool sized_circle(const sketch::Sketch& s, std::uint64_t circle) {
   return std::any_of(s.constraints.begin(), s.constraints.end(), [&](const sketch::Constraint& c) {
     if (const auto* r = std::get_if<sketch::kind::Radius>(&c)) return r->c.index == circle;
@@ -111,17 +128,7 @@ bool select_connected_chain(SketchEditor& e, const ViewRect& rect, float x, floa
   if (!item || item->kind == SketchItemKind::Point || item->kind == SketchItemKind::Text) return false;
   const sketch::Sketch& s = e.sketch;
   if (item->kind == SketchItemKind::Line && is_axis(s, item->index)) return false;
-  std::vector<SketchItem> curves;
-  const auto add_all = [&](SketchItemKind kind, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i)
-      if (kind != SketchItemKind::Line || !is_axis(s, i)) curves.push_back({kind, i});
-  };
-  add_all(SketchItemKind::Line, s.lines.size());
-  add_all(SketchItemKind::Circle, s.circles.size());
-  add_all(SketchItemKind::Arc, s.arcs.size());
-  add_all(SketchItemKind::Spline, s.splines.size());
-  add_all(SketchItemKind::Ellipse, s.ellipses.size());
-  add_all(SketchItemKind::Conic, s.conics.size());
+  const std::vector<SketchItem> curves = curve_items(s, true);
   std::vector<SketchItem> path{*item};
   std::vector<SketchItem> stack{*item};
   while (!stack.empty()) {
@@ -297,24 +304,13 @@ void box_select(SketchEditor& e, const ViewRect& rect, ScreenPoint a, ScreenPoin
     if (i != s.origin.index && !sketch::is_axis_end(s, i))
       offer({SketchItemKind::Point, i}, outline_on_screen(SketchItemKind::Point, i));
   const bool construction = e.show[static_cast<std::size_t>(SketchLayer::Construction)];
-  std::vector<SketchItem> curve_items;
-  const auto add_curves = [&](SketchItemKind kind, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i)
-      if (kind != SketchItemKind::Line || (!is_axis(s, i) && (construction || !s.lines[i].construction)))
-        curve_items.push_back({kind, i});
-  };
-  add_curves(SketchItemKind::Line, s.lines.size());
-  add_curves(SketchItemKind::Circle, s.circles.size());
-  add_curves(SketchItemKind::Arc, s.arcs.size());
-  add_curves(SketchItemKind::Spline, s.splines.size());
-  add_curves(SketchItemKind::Ellipse, s.ellipses.size());
-  add_curves(SketchItemKind::Conic, s.conics.size());
+  const std::vector<SketchItem> shown = curve_items(s, construction);
   std::vector<sketch::PathCurve> curves;
-  curves.reserve(curve_items.size());
-  for (const SketchItem& item : curve_items) curves.push_back(*item_curve(item.kind, item.index));
+  curves.reserve(shown.size());
+  for (const SketchItem& item : shown) curves.push_back(*item_curve(item.kind, item.index));
   std::vector<tessellate::EntityScreenPolyline> on_screen =
       tessellate::entity_screen_polylines(curves, s, sketch_fine_policy(e), frame, view);
-  for (std::size_t k = 0; k < curve_items.size(); ++k) offer(curve_items[k], std::move(on_screen[k].points));
+  for (std::size_t k = 0; k < shown.size(); ++k) offer(shown[k], std::move(on_screen[k].points));
   for (std::size_t i = 0; i < s.texts.size(); ++i)
     offer({SketchItemKind::Text, i}, outline_on_screen(SketchItemKind::Text, i));
   if (!additive) clear_selection(e.selection);
