@@ -194,16 +194,6 @@ void report_assembly_progress(jobs::JobProgress* slot, std::size_t done, std::si
       static_cast<float>(done) / static_cast<float>(std::max<std::size_t>(total, 1)));
 }
 
-void evaluate_assembly_parts(const doc::Document& document, std::vector<features::EvaluationCache>& caches,
-                             assembly::PartTopologies& topologies, std::size_t assembly) {
-  caches.resize(std::max(caches.size(), document.parts.size()));
-  topologies.resize(std::max(topologies.size(), document.parts.size()));
-  for (std::size_t p : collect_used_parts(document, assembly)) {
-    if (p >= document.parts.size()) continue;
-    topologies[p] = evaluate_one(document, p, caches[p]).naming;
-  }
-}
-
 std::vector<assembly_message::PartMeshed> mesh_changed_parts(
     const std::vector<std::pair<std::size_t, features::SharedBody>>& parts) {
   std::vector<BodyItem> items;

@@ -23,11 +23,6 @@ std::vector<std::size_t> collect_used_parts(const doc::Document& document, std::
 // "Pieces evaluees et maillees : d / n" / "Parts evaluated and meshed : d / n".
 void report_assembly_progress(jobs::JobProgress* slot, std::size_t done, std::size_t total);
 
-// Evaluates the used parts on the calling thread and stores their final naming data; nothing is
-// meshed.
-void evaluate_assembly_parts(const doc::Document& document, std::vector<features::EvaluationCache>& caches,
-                             assembly::PartTopologies& topologies, std::size_t assembly);
-
 // Display meshes for the parts whose naming data has no current mesh: (part, naming data, mesh, and
 // the refiner made with it).
 std::vector<assembly_message::PartMeshed> mesh_changed_parts(
