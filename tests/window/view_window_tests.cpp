@@ -375,6 +375,52 @@ TEST_F(ViewWindowTest, SmallWindowsKeepTheViewAndFrameTheModelClearOfTheCubeAndT
   EXPECT_EQ(close(), 0);
 }
 
+// A Sweep started over its two sketches framed by Home: a circle at the origin for the profile, a line and a
+// half circle from there for the path. The dialog, at whichever side it stands, leaves both clear, and a
+// click on the path's line near the origin takes it as the path. The dialog went to the view's left and stood over the
+// profile at the origin, the path's start with it.
+TEST_F(ViewWindowTest, TheSweepDialogLeavesTheProfileAndThePathItAsksForClear) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("create_sketch", {{"plane", "YZ"},
+                                     {"entities", Json::parse(R"([{"type": "circle", "center": [0, 0], "radius": 3}])")}}));
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"entities", Json::parse(R"([{"type": "line", "from": [0, 0], "to": [30, 0]},
+                                       {"type": "arc", "center": [30, 10], "radius": 10, "start": -90, "end": 90}])")}}));
+  wait_idle();
+  const auto home = settled_widget("button", "view-home-part");
+  ASSERT_TRUE(home);
+  click(*home);
+  wait_idle();
+  (void)settled_camera();
+  const auto tool = settled_widget("ribbon-tool", "Sweep");
+  ASSERT_TRUE(tool);
+  click(*tool);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  wait_idle();
+  (void)settled_camera();
+  const auto window = settled_widget("window", "feature-properties");
+  const auto view = settled_widget("view", "part-view");
+  ASSERT_TRUE(window && view);
+  const std::array<std::array<float, 3>, 8> asked{{{0, 3, 0}, {0, -3, 0}, {0, 0, 3}, {0, 0, -3},  // the circle
+                                                   {0, 0, 0}, {30, 0, 0}, {40, 10, 0}, {30, 20, 0}}};  // the path
+  for (const auto& p : asked) {
+    const auto s = project_in(*view, p);
+    EXPECT_TRUE(s[0] < window->x0 - 4 || s[0] > window->x1 + 4 || s[1] < window->y0 - 4 || s[1] > window->y1 + 4)
+        << "(" << p[0] << ", " << p[1] << ", " << p[2] << ") at " << s[0] << ", " << s[1] << " under the dialog "
+        << window->x0 << ", " << window->y0 << " to " << window->x1 << ", " << window->y1;
+    EXPECT_TRUE(s[0] > view->x0 && s[0] < view->x1 && s[1] > view->y0 && s[1] < view->y1) << "out of the view";
+  }
+  // The path's line clicked near the origin, where the dialog stood: it is the path the dialog waits for.
+  const auto line = project_in(*view, {4, 0, 0});
+  click(line[0], line[1]);
+  EXPECT_TRUE(wait_until([&] {
+    const auto got = call("get_feature", {{"id", 3}});
+    return got && (*got)["feature"]["kind"]["Sweep"].value("path", Json()) == Json(2);
+  })) << call("get_feature", {{"id", 3}}).value_or(Json()).dump();
+  EXPECT_EQ(close(), 0);
+}
+
 }  // namespace
 }  // namespace vx::window_tests
 

@@ -173,6 +173,7 @@ void close_session(AppState& app) {
   d.edge_set = 0;
   d.window_moved.reset();
   d.window_at_left.reset();
+  d.model_set_aside = false;
   d.first_fit.reset();
   // A point on a plane waits for its click only while its dialog is open.
   app.commands.point_placement.reset();

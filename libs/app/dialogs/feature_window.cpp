@@ -172,6 +172,15 @@ bool set_model_beside_window(AppState& app, const std::array<float, 4>& view, co
   return set_model_clear_of(app, view, std::span<const ScreenBox>(&window, 1));
 }
 
+bool set_shown_model_beside_window(AppState& app, const std::array<float, 4>& view, const std::array<float, 4>& window) {
+  const std::optional<ScreenBox> box = model_screen_box(app, view);
+  if (!box) return false;
+  const auto [x0, y0, x1, y1] = *box;
+  const bool whole = x0 >= view[0] + kGap && y0 >= view[1] + kGap && x1 <= view[2] - kGap && y1 <= view[3] - kGap;
+  const bool under = x0 <= window[2] + kGap && x1 >= window[0] - kGap && y0 <= window[3] + kGap && y1 >= window[1] - kGap;
+  return whole && under && set_model_beside_window(app, view, window);
+}
+
 bool set_first_model_beside_window(AppState& app, const std::array<float, 4>& view, const std::array<float, 4>& window) {
   const std::optional<render::Camera> framed = std::exchange(app.dialog->first_fit, std::nullopt);
   if (!framed || !(*framed == app.viewport.camera)) return false;

@@ -63,6 +63,10 @@ bool set_model_beside_window(AppState& app, const std::array<float, 4>& view, co
 // not moved since, sets it beside the window as above, that once. True when the camera moved.
 bool set_first_model_beside_window(AppState& app, const std::array<float, 4>& view, const std::array<float, 4>& window);
 
+// When the model shows whole in the view and the window stands over it, sets it beside the window as above;
+// false otherwise: a model the user zoomed past the view's edges is left as it is.
+bool set_shown_model_beside_window(AppState& app, const std::array<float, 4>& view, const std::array<float, 4>& window);
+
 // As above against several rectangles over the view: each leaves its room inside the room the ones before it
 // left, and the model is set in the last room when it shows under any of them or out of the view.
 bool set_model_clear_of(AppState& app, const std::array<float, 4>& view, std::span<const std::array<float, 4>> over);

@@ -72,6 +72,9 @@ struct DialogSession {
   // The side the window stands at for this edit, chosen once beside the model it found shown (true: the
   // view's left); none: not chosen yet.
   std::optional<bool> window_at_left;
+  // Whether the model was looked at once, the window at its side, to set it beside the window when the
+  // window stood over it: done as the edit starts, before the user aims at anything, never again.
+  bool model_set_aside = false;
   // Where the window last stood over the part view (both {x0, y0, x1, y1} in screen points), and for which
   // feature: fitting the view then fits the model beside the window rather than under it.
   struct ShownWindow {

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "app/assembly/in_place.hpp"
 #include "app/browser/browser_action.hpp"
 #include "app/browser/import_items.hpp"
 #include "app/browser/window_move.hpp"
@@ -587,6 +588,14 @@ void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect
       }
     } else if (app::set_first_model_beside_window(app, rect, shown_at)) {
       // The first solid came in framed at the view's middle, under the window at whichever side it stands.
+      ctx.repaint().request_now();
+    } else if (!std::exchange(session.model_set_aside, true) && session.is_new && !session.control_added &&
+               !app::in_place_shown(app) &&
+               app::set_shown_model_beside_window(app, rect, shown_at)) {
+      // At its side the window of the user's new feature still covers the model (one about the view's middle
+      // is covered from either side, a sweep's profile at the origin with it): the model goes beside it as
+      // the edit starts. A control call's feature keeps the framing the call gave it; edited in place, the
+      // part stands among the other components as the user framed them, whose next click the view keeps.
       ctx.repaint().request_now();
     }
   }
