@@ -1,5 +1,7 @@
 #include "pennox/widgets/status.hpp"
 
+#include "pennox/widgets/labels.hpp"
+
 namespace vx::widgets {
 
 Color status_colour(StatusKind kind) {
@@ -22,7 +24,11 @@ void show_status_message(std::optional<StatusMessage>& holder, Ui& ui) {
     holder.reset();
     return;
   }
-  const Response shown = ui.label(holder->text, ui.style().font("Body"), status_colour(holder->kind));
+  // A message longer than the room left of the readouts ends in "…" there (the registry and the log keep
+  // it whole), rather than being drawn under them on a narrow window.
+  const pennox::FontId font = ui.style().font("Body");
+  const Response shown = ui.label(fitted_text(ui, font, holder->text, ui.available_size().x), font,
+                                  status_colour(holder->kind));
   register_widget(ui, "status", holder->text, shown);
   ui.ctx().repaint().request_at(now + (STATUS_LIFETIME - elapsed));
 }

@@ -862,6 +862,22 @@ TEST(Status, TheMessageGoesAtThreeSecondsWithARepaintAskedForThen) {
   EXPECT_FALSE(holder.has_value());
 }
 
+// A message longer than its room (a phone's status line, left of the readouts) ends in "…" inside it.
+TEST(Status, ALongMessageEndsInsideItsRoom) {
+  Kit h;
+  const std::string text = "Esquisse : cliquez sur un plan ou une face plane (Echap pour annuler)";
+  std::optional<StatusMessage> holder = StatusMessage{text, StatusKind::Neutral, h.now()};
+  h.frame([&](Ui& root) {
+    Ui row = root.child({10, 0, 130, 26}, pennox::Layout::row());
+    show_status_message(holder, row);
+  });
+  ASSERT_EQ(h.shapes(ShapeKind::Text).size(), 1u);
+  const pennox::Shape drawn = h.shapes(ShapeKind::Text)[0];
+  EXPECT_TRUE(drawn.text.ends_with("…")) << drawn.text;
+  EXPECT_LE(drawn.rect.x1, 130.0f);
+  ASSERT_TRUE(h.widget("status", text)) << "the registry keeps the whole message";
+}
+
 TEST(Choice, AClickSelectsAnotherOptionOnce) {
   Kit h;
   enum class Side : std::uint8_t { One, Two };
