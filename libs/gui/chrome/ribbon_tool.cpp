@@ -217,8 +217,10 @@ ToolButtonResult ribbon_tool_button(pennox::Ui& ui, const ToolLook& look, Ribbon
     widgets::register_widget(ui, "ribbon-chevron", look.chevron_id, chevron);
     if (over_chevron && !look.chevron_hint.empty()) kit::tooltip(ui, chevron, look.chevron_hint);
   }
-  if (r.hovered && !over_chevron) {
-    if (look.hint.empty()) kit::tooltip(ui, r, look.label);
+  // Called off the tool too: that is what lets a clicked tool's hover text come back once the pointer
+  // has left it (the text is only built while it shows).
+  if (!over_chevron) {
+    if (look.hint.empty() || !r.hovered) kit::tooltip(ui, r, look.label);
     else kit::tooltip(ui, r, std::string(look.label) + "\n" + std::string(look.hint));
   }
   return out;

@@ -145,7 +145,8 @@ void chip(Ui& row, const app::TimelineChip& c, std::size_t i, std::size_t n, con
     (void)kit::paint_icon(row, square(r.center(), 14.0f), c.icon, {}, tint, {});
   }
   if (dragging) row.paint(pennox::Shape::stroked(r, p.accent(), 2.0f, 4.0f));
-  if (!drag_gesture && resp.hovered) kit::tooltip(row, resp, app::chip_tooltip(c));
+  // Off the chip too, so that a clicked chip's text comes back once the pointer has left it.
+  if (!drag_gesture) kit::tooltip(row, resp, resp.hovered ? app::chip_tooltip(c) : std::string());
 
   if (resp.hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) requests.marker = i + 1;
   else if (resp.clicked && !drag_gesture) requests.clicked = c.feature;

@@ -434,6 +434,25 @@ TEST(RibbonBar, AChevronsOwnHoverText) {
   }
 }
 
+// A tool once clicked shows its hover text again when the pointer comes back to it after leaving it.
+TEST(RibbonBar, AClickedToolsHoverTextComesBack) {
+  app::RibbonGroup g{.title = "Modify", .tools = {tool("spring", "Coil"), tool("eraser", "Delete face")}};
+  Bar bar;
+  bar.settings.labelled = false;
+  bar.settle(ribbon_of({g}));
+  const Rect coil = bar.rect("Coil");
+  bar.click(coil.center());
+  bar.frames_until_released(ribbon_of({g}));
+  ASSERT_EQ(bar.pushed.size(), 1u);
+  for (int i = 0; i < 4; ++i) bar.frame(ribbon_of({g}));
+  EXPECT_FALSE(bar.h.widget("tooltip", "Coil")) << "the text stays off while the pointer stands where it clicked";
+  bar.h.move({coil.x0 + 2.0f, 300.0f});
+  for (int i = 0; i < 4; ++i) bar.frame(ribbon_of({g}));
+  bar.h.move(coil.center());
+  for (int i = 0; i < 4; ++i) bar.frame(ribbon_of({g}));
+  EXPECT_TRUE(bar.h.widget("tooltip", "Coil"));
+}
+
 // A secondary click on the ribbon's background opens its menu: a size picked closes it at once, and
 // "Original tool order" is greyed while the tools keep their first order.
 TEST(RibbonBar, BackgroundMenuSizesAndResets) {
