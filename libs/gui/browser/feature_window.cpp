@@ -160,7 +160,8 @@ void finish_section(Section& s, doc::FinishFeature& finish, bool chamfer) {
     if (finish.style == B::DistanceAngle) finish.value2 = std::min(finish.value2, 89.0);
     s.edited(dlg::checkbox_row(s.ui, "finish-flip", tr("Inverser le cote", "Flip side"), finish.flip));
   }
-  s.value(tr("Aretes", "Edges"), finish.edges.empty() ? std::string(tr("toutes", "all")) : std::to_string(finish.edges.size()));
+  // An empty list rounds no edge (the feature leaves the body as it is), so it reads 0, never "all".
+  s.value(tr("Aretes", "Edges"), std::to_string(finish.edges.size()));
   s.space(4.0f);
   {
     Ui row = bounded_row(s.ui, 30.0f);

@@ -555,7 +555,7 @@ TEST(FeatureWindow, AFilletsStylesAndEdgeSets) {
   part.next_id = 4;
   Window w(std::move(part));
   w.open(3);
-  EXPECT_TRUE(w.painted("toutes"));  // an empty list rounds every edge
+  EXPECT_FALSE(w.painted("toutes")) << "an empty list rounds no edge";
   EXPECT_TRUE(w.painted("Principal 2 : aucune arete"));
   EXPECT_FALSE(w.h.widget("number-field", "value2"));
   w.click("segment", "Variable");
