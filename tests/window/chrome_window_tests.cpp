@@ -196,6 +196,21 @@ TEST_F(ChromeWindowTest, ThePhoneLayoutShowsNoOperationLog) {
   EXPECT_EQ(close(), 0);
 }
 
+// On a phone the status line's message ends, cut with "…", before the readouts on its right, where the
+// two were drawn over each other.
+TEST_F(ChromeWindowTest, OnAPhoneTheStatusMessageEndsBeforeTheReadouts) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(phone_cell("Tools"));
+  key("ctrl+g");
+  const auto message = widget_ending("status", "recomputed)");
+  ASSERT_TRUE(message) << "the rebuild's message";
+  const auto units = widget("label", "mm \u00b7 Z up");
+  ASSERT_TRUE(units);
+  EXPECT_LT(message->x1, units->x0);
+  EXPECT_EQ(close(), 0);
+}
+
 TEST_F(ChromeWindowTest, TheTabletsEdgeTabBringsTheHiddenBrowserBack) {
   const struct {
     const char *code, *label, *demo_part;
