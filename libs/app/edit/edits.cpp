@@ -255,7 +255,7 @@ void undo_redo(AppState& app, bool redo) {
   }
   // The Form editor holds its cage apart from the document: its own history goes first.
   if (app.edit_mode == EditMode::Form) {
-    (void)(redo ? redo_form_edit(*app.form) : undo_form_edit(*app.form));
+    (void)step_form_history(*app.form, redo);
     return;
   }
   end_assembly_animations(app);

@@ -566,8 +566,15 @@ void choose_form_tool(FormEditState& state, FormTool tool) {
 bool accept_pending_tool(FormEditState& state) {
   if (!state.pending_tool) return false;
   const std::uint64_t before = state.edit_count;
-  apply_form_tool(state, *state.pending_tool);
-  if (state.edit_count != before) state.pending_tool.reset();
+  const FormTool tool = *state.pending_tool;
+  const std::string said = state.status_text;
+  apply_form_tool(state, tool);
+  if (state.edit_count != before) {
+    // A tool with no word of its own would leave its instruction (or the last drag's distance) on the
+    // line as if nothing had been done: it names what was done instead.
+    if (state.status_text == said) set_form_status(state, form_tool_name(tool), StatusKind::Neutral);
+    state.pending_tool.reset();
+  }
   return true;
 }
 

@@ -203,8 +203,8 @@ void drag_edge_position(FormEditState& state, const FormInput& in) {
 
 void run_keys(FormEditState& state, const FormInput& in) {
   // Redo first: Ctrl+Shift+Z never falls back to undo.
-  if (in.redo) (void)redo_form_edit(state);
-  else if (in.undo) (void)undo_form_edit(state);
+  if (in.redo) (void)step_form_history(state, true);
+  else if (in.undo) (void)step_form_history(state, false);
   if (in.delete_pressed && !state.selection.empty() && !state.drag) apply_form_tool(state, FormTool::Delete);
   if (in.escape_pressed) {
     if (state.pending_tool) state.pending_tool.reset();

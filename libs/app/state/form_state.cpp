@@ -102,6 +102,14 @@ bool redo_form_edit(FormEditState& state) {
   return true;
 }
 
+bool step_form_history(FormEditState& state, bool redo) {
+  if (!(redo ? redo_form_edit(state) : undo_form_edit(state))) return false;
+  // The line told what the step's tool asked for or measured, which no longer stands; a tool still open
+  // keeps its instruction.
+  if (!state.pending_tool) set_form_status(state, {}, StatusKind::Neutral);
+  return true;
+}
+
 void set_form_status(FormEditState& state, std::string_view text, StatusKind kind) {
   state.status_text = std::string(text);
   state.status_kind = kind;

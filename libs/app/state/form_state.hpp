@@ -208,6 +208,8 @@ void push_undo_snapshot(FormEditState& state);
 // while a gizmo drag holds the cage.
 bool undo_form_edit(FormEditState& state);
 bool redo_form_edit(FormEditState& state);
+// Undo (or redo) as the user asks it: the step, and the status line cleared of what described the step.
+bool step_form_history(FormEditState& state, bool redo);
 
 // The vertices the selection touches, ascending, without repeats, each below the vertex count.
 std::vector<std::uint32_t> selection_vertices(const FormEditState& state);

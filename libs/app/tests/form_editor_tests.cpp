@@ -657,6 +657,27 @@ TEST(FormTools, RefusalsReadInBothLanguages) {
   }
 }
 
+// After Weld, and after its undo and redo, the status line no longer reads the tool's instruction.
+TEST(FormToolChoice, TheLineSaysWhatWasDoneRatherThanTheInstruction) {
+  i18n::LanguageScope english(true);
+  FormEditState s = editing(cube(0, 10));
+  choose_form_tool(s, FormTool::Weld);
+  ASSERT_EQ(s.status_text, "Pick elements then apply");
+  s.selection = {CageElement::vertex(0), CageElement::vertex(1)};
+  ASSERT_TRUE(accept_pending_tool(s));
+  ASSERT_FALSE(s.pending_tool);
+  EXPECT_EQ(s.status_text, "Weld vertices");
+  ASSERT_TRUE(step_form_history(s, false));
+  EXPECT_EQ(s.status_text, "");
+  set_form_status(s, "Move 6.59 mm", StatusKind::Neutral);
+  ASSERT_TRUE(step_form_history(s, true));
+  EXPECT_EQ(s.status_text, "");
+  // A tool still open keeps its instruction through an undo.
+  choose_form_tool(s, FormTool::Bevel);
+  ASSERT_TRUE(step_form_history(s, false));
+  EXPECT_EQ(s.status_text, "Select one or more edges");
+}
+
 TEST(FormToolChoice, RunsNowOrWaitsInTheWindowAndAcceptsByTheEditCount) {
   i18n::LanguageScope english(true);
   FormEditState s = editing(cube(0, 10));
