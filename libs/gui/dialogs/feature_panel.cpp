@@ -42,6 +42,7 @@
 #include "pennox/widgets/choice.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
+#include "pennox/widgets/labels.hpp"
 
 namespace vx::gui::dialogs {
 namespace {
@@ -173,39 +174,58 @@ void finish_panel(app::AppState& app, PanelFrame& f) {
 }  // namespace
 
 // The inputs' chips; a tap on one that holds a reference asks to clear its row (chip i is input row i).
+// They wrap onto further rows 8 apart where the panel is too narrow for them side by side (a phone's), each
+// chip at most as wide as the panel and tall enough for its two lines, which end in "…" within it.
 std::optional<std::size_t> input_chips(Ui& ui, const std::vector<app::InputChip>& chips) {
   std::optional<std::size_t> cleared;
   if (chips.empty()) return cleared;
   const theme::Palette& p = theme::active_palette();
   const pennox::FontId label_font = widgets::font(ui, theme::PROPORTIONAL, 12.0f);
   const pennox::FontId value_font = widgets::font(ui, theme::PROPORTIONAL, 10.5f);
-  const pennox::Rect a = ui.available_rect();
-  Ui row = ui.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + 34.0f)}, pennox::Layout::row());
+  constexpr float kGap = 8.0f, kPad = 22.0f;
+  const float room = ui.available_rect().width();
+  std::optional<Ui> row;
+  float used = 0.0f;
   for (std::size_t i = 0; i < chips.size(); ++i) {
     const app::InputChip& chip = chips[i];
     const std::string label =
         chip.trailing ? std::to_string(chip.picked) + " " + (chip.picked == 1 ? chip.singular : chip.label) : chip.label;
     const std::string value = chip.trailing ? std::string(i18n::ui("Toucher dans la vue", "Tap in the view"))
                                             : chip.value.value_or(std::string(i18n::ui("(a choisir)", "(to pick)")));
-    const float width = std::max(row.text_size(label_font, label).x, row.text_size(value_font, value).x) + 44.0f;
-    const pennox::Rect r = row.allocate({width, 34.0f});
-    row.paint(pennox::Shape::filled(r, chip.active ? p.accent_soft() : p.field(), 6.0f));
-    row.paint(pennox::Shape::stroked(r, chip.active ? p.accent() : p.border(), chip.active ? 1.5f : 1.0f, 6.0f));
-    Ui inside = row.child(r.shrink(22.0f, 3.0f, 22.0f, 3.0f), pennox::Layout::column());
-    (void)inside.label(label, label_font, p.text());
-    (void)inside.label(value, value_font, p.text_muted());
+    const pennox::Vec2 label_size = ui.text_size(label_font, label), value_size = ui.text_size(value_font, value);
+    const float width = std::min(std::max(label_size.x, value_size.x) + 2.0f * kPad, room);
+    const float height = std::max(34.0f, label_size.y + value_size.y + 6.0f);
+    if (row && used > 0.0f && used + width > room) {
+      ui.take(*row);
+      ui.add_space(kGap);
+      row.reset();
+    }
+    if (!row) {
+      const pennox::Rect a = ui.available_rect();
+      row.emplace(ui.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + height)}, pennox::Layout::row()));
+      used = 0.0f;
+    }
+    const pennox::Rect r = row->allocate({width, height});
+    used = r.x1 - ui.available_rect().x0 + kGap;
+    row->paint(pennox::Shape::filled(r, chip.active ? p.accent_soft() : p.field(), 6.0f));
+    row->paint(pennox::Shape::stroked(r, chip.active ? p.accent() : p.border(), chip.active ? 1.5f : 1.0f, 6.0f));
+    Ui inside = row->child(r.shrink(kPad, 3.0f, kPad, 3.0f), pennox::Layout::column());
+    inside.set_spacing({0.0f, 0.0f});
+    const float text_room = r.width() - 2.0f * kPad;
+    (void)inside.label(widgets::fitted_text(inside, label_font, label, text_room), label_font, p.text());
+    (void)inside.label(widgets::fitted_text(inside, value_font, value, text_room), value_font, p.text_muted());
     const bool clearable = !chip.trailing && chip.value.has_value();
     pennox::Response response;
     response.rect = r;
     if (clearable) {
-      response = row.interact(r, pennox::hash_id(row.id(), label), pennox::Sense::Click);
-      kit::tooltip(row, response, i18n::ui("Retirer", "Remove"));
+      response = row->interact(r, pennox::hash_id(row->id(), label), pennox::Sense::Click);
+      kit::tooltip(*row, response, i18n::ui("Retirer", "Remove"));
       if (response.clicked) cleared = i;
     }
-    widgets::register_widget(row, "chip", chip.trailing ? std::string("trailing") : chip.label, response, chip.active);
-    row.add_space(8.0f);
+    widgets::register_widget(*row, "chip", chip.trailing ? std::string("trailing") : chip.label, response, chip.active);
+    row->add_space(kGap);
   }
-  ui.take(row);
+  if (row) ui.take(*row);
   ui.add_space(8.0f);
   return cleared;
 }
@@ -346,8 +366,11 @@ void touch_feature_panel(app::AppState& app, Ui& ui, app::DialogAnswer answer) {
     Ui help = ui.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + 22.0f)}, pennox::Layout::row());
     (void)widgets::icon(help, "circle-help", 16.0f, p.text_muted());
     help.add_space(6.0f);
-    (void)help.label(i18n::ui("Appui long sur un outil : fiche d'aide animee", "Long press on a tool: animated help sheet"),
-                     widgets::font(help, theme::PROPORTIONAL, 12.0f), p.text_muted());
+    // Broken over lines where the panel is narrow rather than cut at its edge.
+    Ui text = help.child(help.available_rect(), pennox::Layout::column());
+    (void)widgets::wrapped_label(text, i18n::ui("Appui long sur un outil : fiche d'aide animee", "Long press on a tool: animated help sheet"),
+                                 p.text_muted(), widgets::font(help, theme::PROPORTIONAL, 12.0f));
+    help.take(text);
     ui.take(help);
   }
 }

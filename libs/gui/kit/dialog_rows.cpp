@@ -26,11 +26,26 @@ namespace vx::kit {
 using pennox::Ui;
 
 void labelled_row(Ui& ui, std::string_view label, const std::function<void(Ui&)>& editor) {
+  const pennox::FontId font = widgets::font(ui, theme::PROPORTIONAL, 12.0f);
+  const pennox::Color colour = theme::active_palette().text_secondary();
+  const float width = ui.available_rect().width();
+  const float beside = ui.text_size(font, label).x + ui.spacing().x;
+  // The editor's width as the last pass drew it: where the label and the editor do not fit side by side
+  // (a phone's feature panel), the label stands on a line of its own over the editor, which the editor
+  // drawn right to left from the row's end would otherwise cover.
+  float& editor_width = ui.ctx().memory().get<float>(pennox::hash_id(pennox::hash_id<"labelled-row">(ui.id()), label), 0.0f);
+  const bool stacked = editor_width > 0.0f && beside + editor_width > width + 0.5f;
+  if (stacked) (void)ui.label(widgets::fitted_text(ui, font, label, width), font, colour);
   const pennox::Rect a = ui.available_rect();
   Ui row = ui.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + kDialogRowHeight)}, pennox::Layout::row());
-  (void)row.label(label, widgets::font(row, theme::PROPORTIONAL, 12.0f), theme::active_palette().text_secondary());
+  if (!stacked) (void)row.label(label, font, colour);
   Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
   editor(right);
+  const float drawn = right.min_rect().width();
+  if (std::abs(drawn - editor_width) > 0.5f) {
+    editor_width = drawn;
+    if (stacked != (beside + drawn > width + 0.5f)) ui.ctx().request_pass();
+  }
   row.take(right);
   ui.take(row);
 }

@@ -1,5 +1,6 @@
 #include "gui/menus/touch_bar.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 
@@ -164,13 +165,16 @@ void tablet_feature_header(Ui& ui, const doc::Feature& feature, const std::funct
   const Rect a = ui.available_rect();
   Ui row = ui.child(Rect{a.x0, a.y0, a.x1, a.y0 + 48.0f}, pennox::Layout::row());
   row.expand_min({a.width(), 48.0f});
+  // The buttons first: the name gets the room they leave and ends in "…" before them on a narrow panel.
+  Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+  trailing(right);
   const Rect at = row.allocate({24.0f, 24.0f});
   (void)kit::paint_icon(row, at, app::feature_icon(feature.kind), {}, p.accent(), p.accent());
   row.add_space(10.0f);
-  const pennox::Response name = row.label(feature.name, theme::font(row.ctx(), theme::GEIST_SEMIBOLD, 16.0f), p.text());
+  const pennox::FontId font = theme::font(row.ctx(), theme::GEIST_SEMIBOLD, 16.0f);
+  const float room = std::max(0.0f, right.min_rect().x0 - 8.0f - row.available_rect().x0);
+  const pennox::Response name = row.label(widgets::fitted_text(row, font, feature.name, room), font, p.text());
   widgets::register_widget(row, "label", "tablet-feature-title", name);
-  Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
-  trailing(right);
   row.take(right);
   ui.take(row);
 }

@@ -273,5 +273,52 @@ TEST_F(TabletFeaturePanel, OkKeepsTheEditDiscardTakesItBackAndNoTapLeavesItOpen)
   }
 }
 
+// On a phone (400 wide, the panel 200) the panel is laid out for its width: the name ends before the two
+// buttons, labels stand over their fields rather than under them, and no text runs past the panel's edge.
+TEST_F(TabletFeaturePanel, OnAPhoneNothingIsDrawnOverAnotherOrPastTheEdge) {
+  i18n::LanguageScope english(true);
+  pennox::Harness phone{{400.0f, 800.0f}};
+  theme::apply_theme(phone.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  phone.ctx().set_record_shapes(true);
+  app.document->parts[0].features.back().name = "Conge1 of the upper flange";
+  phone.frames(4, [&](Ui& root) { shown = tablet_feature_panel(app, root); });
+  ASSERT_TRUE(shown);
+  const pennox::WidgetInfo* panel = phone.widget("panel", "tablet-feature");
+  const pennox::WidgetInfo* title = phone.widget("label", "tablet-feature-title");
+  const pennox::WidgetInfo* discard = phone.widget("button", "feature-discard");
+  const pennox::WidgetInfo* name = phone.widget("text-field", "feature-name:3");
+  ASSERT_TRUE(panel && title && discard && name);
+  EXPECT_FLOAT_EQ(panel->rect.width(), 200.0f);
+  EXPECT_LE(title->rect.x1, discard->rect.x0) << "the title clear of the discard button";
+  const auto overlaps = [](const Rect& a, const Rect& b) {
+    return a.x0 < b.x1 - 0.5f && b.x0 < a.x1 - 0.5f && a.y0 < b.y1 - 0.5f && b.y0 < a.y1 - 0.5f;
+  };
+  std::vector<pennox::Shape> texts = phone.shapes(ShapeKind::Text);
+  bool label_seen = false;
+  for (const pennox::Shape& t : texts) {
+    if (t.rect.x0 < panel->rect.x0 || t.rect.y0 < panel->rect.y0) continue;  // the view's side of the window
+    EXPECT_LE(t.rect.x1, panel->rect.x1 + 0.5f) << t.text;
+    if (t.text == "Name") {
+      label_seen = true;
+      EXPECT_FALSE(overlaps(t.rect, name->rect)) << "the Name label under its field";
+    }
+  }
+  EXPECT_TRUE(label_seen) << "the Name label drawn whole";
+  // Each chip holds its two lines, and the chips do not cover the rows under them.
+  std::vector<Rect> chips;
+  for (const pennox::WidgetInfo& w : phone.ctx().widgets())
+    if (w.role == "chip") chips.push_back(w.rect);
+  ASSERT_FALSE(chips.empty());
+  for (const Rect& c : chips) {
+    EXPECT_LE(c.x1, panel->rect.x1);
+    EXPECT_LE(c.y1, name->rect.y0) << "the chips above the Name row";
+    for (const pennox::Shape& t : texts) {
+      if (t.rect.x0 >= c.x0 && t.rect.x1 <= c.x1 && t.rect.y0 >= c.y0 - 0.5f && t.rect.y0 < c.y1) {
+        EXPECT_LE(t.rect.y1, c.y1 + 0.5f) << t.text << " inside its chip";
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vx::gui::menus
