@@ -275,5 +275,55 @@ TEST_F(SketchEntryWindow, TheDimensionToolsOptionsLeaveAFramedSketchsCornersClea
   EXPECT_EQ(close(), 0);
 }
 
+// On a phone a 40 x 10 rectangle with its height dimensioned on its right side opens framed clear of the
+// floating touch bar down the view's right, its dimension's label too, and so after Home: the profile and
+// its V dimension stood under the Multi / Delete / Esc bar.
+TEST_F(SketchEntryWindow, OnAPhoneTheSketchAndItsDimensionsAreFramedClearOfTheTouchBar) {
+  start();
+  ASSERT_TRUE(call("set_preferences", {{"language", "en"}}));
+  ASSERT_TRUE(phone_cell("Tools"));
+  const auto made = call("create_sketch", {{"plane", "XY"}, {"entities", Json::parse(R"([{"type": "rectangle", "corner": [0, 0], "width": 40, "height": 10}])")}});
+  ASSERT_TRUE(made) << made.error();
+  feature = (*made)["id"].get<std::uint64_t>();
+  std::string right;
+  {
+    const Json s = sketch();
+    for (const Json& l : s["lines"]) {
+      const Json a = point(s, l["from"].get<std::string>()), b = point(s, l["to"].get<std::string>());
+      if (!a.empty() && !b.empty() && std::abs(a["at"][0].get<double>() - 40.0) < 1e-6 &&
+          std::abs(b["at"][0].get<double>() - 40.0) < 1e-6)
+        right = l["id"].get<std::string>();
+    }
+  }
+  ASSERT_FALSE(right.empty()) << sketch()["lines"].dump();
+  ASSERT_TRUE(call("dimension", {{"sketch", feature}, {"items", Json::array({right})}}));
+  ASSERT_TRUE(call("open_workshop", {{"feature", "f" + std::to_string(feature)}}));
+  ASSERT_TRUE(wait_until([&] { return header_says("Select"); }));
+  const auto clear = [&](const std::string& after) {
+    const auto bar = settled_widget("touch-bar", "touch-bar");
+    ASSERT_TRUE(bar) << after;
+    wait_idle();
+    const auto m = mapping();
+    const auto label = widget_ending("sketch-dimension", "10.0");
+    ASSERT_TRUE(m && label) << after << ": " << texts("sketch-dimension");
+    const auto under_bar = [&](float x0, float y0, float x1, float y1) {
+      return x0 < bar->x1 && x1 > bar->x0 && y0 < bar->y1 && y1 > bar->y0;
+    };
+    for (const auto& [u, v] : {std::pair{0.0, 0.0}, {40.0, 0.0}, {40.0, 10.0}, {0.0, 10.0}}) {
+      const auto [x, y] = m->at(u, v);
+      EXPECT_FALSE(under_bar(x - 4, y - 4, x + 4, y + 4)) << after << ": the corner (" << u << ", " << v << ")";
+    }
+    EXPECT_FALSE(under_bar(label->x0, label->y0, label->x1, label->y1)) << after << ": the dimension's label";
+  };
+  ASSERT_NO_FATAL_FAILURE(clear("the sketch opened"));
+  const auto home = settled_widget("button", "view-home-sketch");
+  if (home) {
+    click(*home);
+    wait_frames(3);
+    ASSERT_NO_FATAL_FAILURE(clear("Home"));
+  }
+  EXPECT_EQ(close(), 0);
+}
+
 }  // namespace
 }  // namespace vx::window_tests

@@ -238,6 +238,21 @@ std::vector<std::array<float, 3>> sketch_framed_model_points(const SketchEditor&
   return out;
 }
 
+std::vector<std::array<float, 3>> sketch_framed_points_and_labels(const SketchEditor& e, const ViewRect& rect) {
+  std::vector<std::array<float, 3>> out = sketch_framed_model_points(e);
+  const Frame f = frame_of(e.plane);
+  for (const auto& label : e.label_rects) {
+    const auto& [x0, y0, x1, y1] = label.rect;
+    for (const auto& [x, y] : {std::pair{x0, y0}, std::pair{x1, y0}, std::pair{x0, y1}, std::pair{x1, y1}}) {
+      const std::optional<sketch::DVec2> p = screen_to_sketch(e, x, y, rect);
+      if (!p) continue;
+      const V3 at = add(f.o, add(scale(f.u, p->x), scale(f.v, p->y)));
+      out.push_back({static_cast<float>(at[0]), static_cast<float>(at[1]), static_cast<float>(at[2])});
+    }
+  }
+  return out;
+}
+
 void fit_sketch_camera(SketchEditor& e, const ViewRect& rect) {
   double lo[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
   double hi[2] = {-lo[0], -lo[1]};

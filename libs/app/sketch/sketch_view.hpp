@@ -44,6 +44,9 @@ void update_view_metrics(SketchEditor& editor, const ViewRect& rect);
 void fit_sketch_camera(SketchEditor& editor, const ViewRect& rect);
 // The points that fit frames (the sketch's own, not the origin or the axes' ends), placed on the plane.
 std::vector<std::array<float, 3>> sketch_framed_model_points(const SketchEditor& editor);
+// The same with the corners of the dimensions' labels as the last pass drew them under `rect` (a label
+// stands off its curve: a fit of the points alone cut the ones at the sketch's edge).
+std::vector<std::array<float, 3>> sketch_framed_points_and_labels(const SketchEditor& editor, const ViewRect& rect);
 
 // A new plane refits the camera at the next frame; the same plane keeps the user's view.
 void set_sketch_plane(SketchEditor& editor, const SketchPlaneFrame& plane);

@@ -18,6 +18,7 @@
 #include "app/dialogs/feature_window.hpp"
 #include "app/edit/sketch_plane_follow.hpp"
 #include "app/sketch/dimension_tool.hpp"
+#include "app/state/interface_state.hpp"
 #include "app/sketch/drawing_insert.hpp"
 #include "app/sketch/select_tool.hpp"
 #include "app/sketch/selection_details.hpp"
@@ -173,13 +174,18 @@ constexpr float kToolOptionsLeft = 14.0f, kToolOptionsTop = 48.0f;
 constexpr pennox::Id kToolOptionsRectId = pennox::hash_id<"sketch-tool-options-rect">(0);
 
 // A sketch the view frames (its opening, Home) stands clear of the column where the floating options open,
-// whatever their height: a tool's options covered a framed rectangle's corner and the dimension placed
-// there. The camera keeps looking at the plane; false when it stays.
-bool frame_clear_of_options(app::SketchEditor& e, const Rect& room) {
-  const std::array<float, 4> column{room.x0 + kToolOptionsLeft, room.y0 + kToolOptionsTop,
-                                    room.x0 + kToolOptionsLeft + kToolOptionsWidth, room.y1};
-  return app::set_points_clear_of(e.camera, app::sketch_framed_model_points(e), {room.x0, room.y0, room.x1, room.y1},
-                                  std::span<const std::array<float, 4>>(&column, 1));
+// whatever their height, and of the touch bar and the View band where the last frame drew them: a tool's
+// options covered a framed rectangle's corner and the dimension placed there, and on a phone the touch bar
+// hid the profile and its dimension. With `labels`, the dimensions' labels as the last pass drew them are
+// framed too. The camera keeps looking at the plane; false when it stays.
+bool frame_clear_of_overlays(const app::AppState& app, app::SketchEditor& e, const Rect& room, bool labels) {
+  std::vector<std::array<float, 4>> over{{room.x0 + kToolOptionsLeft, room.y0 + kToolOptionsTop,
+                                          room.x0 + kToolOptionsLeft + kToolOptionsWidth, room.y1}};
+  for (const auto* shown : {&app.menus->touch_bar_shown, &app.menus->view_band_shown})
+    if (*shown) over.push_back((*shown)->bar);
+  const app::ViewRect vr{room.x0, room.y0, room.x1, room.y1};
+  return app::set_points_clear_of(
+      e.camera, labels ? app::sketch_framed_points_and_labels(e, vr) : app::sketch_framed_model_points(e), vr, over);
 }
 
 // The floating options area under the header: with a drawing tool, the tool, the way back to selection
@@ -398,7 +404,17 @@ void sketch_workspace_ui(app::AppState& app, Ui& ui) {
   const app::ViewRect vr{room.x0, room.y0, room.x1, room.y1};
   const bool framing = !e.camera_fitted;
   if (!app::prepare_sketch_view(e, e.plane, vr)) return;
-  if (framing && frame_clear_of_options(e, room)) app::update_view_metrics(e, vr);
+  // The labels of a framed sketch are placed by this pass's drawing under the new camera: one more pass
+  // frames them as well, before anything is shown.
+  bool& labels_due = ctx.memory().get<bool>(pennox::hash_id<"sketch-frame-labels">(0), false);
+  if (framing) {
+    if (frame_clear_of_overlays(app, e, room, false)) app::update_view_metrics(e, vr);
+    labels_due = true;
+    ctx.request_pass();
+  } else if (labels_due) {
+    labels_due = false;
+    if (!e.label_rects.empty() && frame_clear_of_overlays(app, e, room, true)) app::update_view_metrics(e, vr);
+  }
 
   // The view cube and the finish bar's buttons take the pointer before the viewport under them.
   const chrome::CubeInput cube = chrome::view_cube_input(ui, room, e.camera, "sketch");
