@@ -10,6 +10,7 @@
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/commands/mate_commands.hpp"
 #include "app/commands/run_command.hpp"
+#include "app/interaction/interaction_state.hpp"
 #include "app/commands/workspace_commands.hpp"
 #include "app/dialogs/dialog_session.hpp"
 #include "app/documents/links.hpp"
@@ -208,6 +209,8 @@ ToolResult run_command_tool(app::AppState& app, const Json& args) {
   const std::size_t steps = app.journal->done.size();
   if (auto ran = app::run_app_command(app, command); !ran) return Fail(std::string(ran.error().text.ui()));
   app::wait_assembly_jobs(app);
+  // The measure window a call opens keeps the framing the caller gave the view, as a call's feature does.
+  if (app.commands.measure_mode) app.interaction->measure_window_placed = true;
   // A command that made a feature and selected it without opening its dialog leaves it open, as a click.
   // Opened now, before a frame follows the selection: the dialog then knows the feature is new.
   if (app.selected_feature && !among(before, *app.selected_feature) && !app::dialog_feature(app) &&

@@ -804,5 +804,34 @@ TEST_F(InteractionWindowTest, APointOnPlaneClosedWithoutAClickKeepsItsPlace) {
   EXPECT_EQ((*call("get_history", Json::object()))["done"].size(), steps);
   EXPECT_EQ(close(), 0);
 }
+// The measure window, opened by the ribbon's tool over a plate that fills the view, sets the plate beside
+// it, as a feature's window does; it covered the model's left end and the faces to click there.
+TEST_F(InteractionWindowTest, TheMeasureWindowSetsTheModelItCoversBesideIt) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 100}, {"depth", 100}, {"height", 2}}));
+  (void)call("close_dialog", Json::object());
+  const auto tool = settled_widget("ribbon-tool", "Measure");
+  ASSERT_TRUE(tool);
+  click(*tool);
+  const auto window = settled_widget("window", "measure-tool");
+  const auto view = settled_widget("view", "part-view");
+  ASSERT_TRUE(window && view);
+  (void)settled_camera();
+  std::array<float, 4> b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  for (const float x : {-50.0f, 50.0f})
+    for (const float y : {-50.0f, 50.0f})
+      for (const float z : {-1.0f, 1.0f}) {
+        const auto p = project_in(*view, {x, y, z});
+        b = {std::min(b[0], p[0]), std::min(b[1], p[1]), std::max(b[2], p[0]), std::max(b[3], p[1])};
+      }
+  EXPECT_TRUE(b[2] <= window->x0 || b[0] >= window->x1 || b[3] <= window->y0 || b[1] >= window->y1)
+      << "the plate from " << b[0] << ", " << b[1] << " to " << b[2] << ", " << b[3] << " under the window to "
+      << window->x1 << ", " << window->y1;
+  EXPECT_GE(b[0], view->x0);
+  EXPECT_LE(b[2], view->x1);
+  EXPECT_EQ(close(), 0);
+}
+
 }  // namespace
 }  // namespace vx::window_tests

@@ -173,6 +173,9 @@ struct InteractionState {
   PointTargetKey point_pick = point_target_key::Origin{};
   bool touch_seen = false;  // set by the window once touch input arrived: pick reaches double
   bool measure_overlay_shown = true;
+  // Whether the measure window, since the tool opened, has stood at its size once (and set the model it
+  // covered beside it then).
+  bool measure_window_placed = false;
   std::uint32_t measure_decimals = 2;  // 0 to 6
   std::vector<MeasureItem> measure_items;
   // The last report and the inputs it was made from (an absent report is kept too).

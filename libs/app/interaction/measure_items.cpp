@@ -60,6 +60,7 @@ void toggle_measure_tool(AppState& app) {
   open = true;
   InteractionState& s = *app.interaction;
   s.measure_overlay_shown = true;
+  s.measure_window_placed = false;
   s.measure_items.clear();
   s.reference_picks.clear();
   app.viewport.selection.picks.clear();

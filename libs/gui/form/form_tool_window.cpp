@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <span>
 
 #include <fmt/format.h>
 
+#include "app/dialogs/feature_window.hpp"
 #include "app/form/form_tools.hpp"
 #include "app/form/tool_rows.hpp"
 #include "app/form/tool_table.hpp"
@@ -14,6 +17,8 @@
 #include "gui/kit/tooltip.hpp"
 #include "gui/kit/value_rows.hpp"
 #include "pennox/core/panels.hpp"
+#include "render/projection.hpp"
+#include "tessellate/display_mesh.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/palette.hpp"
@@ -165,8 +170,37 @@ void form_tool_parameters(app::FormEditState& state, Ui& ui, app::FormTool tool)
   }
 }
 
+namespace {
+
+// As a tool's window opens over the cage (a primitive's at the view's right), a cage wholly in view that it
+// covers goes beside it, as a feature's window sets the model; once per opening, so that the view never
+// moves under the pointer later on.
+bool set_cage_beside_window(app::FormEditState& state, const std::array<float, 4>& view, const pennox::Rect& window) {
+  if (!state.viewport.mesh || state.viewport.mesh->positions.empty()) return false;
+  const auto& points = state.viewport.mesh->positions;
+  const render::ScreenRect rect{view[0], view[1], view[2] - view[0], view[3] - view[1]};
+  constexpr float kGap = 8.0f;
+  float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (const auto& p : points) {
+    const auto s = render::project_point(state.viewport.camera, rect, p);
+    x0 = std::min(x0, s[0]), y0 = std::min(y0, s[1]), x1 = std::max(x1, s[0]), y1 = std::max(y1, s[1]);
+  }
+  const bool whole = x0 >= view[0] + kGap && y0 >= view[1] + kGap && x1 <= view[2] - kGap && y1 <= view[3] - kGap;
+  const bool under = x0 <= window.x1 + kGap && x1 >= window.x0 - kGap && y0 <= window.y1 + kGap && y1 >= window.y0 - kGap;
+  const std::array<float, 4> over{window.x0, window.y0, window.x1, window.y1};
+  return whole && under &&
+         app::set_points_clear_of(state.viewport.camera, points, view, std::span<const std::array<float, 4>>(&over, 1));
+}
+
+}  // namespace
+
 void form_tool_window(app::FormEditState& state, pennox::Context& ctx) {
-  if (!state.pending_tool || !state.viewport_rect) return;
+  // The tool whose window last set the cage beside it; none once no window shows.
+  std::optional<app::FormTool>& placed_for = ctx.memory().get<std::optional<app::FormTool>>(pennox::hash_id<"form-tool-placed">(0));
+  if (!state.pending_tool || !state.viewport_rect) {
+    placed_for.reset();
+    return;
+  }
   const auto& R = *state.viewport_rect;
   const app::FormTool tool = *state.pending_tool;
   pennox::AreaOptions area;
@@ -178,8 +212,10 @@ void form_tool_window(app::FormEditState& state, pennox::Context& ctx) {
   area.auto_size = true;
   area.min_size = {kWindowWidth, 0.0f};
   enum class Answer { None, Accept, Discard } answer = Answer::None;
+  bool sized = false;
   const pennox::Response window = pennox::show_area(ctx, area, pennox::Layout::column(), [&](Ui& ui) {
     if (ui.sizing_pass()) ctx.request_pass();
+    sized = !ui.sizing_pass();
     const theme::Palette& p = theme::active_palette();
     ui.paint(pennox::Shape::filled(ui.max_rect(), p.window(), 6.0f));
     ui.paint(pennox::Shape::stroked(ui.max_rect(), p.border(), 1.0f, 6.0f));
@@ -198,7 +234,10 @@ void form_tool_window(app::FormEditState& state, pennox::Context& ctx) {
     whole.rect = ui.max_rect();
     widgets::register_widget(ui, "window", "form-tool", whole);
   });
-  (void)window;
+  if (sized && window.rect.width() > 0.0f && placed_for != tool) {
+    placed_for = tool;
+    if (set_cage_beside_window(state, R, window.rect)) ctx.repaint().request_now();
+  }
   if (answer == Answer::Accept) (void)app::accept_pending_tool(state);
   if (answer == Answer::Discard) app::discard_pending_tool(state);
 }

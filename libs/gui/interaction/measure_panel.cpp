@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
+#include "app/dialogs/feature_window.hpp"
+#include "app/interaction/interaction_state.hpp"
 #include "app/state/app_state.hpp"
 #include "gui/kit/frame_choice.hpp"
 #include "gui/kit/panel_title.hpp"
@@ -174,6 +177,7 @@ void measure_tool_window(app::AppState& app, pennox::Context& ctx, Rect view) {
   area.layer = pennox::Layer::Floating;
   area.auto_size = true;
   area.min_size = {kMeasurePanelWidth, 0.0f};
+  Rect placed{};
   (void)pennox::show_area(ctx, area, pennox::Layout::column(), [&](Ui& box) {
     const Rect r = box.max_rect();
     Ui::Behind behind(box);
@@ -185,8 +189,18 @@ void measure_tool_window(app::AppState& app, pennox::Context& ctx, Rect view) {
     behind.paint(pennox::Shape::stroked(frame, pal().border(), 1.0f, 8.0f));
     behind.close();
     box.allocate_rect(frame);
+    pennox::Response whole;
+    whole.rect = frame;
+    widgets::register_widget(box, "window", "measure-tool", whole);
+    if (!box.sizing_pass()) placed = frame;
   });
   app::apply_measure_panel(app, state);
+  // As the tool opens, a model the window covers goes beside it, as a feature's window sets it; once only,
+  // so that the view never moves under the pointer later on.
+  if (placed.width() > 0.0f && !std::exchange(app.interaction->measure_window_placed, true) &&
+      app::set_shown_model_beside_window(app, {view.x0, view.y0, view.x1, view.y1},
+                                         {placed.x0, placed.y0, placed.x1, placed.y1}))
+    ctx.repaint().request_now();
 }
 
 }  // namespace vx::gui::interaction

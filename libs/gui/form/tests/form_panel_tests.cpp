@@ -3,9 +3,13 @@
 // side panel's rows and remove-symmetry button by state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <functional>
 #include <optional>
 
+#include "app/form/display.hpp"
 #include "app/form/form_tools.hpp"
 #include "app/state/form_state.hpp"
 #include "freeform/tests/fixtures.hpp"
@@ -14,6 +18,9 @@
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
+#include "render/projection.hpp"
+#include "render/viewport.hpp"
+#include "tessellate/display_mesh.hpp"
 
 namespace vx::gui::form {
 namespace {
@@ -53,6 +60,40 @@ struct Editor {
     h.click(w->rect.center());
   }
 };
+
+// A tool's window opening over a cage that fills the view sets the cage beside it, once: a later turn of
+// the view under the open window is the user's.
+TEST(FormToolWindow, ACageItCoversGoesBesideItAsItOpens) {
+  Editor e;
+  app::rebuild_form_display(e.state);
+  ASSERT_TRUE(e.state.viewport.mesh);
+  const auto& points = e.state.viewport.mesh->positions;
+  ASSERT_TRUE(render::fit_camera(e.state.viewport.camera, points));
+  const auto [x0, y0, x1, y1] = *e.state.viewport_rect;
+  const render::ScreenRect rect{x0, y0, x1 - x0, y1 - y0};
+  const auto screen_box = [&] {
+    std::array<float, 4> b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (const auto& p : points) {
+      const auto s = render::project_point(e.state.viewport.camera, rect, p);
+      b = {std::min(b[0], s[0]), std::min(b[1], s[1]), std::max(b[2], s[0]), std::max(b[3], s[1])};
+    }
+    return b;
+  };
+  app::choose_form_tool(e.state, app::FormTool::Box);
+  e.window_frames(3);
+  const pennox::WidgetInfo* window = e.h.widget("window", "form-tool");
+  ASSERT_TRUE(window);
+  const auto b = screen_box();
+  EXPECT_TRUE(b[2] <= window->rect.x0 || b[0] >= window->rect.x1 || b[3] <= window->rect.y0 || b[1] >= window->rect.y1)
+      << "the cage from " << b[0] << ", " << b[1] << " to " << b[2] << ", " << b[3] << " under the window from "
+      << window->rect.x0;
+  EXPECT_GE(b[0], x0);
+  // Framed back under the window by the user: it stays.
+  ASSERT_TRUE(render::fit_camera(e.state.viewport.camera, points));
+  const render::Camera user = e.state.viewport.camera;
+  e.window_frames(2);
+  EXPECT_EQ(e.state.viewport.camera, user);
+}
 
 TEST(FormToolWindow, FloatsAtTheViewsTopRightAndAcceptsOnlyAChange) {
   i18n::LanguageScope french(false);
