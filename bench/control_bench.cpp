@@ -21,6 +21,7 @@
 #include "control/mcp.hpp"
 #include "control/mcp_http.hpp"
 #include "control/net.hpp"
+#include "control/script.hpp"
 #include "control/tool_call.hpp"
 #include "control/wire.hpp"
 #include "jobs/listener.hpp"
@@ -379,6 +380,20 @@ BENCHMARK(TcpEcho)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(TcpCall)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(HttpEcho)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(HttpCall)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A statement whose bracket stays open over as many lines as the argument: its read is linear in the
+// text, 100,000 lines taking a tenth of the time of 1,000,000.
+void ScriptOpenBracketLines(benchmark::State& state) {
+  std::string text = "primitive shape=box position=[\n";
+  for (std::int64_t i = 0; i < state.range(0); ++i) text += "1,\n";
+  for (auto _ : state) {
+    auto parsed = parse_script(text);
+    if (parsed) state.SkipWithError("an unclosed bracket was read as a statement");
+    benchmark::DoNotOptimize(parsed);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(ScriptOpenBracketLines)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -149,10 +149,13 @@ std::string bash_completion_script() {
   const std::string lines[] = {
       "# source <(vextrel-cli completion bash)",
       "_vextrel_cli() {",
-      "    local cur=${COMP_WORDS[COMP_CWORD]} tool=\"\" words=\"\" w",
+      "    local cur=${COMP_WORDS[COMP_CWORD]} tool=\"\" words=\"\" w value=\"\"",
+      // The word after --open or --args is that option's file or JSON, never the tool.
       "    for w in \"${COMP_WORDS[@]:1:COMP_CWORD-1}\"; do",
-      "        case $w in -*) ;; call|watch|tools) ;; *) [ -z \"$tool\" ] && tool=$w ;; esac",
+      "        if [ -n \"$value\" ]; then value=\"\"; continue; fi",
+      "        case $w in --open|--args) value=$w ;; -*) ;; call|watch|tools) ;; *) [ -z \"$tool\" ] && tool=$w ;; esac",
       "    done",
+      "    case $value in --open) COMPREPLY=($(compgen -f -- \"$cur\")); return ;; --args) COMPREPLY=(); return ;; esac",
       "    if [[ $cur == -* ]]; then words=\"" + joined(options_list(), " ", plain) + "\"",
       "    elif [ -z \"$tool\" ]; then words=\"" + joined(names_list(catalog), " ", plain) + "\"",
       "    else case $tool in",
@@ -180,8 +183,13 @@ std::string powershell_completion_script() {
       "$vextrelOptions = @(" + joined(options_list(), ", ", quoted) + ")",
       "Register-ArgumentCompleter -Native -CommandName vextrel-cli, vextrel-cli.exe -ScriptBlock {",
       "    param($wordToComplete, $commandAst, $cursorPosition)",
-      "    $words = @($commandAst.CommandElements | Select-Object -Skip 1 | ForEach-Object { $_.ToString() } | "
-      "Where-Object { -not $_.StartsWith('-') -and $_ -ne $wordToComplete })",
+      // The word after --open or --args is that option's file or JSON, never the tool.
+      "    $words = @(); $value = $false",
+      "    foreach ($e in @($commandAst.CommandElements | Select-Object -Skip 1 | ForEach-Object { $_.ToString() })) {",
+      "        if ($value) { $value = $false; continue }",
+      "        if ($e -in @('--open', '--args')) { $value = $true; continue }",
+      "        if (-not $e.StartsWith('-') -and $e -ne $wordToComplete) { $words += $e }",
+      "    }",
       "    if ($wordToComplete.StartsWith('-')) { $candidates = $vextrelOptions }",
       "    elseif ($words.Count -eq 0) { $candidates = $vextrelNames }",
       "    else {",

@@ -1,11 +1,10 @@
 // `run` and `repl`: statements of the control script language, with "print" and "_" on top.
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "cli.hpp"
 #include "control/script.hpp"
@@ -57,15 +56,23 @@ std::optional<std::string> run_statement(ToolExecutor& executor, ResultOutput& o
   return std::nullopt;
 }
 
-// The whole of standard input, or the system's error text.
-std::expected<std::string, std::string> read_standard_input() {
+// A script longer than this is refused as it is read: an endless source (/dev/zero, a pipe that never
+// closes) would otherwise take the memory before any statement runs.
+constexpr std::size_t kScriptMaxBytes = std::size_t{64} << 20;
+
+// All that `fd` holds, or the system's error text, or the refusal of a text too long or not UTF-8.
+std::expected<std::string, std::string> read_script_text(int fd) {
   std::string text;
   char buf[65536];
   for (;;) {
-    ssize_t n = ::read(0, buf, sizeof buf);
+    ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::unexpected(std::system_category().message(errno));
     if (n == 0) break;
+    if (text.size() + static_cast<std::size_t>(n) > kScriptMaxBytes)
+      return std::unexpected(fmt::format(fmt::runtime(i18n::ui("script trop long : plus de {} octets",
+                                                                "script too long: more than {} bytes")),
+                                         kScriptMaxBytes));
     text.append(buf, static_cast<std::size_t>(n));
   }
   if (!persist::is_valid_utf8(text))
@@ -73,16 +80,16 @@ std::expected<std::string, std::string> read_standard_input() {
   return text;
 }
 
+std::expected<std::string, std::string> read_standard_input() { return read_script_text(0); }
+
+// A folder fails its read ("Is a directory"); a FIFO, as a shell's process substitution gives, is read
+// to its end.
 std::expected<std::string, std::string> read_script_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::unexpected(std::system_category().message(errno ? errno : ENOENT));
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::unexpected(std::system_category().message(EIO));
-  std::string s = std::move(text).str();
-  if (!persist::is_valid_utf8(s))
-    return std::unexpected(std::string(i18n::ui("texte UTF-8 invalide", "invalid UTF-8 text")));
-  return s;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(std::system_category().message(errno));
+  auto text = read_script_text(fd);
+  ::close(fd);
+  return text;
 }
 
 // One line of standard input without its terminator; none at the end, on a read error or on bytes that
@@ -169,8 +176,10 @@ int run_prompt(ToolExecutor& executor, ResultOutput& out) {
       continue;
     }
     std::string pending = *line + "\n";
+    control::BracketDepth depth;
+    depth.add(pending);
     bool ended = false;
-    while (control::open_bracket_depth(pending) > 0) {
+    while (depth.open() > 0) {
       write_error("...> ");
       auto more = read_input_line();
       if (!more) {
@@ -178,6 +187,7 @@ int run_prompt(ToolExecutor& executor, ResultOutput& out) {
         break;
       }
       pending += *more + "\n";
+      depth.add(*more + "\n");
     }
     if (ended) return 0;
     auto statements = control::parse_script(pending);

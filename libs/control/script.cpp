@@ -55,34 +55,38 @@ std::string json_text(const Json& v) { return v.is_string() ? v.get<std::string>
 
 }  // namespace
 
-std::int64_t open_bracket_depth(std::string_view text) {
-  enum class Quote { None, Double, Single } quote = Quote::None;
-  std::int64_t depth = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    switch (quote) {
+void BracketDepth::add(std::string_view text) {
+  for (const char c : text) {
+    switch (quote_) {
       case Quote::None:
         if (c == '"')
-          quote = Quote::Double;
+          quote_ = Quote::Double;
         else if (c == '\'')
-          quote = Quote::Single;
+          quote_ = Quote::Single;
         else if (c == '[' || c == '{')
-          ++depth;
+          ++depth_;
         else if (c == ']' || c == '}')
-          --depth;
+          --depth_;
         break;
       case Quote::Double:
-        if (c == '\\')
-          ++i;
+        if (escaped_)
+          escaped_ = false;
+        else if (c == '\\')
+          escaped_ = true;
         else if (c == '"')
-          quote = Quote::None;
+          quote_ = Quote::None;
         break;
       case Quote::Single:
-        if (c == '\'') quote = Quote::None;
+        if (c == '\'') quote_ = Quote::None;
         break;
     }
   }
-  return depth + (quote != Quote::None ? 1 : 0);
+}
+
+std::int64_t open_bracket_depth(std::string_view text) {
+  BracketDepth depth;
+  depth.add(text);
+  return depth.open();
 }
 
 std::expected<std::vector<std::string>, std::string> tokenize_statement(std::string_view text) {
@@ -183,6 +187,7 @@ std::expected<std::vector<std::string>, std::string> tokenize_statement(std::str
 std::expected<std::vector<ScriptStatement>, std::string> parse_script(std::string_view text) {
   std::vector<ScriptStatement> out;
   std::string pending;
+  BracketDepth depth;
   std::uint32_t start = 0;
   std::uint32_t number = 0;
   std::size_t at = 0;
@@ -198,7 +203,9 @@ std::expected<std::vector<ScriptStatement>, std::string> parse_script(std::strin
     }
     pending.append(line);
     pending += '\n';
-    if (open_bracket_depth(pending) > 0) continue;
+    depth.add(line);
+    depth.add("\n");
+    if (depth.open() > 0) continue;
     auto words = tokenize_statement(pending);
     if (!words) return std::unexpected(line_error(start, words.error()));
     ScriptStatement statement;
@@ -211,6 +218,7 @@ std::expected<std::vector<ScriptStatement>, std::string> parse_script(std::strin
     statement.words = std::move(*words);
     out.push_back(std::move(statement));
     pending.clear();
+    depth = {};
   }
   if (!pending.empty())
     return std::unexpected(line_error(start, i18n::ui("crochet ou accolade non ferme", "unclosed bracket or brace")));

@@ -30,6 +30,18 @@ std::expected<std::vector<ScriptStatement>, std::string> parse_script(std::strin
 std::expected<std::vector<std::string>, std::string> tokenize_statement(std::string_view text);
 // Opening minus closing brackets outside quotes, plus one when the text ends inside a quote.
 std::int64_t open_bracket_depth(std::string_view text);
+// The same count kept as a statement's lines are added, so that a statement of many lines is scanned once.
+class BracketDepth {
+ public:
+  void add(std::string_view text);
+  std::int64_t open() const { return depth_ + (quote_ != Quote::None ? 1 : 0); }
+
+ private:
+  enum class Quote : std::uint8_t { None, Double, Single };
+  Quote quote_ = Quote::None;
+  bool escaped_ = false;  // the last character was a backslash inside double quotes
+  std::int64_t depth_ = 0;
+};
 std::expected<Json, std::string> parse_key_value_arguments(std::span<const std::string> words,
                                                            const ScriptVariables& variables);
 std::expected<Json, std::string> resolve_script_value(std::string_view text,

@@ -36,6 +36,21 @@ bool is_white_space(char32_t c) {
   return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0;
 }
 
+bool is_visible_char(char32_t c) {
+  if (c > 0x20 && c < 0x7F) return true;
+  const auto code = static_cast<UChar32>(c);
+  if (c == 0x2800 || u_isUWhiteSpace(code) || u_hasBinaryProperty(code, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) return false;
+  constexpr std::uint32_t unseen = U_GC_CC_MASK | U_GC_CF_MASK | U_GC_MN_MASK | U_GC_ME_MASK | U_GC_ZL_MASK |
+                                   U_GC_ZP_MASK | U_GC_ZS_MASK;
+  return (U_GET_GC_MASK(code) & unseen) == 0;
+}
+
+bool has_visible_char(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();)
+    if (is_visible_char(next_char(text, i))) return true;
+  return false;
+}
+
 bool is_name_start(char32_t c) {
   if (c < 0x80) return ascii_letter(c) || c == '_';
   return c >= 0xAA && alphabetic(c);

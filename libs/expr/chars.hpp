@@ -10,6 +10,12 @@ namespace vx::expr::detail {
 char32_t next_char(std::string_view text, std::size_t& i);
 
 bool is_white_space(char32_t c);
+// Whether the character leaves a mark of its own: not white space, not default-ignorable (zero-width
+// spaces and joiners, the byte-order mark, bidirectional controls, fillers such as U+3164), not a control,
+// format or combining character (a mark alone shows nothing), not a braille blank (U+2800).
+bool is_visible_char(char32_t c);
+// A text with at least one visible character: a name of none shows as blank.
+bool has_visible_char(std::string_view text);
 // First character of a name: ASCII letter, "_", or an Alphabetic character from U+00AA up.
 bool is_name_start(char32_t c);
 // Any further character: ASCII letter or digit, "_", Alphabetic, or general category Number.

@@ -1,12 +1,14 @@
 #include "materials/file_text.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 
+#include "pennox/i18n/text.hpp"
 #include "pennox/posix/fd.hpp"
 #include "pennox/posix/write_target.hpp"
 
@@ -20,8 +22,19 @@ std::string path_message(const std::filesystem::path& path, std::string_view mes
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> read_file_bytes(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a FIFO answers its kind at once instead of waiting for a writer that never comes.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return std::unexpected(path_message(path, std::strerror(errno)));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    int e = errno;
+    ::close(fd);
+    return std::unexpected(path_message(path, std::strerror(e)));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::unexpected(path_message(path, i18n::model("ce n'est pas un fichier ordinaire", "not a regular file")));
+  }
   std::vector<std::uint8_t> out;
   std::uint8_t buf[65536];
   for (;;) {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "pennox/posix/write_target.hpp"
@@ -273,29 +274,41 @@ std::expected<std::string, PersistError> envelope_text_of(const EnvelopeContent&
 
 namespace {
 
-// The first key a JSON text (one that parses) writes twice in its outermost object, as written; the
-// parse keeps the last one, and a document would open without what the first held.
-std::optional<std::string> repeated_top_level_key(std::string_view text) {
-  std::vector<std::string> keys;
+// The first key a JSON text (one that parses) writes twice in one of its objects, as written, with the
+// depth of that object (1 for the outermost) and the line of the second: the parse keeps the last one,
+// and a document would open without what the first held, at whatever level.
+struct RepeatedKey {
+  std::string key;
   std::size_t depth = 0;
+  std::size_t line = 0;
+};
+std::optional<RepeatedKey> repeated_key(std::string_view text) {
+  // One frame per open object or array; an array's holds no keys.
+  struct Frame {
+    bool object = false;
+    std::unordered_set<std::string_view> keys;
+  };
+  std::vector<Frame> open;
+  std::size_t line = 1;
   for (std::size_t k = 0; k < text.size(); ++k) {
     const char c = text[k];
-    if (c == '"') {
+    if (c == '\n') {
+      ++line;
+    } else if (c == '"') {
       const std::size_t start = k + 1;
       for (++k; k < text.size() && text[k] != '"'; ++k)
         if (text[k] == '\\') ++k;
-      if (depth != 1) continue;
+      if (open.empty() || !open.back().object) continue;
       std::size_t next = k + 1;
       while (next < text.size() && (text[next] == ' ' || text[next] == '\t' || text[next] == '\n' || text[next] == '\r'))
         ++next;
       if (next >= text.size() || text[next] != ':') continue;
-      std::string key(text.substr(start, k - start));
-      if (std::find(keys.begin(), keys.end(), key) != keys.end()) return key;
-      keys.push_back(std::move(key));
+      const std::string_view key = text.substr(start, k - start);
+      if (!open.back().keys.insert(key).second) return RepeatedKey{std::string(key), open.size(), line};
     } else if (c == '{' || c == '[') {
-      ++depth;
+      open.push_back({c == '{', {}});
     } else if (c == '}' || c == ']') {
-      if (depth > 0) --depth;
+      if (!open.empty()) open.pop_back();
     }
   }
   return std::nullopt;
@@ -309,10 +322,17 @@ std::expected<Json, PersistError> parse_envelope(std::string_view bytes) {
   auto v = record::parse(bytes);
   if (!v) return std::unexpected(persist_error::Json{std::move(v.error().message)});
   if (v->is_object())
-    if (const auto key = repeated_top_level_key(bytes))
+    if (const auto repeated = repeated_key(bytes)) {
+      if (repeated->depth == 1)
+        return std::unexpected(persist_error::Inconsistent{
+            {fmt::format("la cle \"{}\" est ecrite deux fois au premier niveau du fichier", repeated->key),
+             fmt::format("the key \"{}\" is written twice at the top level of the file", repeated->key)}});
       return std::unexpected(persist_error::Inconsistent{
-          {fmt::format("la cle \"{}\" est ecrite deux fois au premier niveau du fichier", *key),
-           fmt::format("the key \"{}\" is written twice at the top level of the file", *key)}});
+          {fmt::format("la cle \"{}\" est ecrite deux fois dans un meme objet du fichier (ligne {})", repeated->key,
+                       repeated->line),
+           fmt::format("the key \"{}\" is written twice in one object of the file (line {})", repeated->key,
+                       repeated->line)}});
+    }
   return std::move(*v);
 }
 

@@ -182,10 +182,9 @@ std::string refused_record_error(std::string_view argument, const record::Error&
 }
 
 std::optional<std::string> blank_name_error(std::string_view name) {
-  // Blank by Unicode's White_Space, as names are read elsewhere: an ideographic space (U+3000) or a
-  // no-break space names nothing more than "   " does.
-  for (std::size_t i = 0; i < name.size();)
-    if (!expr::detail::is_white_space(expr::detail::next_char(name, i))) return std::nullopt;
+  // An ideographic space (U+3000), a zero-width space or a Hangul filler names nothing more than "   "
+  // does: each shows as blank.
+  if (expr::detail::has_visible_char(name)) return std::nullopt;
   return std::string(i18n::ui("name : un nom ne peut pas etre vide", "name: a name cannot be empty"));
 }
 

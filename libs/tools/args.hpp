@@ -42,8 +42,8 @@ std::string missing_argument_error(std::string_view name);
 // argument: the words alone.
 std::string refused_record_error(std::string_view argument, const record::Error& error);
 
-// "name : un nom ne peut pas etre vide" / "name: a name cannot be empty" when `name` is empty or blank: an
-// item of no name could not be told from another nor found by a link.
+// "name : un nom ne peut pas etre vide" / "name: a name cannot be empty" when `name` has no visible
+// character (`has_visible_char`): an item of no name could not be told from another nor found by a link.
 std::optional<std::string> blank_name_error(std::string_view name);
 
 // The member, or nothing when it is absent, null, or `args` is not an object.

@@ -128,6 +128,7 @@ ToolResult remove_feature_tool(app::AppState& app, const Json& args) {
 ToolResult set_parameter_tool(app::AppState& app, const Json& args) {
   auto name = arg_str(args, "name");
   if (!name) return Fail(missing_argument_error("name"));
+  if (auto blank = blank_name_error(*name)) return Fail(std::move(*blank));
   // A name the table would refuse is never stored: "pi" would then read as the constant.
   if (!expr::is_valid_parameter_name(*name))
     return Fail(expr::expression_error_text(expr::ExprError::invalid_name(*name)));

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "pennox/i18n/text.hpp"
 #include "record/json.hpp"
 
@@ -61,28 +63,42 @@ std::optional<std::string> read_camera_args(const Json& camera, CameraState& sta
 }
 
 Read<ExportFormat> export_format(const Json& args, std::string_view path) {
-  std::string word;
-  if (const Json* f = arg_value(args, "format"); f && f->is_string()) {
-    word = f->get<std::string>();
-  } else {
+  std::string extension;
+  {
     std::string lower(path);
     for (char& c : lower)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     std::string_view name = lower;
     if (auto slash = name.find_last_of("/\\"); slash != std::string_view::npos) name = name.substr(slash + 1);
     auto dot = name.rfind('.');
-    if (name != ".." && dot != std::string_view::npos && dot != 0) word = std::string(name.substr(dot + 1));
+    if (name != ".." && dot != std::string_view::npos && dot != 0) extension = std::string(name.substr(dot + 1));
   }
   static constexpr std::pair<std::string_view, ExportFormat> table[] = {
       {"step", ExportFormat::Step}, {"stp", ExportFormat::Step}, {"step242", ExportFormat::StepAp242},
       {"iges", ExportFormat::Iges}, {"igs", ExportFormat::Iges}, {"stl", ExportFormat::Stl},
       {"gltf", ExportFormat::Gltf}, {"glb", ExportFormat::Gltf}};
-  if (auto v = lookup(std::string_view(word), table)) return *v;
-  if (word.empty())
-    return std::unexpected(std::string(i18n::ui(
-        "format d'export absent : donner format= ou un chemin finissant par .step, .iges, .stl ou .gltf",
-        "no export format: give format= or a path ending in .step, .iges, .stl or .gltf")));
-  return std::unexpected(std::string(i18n::ui("format d'export inconnu : ", "unknown export format : ")) + word);
+  const auto by_extension = lookup(std::string_view(extension), table);
+  const auto no_format = [] {
+    return std::string(i18n::ui("format d'export absent : donner format= ou un chemin finissant par .step, .iges, .stl ou .gltf",
+                                "no export format: give format= or a path ending in .step, .iges, .stl or .gltf"));
+  };
+  if (const Json* f = arg_value(args, "format"); f && f->is_string()) {
+    const std::string word = f->get<std::string>();
+    const auto chosen = lookup(std::string_view(word), table);
+    if (!chosen && word.empty()) return std::unexpected(no_format());
+    if (!chosen) return std::unexpected(std::string(i18n::ui("format d'export inconnu : ", "unknown export format : ")) + word);
+    // A file named for one format and holding another would be read as the one its name says; both STEP
+    // schemas share the name.
+    const auto family = [](ExportFormat v) { return v == ExportFormat::StepAp242 ? ExportFormat::Step : v; };
+    if (by_extension && family(*by_extension) != family(*chosen))
+      return std::unexpected(fmt::format(fmt::runtime(i18n::ui("format : {} ne correspond pas a l'extension .{} du chemin",
+                                                               "format: {} does not match the path's extension .{}")),
+                                         word, extension));
+    return *chosen;
+  }
+  if (by_extension) return *by_extension;
+  if (extension.empty()) return std::unexpected(no_format());
+  return std::unexpected(std::string(i18n::ui("format d'export inconnu : ", "unknown export format : ")) + extension);
 }
 
 Read<doc::MateKind> parse_mate_kind(std::string_view word, std::optional<double> value) {

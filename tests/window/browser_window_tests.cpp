@@ -199,6 +199,35 @@ TEST_F(BrowserWindowTest, CtrlAInTheParametersFieldsSelectsTheWholeText) {
   EXPECT_EQ(close(), 0);
 }
 
+// A name typed that shows as blank (a Hangul filler) is not kept: the parameter keeps its name while the
+// expression typed after it is.
+TEST_F(BrowserWindowTest, AParameterNameThatShowsAsBlankIsNotKept) {
+  start();
+  ASSERT_NO_FATAL_FAILURE(add_parameter());
+  const auto name = settled_widget("text-field", "parameter-name/part/0");
+  ASSERT_TRUE(name);
+  click(*name);
+  wait_frames(3);
+  key("ctrl+a");
+  type("\u3164");
+  key("Return");
+  const auto expression = settled_widget("text-field", "parameter/part/0");
+  ASSERT_TRUE(expression);
+  click(*expression);
+  wait_frames(3);
+  key("ctrl+a");
+  type("30");
+  key("Return");
+  Json list;
+  EXPECT_TRUE(wait_until([&] {
+    list = parameters();
+    return !list.empty() && list[0]["expression"] == "30";
+  })) << list.dump();
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(list[0]["name"], "p1");
+  EXPECT_EQ(close(), 0);
+}
+
 // A box a control call added opens its window as the user's own new features do: the window's discard
 // takes the creation back, and the history is as it was before the call.
 TEST_F(BrowserWindowTest, TheWindowOfABoxAControlCallAddedDiscardsItsCreation) {

@@ -459,6 +459,37 @@ TEST_P(RenderWindowTest, ADownloadedPackageIsInstalledAndACutOneLeavesNoFolder) 
   EXPECT_EQ(close(), 0);
 }
 
+// An offer whose title is longer than the window: the title is cut within its row and the Download button
+// stays in reach at the row's right end.
+TEST_P(RenderWindowTest, ALongOfferTitleIsCutAndItsButtonStaysInTheWindow) {
+  const testing::CannedCurl web(home_.path() / "web");
+  const std::string base = "https://api.matlib.gpuopen.com/api";
+  const std::string long_title = "Long" + std::string(4996, 'o');
+  web.answer(base + "/categories/?limit=200", R"({"results": [{"id": "w", "title": "Wood"}]})");
+  web.answer(base + "/materials/?limit=100&offset=0",
+             R"({"next": null, "results": [{"title": ")" + long_title + R"(", "category": "w", "packages": ["l1k"]}]})");
+  vx::testing::EnvScope curl("VEXTREL_CURL", web.script().string());
+  start_in_language();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
+  click(*wait_widget("workspace-tab", text("Rendu", "Render")));
+  click(*wait_widget("button", text("Bibliotheque...", "Library...")));
+  const auto area = settled_widget("scroll-area", "render-library-scroll");
+  ASSERT_TRUE(area);
+  const auto download = wheeled_to("button", text("Telecharger (AMD GPUOpen)...", "Download (AMD GPUOpen)..."), area->cx(), area->cy(), area->y1 - 4.0f);
+  ASSERT_TRUE(download);
+  click(*download);
+  click(*wait_widget("section", "Wood (1)"));
+  const auto offer = settled_widget("offer", long_title);
+  ASSERT_TRUE(offer);
+  const auto button = settled_widget("button", text("Telecharger", "Download"));
+  ASSERT_TRUE(button);
+  EXPECT_LE(button->x1, 1280.0f) << "the button is in the window";
+  EXPECT_GT(button->x0, 0.0f);
+  EXPECT_LE(offer->x1, button->x0) << "the title stops before the button";
+  EXPECT_LE(offer->x1 - offer->x0, 400.0f) << "the title is cut within the dialog";
+  EXPECT_EQ(close(), 0);
+}
+
 TEST_P(RenderWindowTest, TheInCanvasRenderShowsItsImageAndGoesWithTheWorkspace) {
   start_in_language();
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));

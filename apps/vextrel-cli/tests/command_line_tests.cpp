@@ -236,6 +236,12 @@ TEST(CliCompletion, BashCompletesToolsAndParameters) {
   EXPECT_EQ(complete("vextrel-cli watch extrude thr"), "through_all=\n");
   EXPECT_EQ(complete("vextrel-cli --hea"), "--headless\n");
   EXPECT_EQ(complete("vextrel-cli ping ''"), "\n");  // no parameters
+  // An option's file or JSON is not the tool: what follows it completes as without it.
+  EXPECT_EQ(complete("vextrel-cli --open part.vxtl ext"), "extrude\n");
+  EXPECT_EQ(complete("vextrel-cli --headless --open part.vxtl export f"), "format=\n");
+  EXPECT_EQ(complete("vextrel-cli call --args '{}' extrude thr"), "through_all=\n");
+  testing::write_all(home.work() / "part.vxtl", "");
+  EXPECT_EQ(complete("vextrel-cli --open par"), "part.vxtl\n");
 }
 
 TEST(CliCompletion, PowerShellScript) {

@@ -1,6 +1,8 @@
 // The program in English: the `language` preference, set once by a tool, then every text of later runs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "cli.hpp"
 #include "cli_run.hpp"
 #include "pennox/i18n/text.hpp"
@@ -63,6 +65,16 @@ TEST(CliEnglish, ScriptsPromptStatusAndHelp) {
   testing::write_all(home.work() / "open.txt", "print before\nping x=[1,\n");
   EXPECT_EQ(home.run({"--headless", "run", "open.txt"}).err, "open.txt : line 2 : unclosed bracket or brace\n");
   EXPECT_EQ(home.run({"--headless", "run", "-"}, "print \xff\n").err, "standard input : invalid UTF-8 text\n");
+  // A script that cannot be read fails with its path and why: a folder, a file that never ends.
+  {
+    std::filesystem::create_directory(home.work() / "folder");
+    const CliRun folder = home.run({"--headless", "run", "folder"});
+    EXPECT_EQ(folder.status, 2);
+    EXPECT_EQ(folder.err, "folder : Is a directory\n");
+    const CliRun endless = home.run({"--headless", "run", "/dev/zero"});
+    EXPECT_EQ(endless.status, 2);
+    EXPECT_EQ(endless.err, "/dev/zero : script too long: more than 67108864 bytes\n");
+  }
 
   // Nothing saved: the reminder, in English; a tool's own failure text too.
   testing::write_all(home.work() / "s.txt", "print one\nexport path=part.foo\n");

@@ -39,7 +39,7 @@ float f32_at(const std::string& bytes, std::size_t at) {
 TEST(CliFiles, AHostileStlIsRefusedWithItsSize) {
   CliHome home;
   testing::write_all(home.work() / "hostile.stl", std::string(80, ' ') + "\x76\xc5\xff\x93" + std::string(20000 - 84, '\x7f'));
-  const std::string reason = "taille incoherente : 2483012982 triangles annonces, 20000 octets";
+  const std::string reason = "taille incoherente : 2483012982 triangles annonces, 398 contenus dans 20000 octets";
   CliRun document = home.run({"--headless", "import_document", "path=hostile.stl"});
   EXPECT_EQ(document.status, 1) << document.err;
   EXPECT_NE(document.err.find("lecture STL impossible : "), std::string::npos) << document.err;

@@ -28,6 +28,7 @@
 #include "app/assembly_scene/scene_update.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/edit_error.hpp"
+#include "expr/chars.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/part_annotations.hpp"
 #include "features/evaluate.hpp"
@@ -206,7 +207,7 @@ void commit_rename(AppState& app) {
   // Rows are named by index: after a document switch the same index may be another item.
   if (!target || browser.rename_document != app.document_key) return;
   const std::string name(trimmed(browser.rename_text));
-  if (name.empty()) return;
+  if (!expr::detail::has_visible_char(name)) return;
   doc::Document& d = *app.document;
   using K = TreeItem::Kind;
   const doc::FeatureId feature{target->id};

@@ -17,6 +17,7 @@
 #include "doc-model/document/feature_fields.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/part_annotations.hpp"
+#include "expr/chars.hpp"
 #include "features/evaluate.hpp"
 #include "features/texts.hpp"
 #include "freeform/cage.hpp"
@@ -28,31 +29,6 @@ namespace {
 
 namespace fk = doc::feature_kind;
 using i18n::ui;
-
-std::string_view trimmed(std::string_view s) {
-  // ASCII blanks and the Unicode spaces a name may carry (no-break, em space ...).
-  const auto blank_at_front = [](std::string_view t) -> std::size_t {
-    if (t.empty()) return 0;
-    const auto c = static_cast<unsigned char>(t[0]);
-    if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
-    if (t.size() >= 2 && c == 0xC2 && (static_cast<unsigned char>(t[1]) == 0xA0 || static_cast<unsigned char>(t[1]) == 0x85)) return 2;
-    if (t.size() >= 3 && c == 0xE2 && static_cast<unsigned char>(t[1]) == 0x80) {
-      const auto d = static_cast<unsigned char>(t[2]);
-      if (d <= 0x8A || d == 0xA8 || d == 0xA9 || d == 0xAF) return 3;
-    }
-    if (t.size() >= 3 && c == 0xE3 && static_cast<unsigned char>(t[1]) == 0x80 && static_cast<unsigned char>(t[2]) == 0x80) return 3;
-    return 0;
-  };
-  while (const std::size_t n = blank_at_front(s)) s.remove_prefix(n);
-  // From the back: walk to the start of the last scalar and test it the same way.
-  while (!s.empty()) {
-    std::size_t start = s.size() - 1;
-    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-    if (blank_at_front(s.substr(start)) != s.size() - start) break;
-    s.remove_suffix(s.size() - start);
-  }
-  return s;
-}
 
 std::string construction_name(const doc::Feature& f) {
   switch (feature_object_kind(f).value_or(doc::ObjectKind::Planes)) {
@@ -172,7 +148,7 @@ PanelStatus property_status(const AppState& app, doc::FeatureId id) {
 }
 
 ChangeResult name_edit_result(std::string_view typed) {
-  return trimmed(typed).empty() ? ChangeResult::Unchanged : ChangeResult::MergeStep;
+  return expr::detail::has_visible_char(typed) ? ChangeResult::MergeStep : ChangeResult::Unchanged;
 }
 
 std::string feature_name_by_id(std::span<const doc::Feature> features, doc::FeatureId id) {

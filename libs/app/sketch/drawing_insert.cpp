@@ -92,11 +92,16 @@ void insert_drawing_import(SketchEditor& e) {
     n += add_projected_curve(e, c, std::nullopt, index) ? 1 : 0;
   clear_selection(e.selection);
   commit_sketch_step(e);
-  // The solve's own warning level stays; the text names what came in and from where.
-  set_editor_status(e,
-                    fmt::format("{} {} \u00b7 {}", n, i18n::ui("element(s) insere(s)", "element(s) inserted"),
-                                pending->file_name),
-                    e.status_kind);
+  // The solve's own warning level stays; the text names what came in and from where, and what the file
+  // may have lost.
+  std::string text =
+      fmt::format("{} {} \u00b7 {}", n, i18n::ui("element(s) insere(s)", "element(s) inserted"), pending->file_name);
+  StatusKind kind = e.status_kind;
+  if (!pending->drawing.cut.empty()) {
+    text += " \u00b7 " + pending->drawing.cut;
+    if (kind != StatusKind::Critical) kind = StatusKind::Warn;
+  }
+  set_editor_status(e, text, kind);
 }
 
 std::span<const ImportUnit> import_units() {

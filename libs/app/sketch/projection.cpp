@@ -220,6 +220,12 @@ bool add_projected_curve(SketchEditor& e, const features::ProfileCurve& curve, s
     return true;
   }
   if (const auto* a = std::get_if<profile::Arc>(&curve)) {
+    // An arc that ends where it starts (a DXF arc whose end angle is its start angle) is the whole circle
+    // through its middle, opposite its ends.
+    const double across = std::hypot(a->mid.x - a->start.x, a->mid.y - a->start.y);
+    if (std::hypot(a->end.x - a->start.x, a->end.y - a->start.y) <= 1e-9 * std::max(1.0, across) && across > 0.0)
+      return add_projected_curve(
+          e, profile::Circle{{(a->start.x + a->mid.x) / 2, (a->start.y + a->mid.y) / 2}, across / 2, false}, link, index);
     const auto arc = features::arc_through_points(a->start, a->mid, a->end);
     if (!arc) return false;
     linked_point(e, flat(arc->start), link, 0);

@@ -91,6 +91,8 @@ TEST(PropertyPanel, ANameOfBlanksIsNotKept) {
       {"Plate", ChangeResult::MergeStep},      {"  a ", ChangeResult::MergeStep},
       {"", ChangeResult::Unchanged},           {"   \t", ChangeResult::Unchanged},
       {"\u00a0\u2003", ChangeResult::Unchanged}, {"\u00e9", ChangeResult::MergeStep},
+      {"\u200b\ufeff", ChangeResult::Unchanged}, {"\u3164", ChangeResult::Unchanged},
+      {"\u0301", ChangeResult::Unchanged},       {"e\u0301", ChangeResult::MergeStep},
   };
   for (const auto& [typed, result] : cases) EXPECT_EQ(name_edit_result(typed), result) << typed;
 }

@@ -11,6 +11,7 @@
 
 #include "app/sketch/projection.hpp"
 #include "app/sketch/select_tool.hpp"
+#include "io/drawing/dxf_reader.hpp"
 #include "features/made/mappings.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/model.hpp"
@@ -247,6 +248,37 @@ TEST(SketchDrawingInsert, AnInsertPastItsBoundIsRefusedWithTheCount) {
   insert_drawing_import(e);
   EXPECT_FALSE(e.drawing_import);
   EXPECT_EQ(e.sketch.lines.size(), held.lines.size() + 1);
+}
+
+// What a drawing file holds goes in, or the status says what it may lack: a DXF arc whose end angle is
+// its start angle is the whole circle, and a DXF that stops inside its ENTITIES section is said to be cut.
+TEST(SketchDrawingInsert, ADxfInsertsWhatItHoldsOrSaysItIsCut) {
+  i18n::LanguageScope english(true);
+  const auto insert = [](const std::string& text) {
+    auto e = std::make_unique<SketchEditor>();
+    load_sketch(*e, sketch::empty_sketch());
+    auto drawing = io::read_dxf_drawing(text);
+    EXPECT_TRUE(drawing) << drawing.error();
+    begin_drawing_import(*e, "part.dxf", std::move(*drawing));
+    insert_drawing_import(*e);
+    return e;
+  };
+  const std::string arc = "0\nARC\n10\n5\n20\n0\n40\n2\n50\n30\n51\n30\n";
+  const auto whole = insert("0\nSECTION\n2\nENTITIES\n" + arc + "0\nENDSEC\n0\nEOF\n");
+  EXPECT_EQ(whole->status_text, "1 element(s) inserted \u00b7 part.dxf");
+  ASSERT_EQ(whole->sketch.circles.size(), 1u);
+  EXPECT_NEAR(whole->sketch.circles[0].radius, 2.0, 1e-9);
+  const sketch::DVec2 centre = whole->sketch.points[whole->sketch.circles[0].center.index].pos;
+  EXPECT_NEAR(centre.x, 5.0, 1e-9);
+  EXPECT_NEAR(centre.y, 0.0, 1e-9);
+
+  // Cut inside a LINE: the lines read go in, and the status names the cut.
+  const auto cut = insert("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n4\n21\n0\n0\nLINE\n10\n0\n20\n");
+  EXPECT_EQ(cut->status_text, "1 element(s) inserted \u00b7 part.dxf \u00b7 DXF cut short: the file ends at line 19 inside "
+                              "the ENTITIES section, before its ENDSEC");
+  EXPECT_EQ(cut->status_kind, StatusKind::Warn);
+  const auto whole_file = insert("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n4\n21\n0\n0\nENDSEC\n0\nEOF\n");
+  EXPECT_EQ(whole_file->status_text, "1 element(s) inserted \u00b7 part.dxf");
 }
 
 TEST(SketchDrawingInsert, UnitNames) {

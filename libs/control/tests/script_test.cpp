@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pennox/i18n/text.hpp"
 #include "record/parser.hpp"
 #include "record/printer.hpp"
 
@@ -140,6 +141,20 @@ TEST(ScriptWords, BracketDepth) {
   EXPECT_EQ(open_bracket_depth("a='\\'[ "), 1);
   EXPECT_EQ(open_bracket_depth("a=\"x"), 1);
   EXPECT_EQ(open_bracket_depth("a=[\"x"), 2);
+  // Kept line by line, the count is the whole text's, an escape cut between two pieces included.
+  BracketDepth kept;
+  for (const std::string_view piece : {"a=[\"\\", "\"]\" ", "{'}", "'"}) kept.add(piece);
+  EXPECT_EQ(kept.open(), open_bracket_depth("a=[\"\\\"]\" {'}'"));
+  EXPECT_EQ(kept.open(), 2);
+  // A statement open over many lines is one statement, or the one error of its first line.
+  std::string open = "primitive shape=box position=[\n";
+  for (int i = 0; i < 2000; ++i) open += "1,\n";
+  i18n::LanguageScope english(true);
+  EXPECT_EQ(parse_script(open).error(), "line 1 : unclosed bracket or brace");
+  auto closed = parse_script(open + "1]\nprint done\n");
+  ASSERT_TRUE(closed) << closed.error();
+  ASSERT_EQ(closed->size(), 2u);
+  EXPECT_EQ((*closed)[1].line, 2003u);
 }
 
 TEST(ScriptArguments, KeysValuesAndDottedPaths) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "app/browser/property_panel.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "gui/browser/feature_tree.hpp"
@@ -78,8 +79,14 @@ void parameters_panel(app::AppState& app, Ui& ui, doc::Scope scope) {
     const Rect line = ui.allocate({ui.available_size().x, 26.0f});
     Ui row = ui.child(line, pennox::Layout::row());
     row.set_spacing({4.0f, 0.0f});
-    if (widgets::text_field(row, "parameter-name/" + row_key, parameter.name, 74.0f).changed)
-      change = stronger(change, app::ChangeResult::MergeStep);
+    // A name that shows as blank is not kept, as a feature's is not.
+    const std::string stored = parameter.name;
+    if (widgets::text_field(row, "parameter-name/" + row_key, parameter.name, 74.0f).changed) {
+      if (app::name_edit_result(parameter.name) == app::ChangeResult::MergeStep)
+        change = stronger(change, app::ChangeResult::MergeStep);
+      else
+        parameter.name = stored;
+    }
     row.label("=", theme::font(row.ctx(), theme::PROPORTIONAL, 13.0f), theme::active_palette().text_secondary());
     const std::string field_key = "parameter/" + row_key;
     const pennox::Id field_id = pennox::hash_id(0, std::string_view(field_key));

@@ -560,12 +560,20 @@ void show_download_window(AppState& app, pennox::Context& ctx) {
         for (const std::size_t i : group.items) {
           const materials::MaterialOffer& offer = loaded->offers[i];
           Ui row = row_in(body, 26.0f);
-          const pennox::Response title = row.label(offer.title, row.style().font("Body"), p.text());
-          kit::tooltip(row, title, offer.license);
           const bool installed = app::offer_installed(app, offer);
-          widgets::register_widget(row, "offer", offer.title, title, installed);
+          // The control first, at the row's right end; the title in what it leaves, cut with "…" there, so
+          // that a long title never pushes the button out of the window.
           Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
           offer_download_control(right, installed, blocked, offer, chosen);
+          const pennox::FontId font = row.style().font("Body");
+          const float room = std::max(0.0f, right.min_rect().x0 - 8.0f - row.cursor().x);
+          Ui left = row.child({row.cursor().x, row.max_rect().y0, row.cursor().x + room, row.max_rect().y1},
+                              pennox::Layout::row());
+          const std::string shown = widgets::fitted_text(left, font, offer.title, room);
+          const pennox::Response title = left.label(shown, font, p.text());
+          kit::tooltip(row, title, shown == offer.title ? offer.license : offer.title + "\n" + offer.license);
+          widgets::register_widget(row, "offer", offer.title, title, installed);
+          row.take(left);
           row.take(right);
           body.take(row);
         }

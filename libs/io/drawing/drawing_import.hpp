@@ -24,6 +24,9 @@ struct DrawingImport {
   // What the file draws by reference and the reader does not expand (DXF block references, SVG use
   // elements), in the model language, so that a drawing left without a curve says why.
   std::string unread;
+  // What the curves read may lack (a DXF that ends inside its ENTITIES section, as a cut file does), in the
+  // model language, said when they are inserted; empty when nothing is known missing.
+  std::string cut;
 };
 
 // Reads a .dxf or .svg file (the extension in any letter case). Errors are texts in the model

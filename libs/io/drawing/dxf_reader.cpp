@@ -277,6 +277,7 @@ std::expected<DrawingImport, std::string> read_dxf_drawing(std::string_view text
   }
   if (lines.size() < 2)
     return std::unexpected(std::string(i18n::model("fichier DXF vide", "empty DXF file")));
+  const std::size_t last_line = lines.size() - (lines.back().empty() ? 1 : 0);
 
   Pairs pairs;
   pairs.reserve(lines.size() / 2);
@@ -327,6 +328,12 @@ std::expected<DrawingImport, std::string> read_dxf_drawing(std::string_view text
     }
   }
   if (!entities.empty()) entities.back().end = flat.size();
+  // Its curves are read as they are, but the last entity may have lost values and those after it are gone.
+  if (section == "ENTITIES")
+    result.cut = fmt::format(
+        fmt::runtime(i18n::model("DXF coupe : le fichier s'arrete ligne {} dans la section ENTITIES, avant son ENDSEC",
+                                 "DXF cut short: the file ends at line {} inside the ENTITIES section, before its ENDSEC")),
+        last_line);
 
   std::optional<OldPolyline> open;
   std::vector<ProfileCurve> made;

@@ -237,13 +237,20 @@ double attr_length(const pugi::xml_node& node, const char* name, double percent_
   return length(node.attribute(name).value(), percent_of).value_or(0.0);
 }
 
-// The shapes other than path, as the path the standard defines for each.
-std::vector<Segment> shape_segments(const pugi::xml_node& node, std::string_view name, Point2 viewport) {
+// The shapes other than path, as the path the standard defines for each; none, with `why` said, for a
+// size that draws nothing.
+std::vector<Segment> shape_segments(const pugi::xml_node& node, std::string_view name, Point2 viewport,
+                                    std::string& why) {
+  const auto not_positive = [&](std::string_view fr, std::string_view en, double value) {
+    why = fmt::format(fmt::runtime(i18n::model(fr, en)), value);
+    return std::vector<Segment>{};
+  };
   PathBuilder b;
   if (name == "rect") {
     const double x = attr_length(node, "x", viewport.x), y = attr_length(node, "y", viewport.y);
     const double w = attr_length(node, "width", viewport.x), h = attr_length(node, "height", viewport.y);
-    if (!(w > 0 && h > 0)) return {};
+    if (!(w > 0)) return not_positive("largeur {:g}, qui n'est pas positive", "width {:g}, which is not positive", w);
+    if (!(h > 0)) return not_positive("hauteur {:g}, qui n'est pas positive", "height {:g}, which is not positive", h);
     auto rx = length(node.attribute("rx").value(), viewport.x);
     auto ry = length(node.attribute("ry").value(), viewport.y);
     if (!rx && ry) rx = ry;
@@ -277,7 +284,10 @@ std::vector<Segment> shape_segments(const pugi::xml_node& node, std::string_view
       rx = attr_length(node, "rx", viewport.x);
       ry = attr_length(node, "ry", viewport.y);
     }
-    if (!(rx > 0 && ry > 0)) return {};
+    if (name == "circle" && !(rx > 0))
+      return not_positive("rayon {:g}, qui n'est pas positif", "radius {:g}, which is not positive", rx);
+    if (!(rx > 0)) return not_positive("rx {:g}, qui n'est pas positif", "rx {:g}, which is not positive", rx);
+    if (!(ry > 0)) return not_positive("ry {:g}, qui n'est pas positif", "ry {:g}, which is not positive", ry);
     const double kx = kappa * rx, ky = kappa * ry;
     b.move({cx + rx, cy});
     b.cubic({cx + rx, cy + ky}, {cx + kx, cy + ry}, {cx, cy + ry});
@@ -416,10 +426,14 @@ void walk(const pugi::xml_node& parent, Group& group, const Transform& parent_tr
     std::vector<Segment> segments;
     if (name == "path")
       segments = parse_path_data(node.attribute("d").value());
-    else if (drawn)
-      segments = shape_segments(node, name, w.viewport);
-    else
+    else if (drawn) {
+      std::string why;
+      segments = shape_segments(node, name, w.viewport, why);
+      if (!why.empty() && w.unread.passed++ == 0)
+        w.unread.first_passed = element_place(node, w.bytes) + std::string(i18n::model(" : ", ": ")) + why;
+    } else {
       continue;  // texts, images, references and everything not drawn by itself
+    }
     if (segments.empty()) continue;
     w.segments += segments.size();
     if (w.segments > max_segments) {

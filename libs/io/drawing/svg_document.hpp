@@ -54,6 +54,9 @@ inline constexpr int max_group_depth = 256;
 struct Unread {
   std::size_t uses = 0;
   std::string first_use;
+  // Shapes whose sizes draw nothing (a width or radius not positive): the first with its line and why.
+  std::size_t passed = 0;
+  std::string first_passed;
 };
 
 // The root svg element as a group; an error text (model language) when the bytes are not an SVG

@@ -78,6 +78,12 @@ std::expected<DrawingImport, std::string> read_svg_drawing(std::string_view byte
     out.unread = fmt::format(fmt::runtime(i18n::model("les elements use ne sont pas lus ({}, {} en tout)",
                                                       "use elements are not read ({}, {} in all)")),
                              unread.first_use, unread.uses);
+  if (unread.passed > 0) {
+    if (!out.unread.empty()) out.unread += "; ";
+    out.unread += fmt::format(fmt::runtime(i18n::model("des elements sans courbe sont passes ({}, {} en tout)",
+                                                       "elements that make no curve are passed over ({}, {} in all)")),
+                              unread.first_passed, unread.passed);
+  }
   for (auto& [layer, curve] : out.curves) mirror_y(curve);  // SVG's y points down
   out.unit_to_mm = 25.4 / 96.0;
   return out;

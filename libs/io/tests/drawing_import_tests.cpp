@@ -223,6 +223,15 @@ TEST(DrawingImport, ReferencesAndNumbersNotFiniteAreNamed) {
        "no curve in the drawing: use elements are not read (use \"u\" to \"#a\" at line 3, 1 in all)"},
       {"laughs.svg", svg_head + "<g id=\"b\"><use xlink:href=\"#a\"/><use xlink:href=\"#a\"/></g>\n<use xlink:href=\"#b\"/></svg>",
        "no curve in the drawing: use elements are not read (use to \"#a\" at line 2, 3 in all)"},
+      {"rect.svg", svg_head + "<rect id=\"r\" x=\"0\" y=\"0\" width=\"-10\" height=\"5\"/>\n<circle r=\"-3\"/></svg>",
+       "no curve in the drawing: elements that make no curve are passed over (rect \"r\" at line 2: width -10, which "
+       "is not positive, 2 in all)"},
+      {"circle.svg", svg_head + "<circle cx=\"1\" r=\"-3\"/></svg>",
+       "no curve in the drawing: elements that make no curve are passed over (circle at line 2: radius -3, which is "
+       "not positive, 1 in all)"},
+      {"ellipse.svg", svg_head + "<use href=\"#a\"/>\n<ellipse rx=\"4\" ry=\"0\"/></svg>",
+       "no curve in the drawing: use elements are not read (use to \"#a\" at line 2, 1 in all); elements that make no "
+       "curve are passed over (ellipse at line 3: ry 0, which is not positive, 1 in all)"},
       {"nan.svg", svg_head + "<path d=\"M0 0 L5 0\"/>\n<path id=\"p\" d=\"M0 0 L NaN 5\"/></svg>",
        "unreadable SVG: path \"p\" at line 3: attribute d holds a number that is not finite (NaN)"},
       {"inf.svg", svg_head + "<circle cx=\"1\" cy=\"1\" r=\"-Infinity\"/></svg>",

@@ -322,6 +322,13 @@ std::string iges_fault_reason(const IgesFault& fault) {
     case Kind::TooFewParameters:
       return entity + pick({" a ", " has "}) + std::to_string(fault.value) + pick({" parametre(s), ", " parameter(s), "}) +
              std::to_string(fault.limit) + pick({" attendus", " expected"});
+    case Kind::ParameterPointer:
+      return entity + pick({" designe la ligne de parametres ", " points to parameter line "}) +
+             std::to_string(fault.value) + pick({", la section P en a ", ", section P has "}) + std::to_string(fault.limit);
+    case Kind::ParameterCount:
+      return entity + pick({" compte ", " counts "}) + std::to_string(fault.value) +
+             pick({" ligne(s) de parametres, ", " parameter line(s), "}) + std::to_string(fault.limit) +
+             pick({" la designent en retour", " point back to it"});
     case Kind::Empty:
     case Kind::NoEntity:
     case Kind::SectionOrder:
@@ -560,9 +567,14 @@ std::string stl_layout_reason(const exchange::StlFileLayout& layout) {
   switch (layout.layout) {
     case exchange::StlLayout::SizeMismatch:
       return pick({"taille incoherente : ", "inconsistent size: "}) + std::to_string(layout.announced) +
-             pick({" triangles annonces, ", " triangles announced, "}) + bytes + pick({" octets", " bytes"});
+             pick({" triangles annonces, ", " triangles announced, "}) + std::to_string(layout.held) +
+             pick({" contenus dans ", " held in "}) + bytes + pick({" octets", " bytes"});
     case exchange::StlLayout::TooShort:
       if (layout.bytes == 0) return pick({"le fichier est vide", "the file is empty"});
+      // Text shorter than a binary header: no facet fits in it.
+      if (layout.solid)
+        return pick({"STL texte de ", "text STL of "}) + bytes +
+               pick({" octets, trop court pour contenir une facette", " bytes, too short to hold a facet"});
       return bytes + pick({" octets, moins qu'un en-tete de STL binaire (84 octets)",
                            " bytes, shorter than a binary STL header (84 bytes)"});
     case exchange::StlLayout::Unreadable:

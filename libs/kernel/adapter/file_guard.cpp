@@ -894,6 +894,7 @@ struct IgesNode {
   std::uint64_t line = 0;
   std::int32_t transform = 0;       // the directory entry's transformation matrix
   std::int64_t first_parameter = 0, parameter_records = 0;  // its parameter records, by sequence number
+  std::int64_t records_pointing_back = 0;                   // parameter records whose back pointer names it
   std::vector<std::int32_t> params;  // after the entity type, followed and counted types only
   bool counted = false;              // its parameters were read to the end of its record
 };
@@ -1119,6 +1120,31 @@ std::size_t iges_moved_section_letter(std::string_view record, std::string_view 
   return at > 0 && sections.find(record[at - 1]) != std::string_view::npos ? at - 1 : std::string_view::npos;
 }
 
+// The kernel reads an entity's parameters from the records its directory entry points to, so many of them:
+// a pointer past the parameter section, or a count unlike the records that point back to the entity, makes
+// it read nothing or another entity's records without a word. True when one is refused.
+bool iges_check_parameter_runs(const std::vector<IgesNode>& nodes, std::int64_t parameter_records, ModelFileScan& scan) {
+  for (std::size_t k = 0; k < nodes.size(); ++k) {
+    const IgesNode& node = nodes[k];
+    const IgesEntity entity{node.line, 2 * static_cast<std::uint64_t>(k) + 1, node.type};
+    // A null entity may have no parameters at all.
+    if (node.type == 0 && node.first_parameter == 0 && node.parameter_records == 0) continue;
+    if (node.first_parameter < 1 || node.first_parameter > parameter_records) {
+      scan.iges_fault = IgesFault{IgesFault::Kind::ParameterPointer, node.line, entity, 0, 0, node.first_parameter,
+                                  parameter_records};
+      return true;
+    }
+    // A file whose records point back to nothing is read by its directory alone.
+    const bool past_the_end = node.parameter_records > parameter_records - node.first_parameter + 1;
+    if (past_the_end || (node.records_pointing_back > 0 && node.records_pointing_back != node.parameter_records)) {
+      scan.iges_fault = IgesFault{IgesFault::Kind::ParameterCount, node.line, entity, 0, 0, node.parameter_records,
+                                  node.records_pointing_back};
+      return true;
+    }
+  }
+  return false;
+}
+
 // The one pass over an IGES file, record by record: the numbers of its global and parameter sections,
 // then the references between its entities.
 void scan_iges(int fd, ModelFileScan& scan) {
@@ -1129,7 +1155,6 @@ void scan_iges(int fd, ModelFileScan& scan) {
   std::uint64_t line = 0;
   bool delimiters_known = false;
   char field = ',', end = ';';
-  std::string global_head;
   IgesFields global, parameters;
   std::vector<IgesNode> nodes;
   // The same entries by the sequence numbers of their records (columns 74 to 80), which a damaged file's
@@ -1211,7 +1236,13 @@ void scan_iges(int fd, ModelFileScan& scan) {
     }
     if (section != 'G' && section != 'S' && global.in_string()) return overrun(global);
     if (section == 'G') {
-      if (!delimiters_known && global_head.size() < 16) global_head += record.substr(0, 16);
+      // The delimiters the file names for itself part the global section's own fields too.
+      if (!delimiters_known) {
+        iges_delimiters(std::string_view(record).substr(0, 72), field, end);
+        global.set_delimiters(field, end);
+        parameters.set_delimiters(field, end);
+        delimiters_known = true;
+      }
       return global.feed(std::string_view(record).substr(0, 72), line);
     }
     if (section == 'D') {
@@ -1251,13 +1282,10 @@ void scan_iges(int fd, ModelFileScan& scan) {
       return true;
     }
     if (section == 'P') {
-      if (!delimiters_known) {
-        iges_delimiters(global_head, field, end);
-        parameters.set_delimiters(field, end);
-        delimiters_known = true;
-      }
       // Columns 66 to 72 point back to the entity the record belongs to.
       const std::int64_t owner = iges_de_field(std::string_view(record).substr(64, 8), 0);
+      if (owner > 0 && owner % 2 == 1 && static_cast<std::uint64_t>(owner - 1) / 2 < nodes.size())
+        ++nodes[static_cast<std::size_t>(owner - 1) / 2].records_pointing_back;
       // Its own sequence number, which the directory gives to one entity: a back pointer naming another
       // makes the kernel read one entity's parameters as another's (and lose one of them).
       if (!owners_known) {
@@ -1354,6 +1382,7 @@ void scan_iges(int fd, ModelFileScan& scan) {
     return;
   }
   params.finish();
+  if (iges_check_parameter_runs(nodes, static_cast<std::int64_t>(section_records[3]), scan)) return;
   iges_check_references(nodes, scan);
   if (scan.iges_loop || scan.iges_too_deep || scan.iges_too_many || scan.iges_fault) return;
   // The parameters belong to the pointer that both readings share.

@@ -147,7 +147,9 @@ struct IgesFault {
     NegativeType,         // a directory entry's entity type below 0 (`value`)
     BackPointer,          // a parameter record pointing back to entry `value`, the directory giving it to `limit`
     SwallowedTerminator,  // a Hollerith string of `value` characters taking in entity `limit`'s ';'
-    TerminateCount        // the terminate record counts `value` records of `section`, the file has `limit`
+    TerminateCount,       // the terminate record counts `value` records of `section`, the file has `limit`
+    ParameterPointer,     // a directory entry pointing to parameter record `value`, the file having `limit`
+    ParameterCount        // a directory entry counting `value` parameter records, `limit` pointing back to it
   };
   Kind kind = Kind::SectionOrder;
   std::uint64_t line = 0;  // counted from 1: the record, or the entity's directory entry

@@ -13,6 +13,7 @@ namespace vx::kernel::exchange {
 StlFileLayout stl_layout(std::span<const unsigned char> head, std::uint64_t bytes) {
   StlFileLayout result;
   result.bytes = bytes;
+  result.solid = head.size() >= 5 && std::memcmp(head.data(), "solid", 5) == 0;
   if (bytes < kStlHeaderBytes || head.size() < kStlHeaderBytes) {
     result.layout = StlLayout::TooShort;
     return result;
@@ -21,11 +22,11 @@ StlFileLayout stl_layout(std::span<const unsigned char> head, std::uint64_t byte
                      std::uint64_t{head[83]} << 24;
   // At most 84 + 50 * (2^32 - 1): no overflow.
   const std::uint64_t binary_bytes = kStlHeaderBytes + kStlTriangleBytes * result.announced;
-  const bool solid = std::memcmp(head.data(), "solid", 5) == 0;
-  if (solid) {
+  result.held = (bytes - kStlHeaderBytes) / kStlTriangleBytes;
+  if (result.solid) {
     result.layout = binary_bytes == bytes ? StlLayout::Binary : StlLayout::Ascii;
   } else {
-    result.layout = binary_bytes <= bytes ? StlLayout::Binary : StlLayout::SizeMismatch;
+    result.layout = result.held == result.announced ? StlLayout::Binary : StlLayout::SizeMismatch;
   }
   return result;
 }

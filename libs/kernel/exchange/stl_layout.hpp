@@ -17,7 +17,7 @@ enum class StlLayout : std::uint8_t {
   Binary,
   Ascii,
   TooShort,      // shorter than a binary header: no STL with a triangle is
-  SizeMismatch,  // a binary file whose announced triangles do not fit in it
+  SizeMismatch,  // a binary file that holds more or fewer whole triangles than it announces
   Unreadable,    // not opened, not a regular file, or its head not read
 };
 
@@ -25,10 +25,13 @@ struct StlFileLayout {
   StlLayout layout = StlLayout::Unreadable;
   std::uint64_t announced = 0;  // the binary triangle count of bytes 80 to 83 (little-endian)
   std::uint64_t bytes = 0;      // the file's size
+  std::uint64_t held = 0;       // the whole triangles of 50 bytes after a binary header
+  bool solid = false;           // it starts with "solid", as a text STL does
 };
 
 // `head` holds the file's first bytes (84 or all of a shorter file), `bytes` its size. A binary file
-// may carry bytes after its triangles, which the readers leave unread.
+// may carry fewer bytes than a triangle after its triangles, which the readers leave unread; a whole
+// triangle more or less than announced is a SizeMismatch, as the readers would read only the announced.
 StlFileLayout stl_layout(std::span<const unsigned char> head, std::uint64_t bytes);
 
 // The layout of the file at `path`, opened without blocking and read no further than its head.

@@ -1,6 +1,7 @@
 #include "materials/library.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "fixtures.hpp"
 #include "materials/library_tools.hpp"
@@ -59,6 +60,20 @@ TEST(LibraryScan, LinksToFoldersAreNotEntered) {
   write_text(outside.path() / "far.mtlx", doc("Far"));
   std::filesystem::create_directory_symlink(outside.path(), lib.path() / "link");
   EXPECT_TRUE(scan_material_library(lib.path()).empty());
+}
+
+// A FIFO with a document's name must not hold the scan waiting for a writer: it is refused by its kind
+// and the documents beside it are still listed.
+TEST(LibraryScan, OnlyRegularFilesAreRead) {
+  TempFolder lib;
+  i18n::LanguageScope english(true);
+  write_text(lib.path() / "b.mtlx", doc("Brass"));
+  const auto fifo = lib.path() / "a.mtlx";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  MaterialLibrary l = scan_material_library(lib.path());
+  ASSERT_EQ(l.size(), 1u);
+  EXPECT_EQ(l[0].name, "Brass");
+  EXPECT_EQ(read_material_document(fifo).error(), fifo.string() + " : not a regular file");
 }
 
 TEST(LibraryDocuments, ReadingAndFinding) {

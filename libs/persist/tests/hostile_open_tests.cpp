@@ -366,6 +366,22 @@ TEST_F(HostileOpen, PlacementsNoModelCanHaveAndRepeatedTopLevelKeysAreRefused) {
   ASSERT_FALSE(repeated);
   EXPECT_EQ(persist_error_text(repeated.error()),
             "inconsistent document: the key \"document\" is written twice at the top level of the file");
+  // The same rule inside the document: a part's key written twice is refused with its line, where the
+  // parse would keep the last.
+  {
+    std::string inner = text;
+    const std::size_t parts = inner.find("\"parts\"");
+    ASSERT_NE(parts, std::string::npos);
+    const std::size_t name = inner.find("\"name\"", parts);
+    ASSERT_NE(name, std::string::npos);
+    inner.insert(name, "\"name\": \"Other\", ");
+    const auto line = 1 + std::count(inner.begin(), inner.begin() + static_cast<std::ptrdiff_t>(name), '\n');
+    auto twice = read_document(inner, std::nullopt, true);
+    ASSERT_FALSE(twice);
+    EXPECT_EQ(persist_error_text(twice.error()),
+              "inconsistent document: the key \"name\" is written twice in one object of the file (line " +
+                  std::to_string(line) + ")");
+  }
   // The same file without the repeated key opens, also after a byte order mark some editors write.
   EXPECT_TRUE(read_document(text, std::nullopt, true));
   EXPECT_TRUE(read_document("\xEF\xBB\xBF" + text, std::nullopt, true));

@@ -216,6 +216,12 @@ TEST(ToolWords, ViewsDisplaysMatesAndExportFormats) {
       {"{}", "out/.glb", "format d'export absent : donner format= ou un chemin finissant par .step, .iges, .stl ou .gltf"},
       {"{}", "out/..", "format d'export absent : donner format= ou un chemin finissant par .step, .iges, .stl ou .gltf"},
       {R"({"format": 5})", "a.gltf", "4"},
+      // A format given against the path's own is refused, the STEP schemas sharing one name.
+      {R"({"format": "stl"})", "e5.step", "format : stl ne correspond pas a l'extension .step du chemin"},
+      {R"({"format": "step"})", "out/a.GLB", "format : step ne correspond pas a l'extension .glb du chemin"},
+      {R"({"format": "step242"})", "e5.step", "1"},
+      {R"({"format": "iges"})", "e5.igs", "2"},
+      {R"({"format": "stl"})", "e5.mesh", "3"},
   };
   for (const auto& c : cases) {
     auto r = export_format(json(c.args), c.path);

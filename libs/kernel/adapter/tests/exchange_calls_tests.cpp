@@ -133,6 +133,12 @@ TEST(ReadStl, RefusalsNameTheFacetOrLineAndWhy) {
   };
   const std::string good = facet("0 0 0", "0 1 0", "1 0 0");
   const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::string four = vx::testing::binary_stl_of(
+      {{0, 0, 0, 0, 1, 0, 1, 0, 0}, {0, 0, 0, 1, 0, 0, 0, 0, 1}, {0, 0, 0, 0, 0, 1, 0, 1, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}});
+  const auto announcing = [](std::string bytes, unsigned char count) {
+    bytes[80] = static_cast<char>(count), bytes[81] = bytes[82] = bytes[83] = 0;
+    return bytes;
+  };
   const struct {
     std::string text;
     std::string why;
@@ -157,7 +163,11 @@ TEST(ReadStl, RefusalsNameTheFacetOrLineAndWhy) {
       {vx::testing::binary_stl_of({{0, 0, 0, 0, 0, 0, 1, 0, 0}, {0, 0, 0, 1, 1, 1, 3, 3, 3}}),
        "no facet has an area (all degenerate)"},
       {"", "the file is empty"},
-      {"solid t\nendsolid t\n", "19 bytes, shorter than a binary STL header (84 bytes)"},
+      {"solid t\nendsolid t\n", "text STL of 19 bytes, too short to hold a facet"},
+      {"sol", "3 bytes, shorter than a binary STL header (84 bytes)"},
+      // One rule both ways: the triangles held against those announced.
+      {announcing(four, 2), "inconsistent size: 2 triangles announced, 4 held in 284 bytes"},
+      {announcing(four, 6), "inconsistent size: 6 triangles announced, 4 held in 284 bytes"},
       // Nearly every facet of this sphere is a face of its own: 160 faces more than the bound.
       {vx::testing::binary_stl_of(vx::testing::sphere_facets(320, 158, 10.0)),
        "100160 flat faces, more than the limit of 100000"},
@@ -1038,6 +1048,90 @@ TEST(ModelFileGuard, IgesTerminateCountsAreTheFilesOwn) {
   EXPECT_FALSE(import_model(path, true, false, 1e-6, {}, &why));
   EXPECT_EQ(why, "line " + std::to_string(lines) + ": the terminate record counts 9 records of section D, the file has " +
                      std::to_string(std::stoll(d_count)));
+}
+
+// A file may name its own delimiters in its global section's first two fields: what the kernel writes,
+// with '/' and '!' in their place throughout, reads as the same model.
+TEST(ModelFileGuard, IgesDelimitersAreTheFilesOwn) {
+  testing_::ScratchDir dir;
+  const std::string sound = dir.file("pair.igs");
+  ASSERT_TRUE(testing_::kernel_write_iges(testing_::brick_pair_document(), sound));
+  std::string text;
+  {
+    std::ifstream in(sound);
+    for (std::string l; std::getline(in, l);) {
+      if (l.size() == 80 && (l[72] == 'G' || l[72] == 'P')) {
+        const std::size_t data = l[72] == 'G' ? 72 : 64;
+        for (std::size_t c = 0; c < data; ++c) {
+          if (l[c] == ',') l[c] = '/';
+          else if (l[c] == ';') l[c] = '!';
+        }
+      }
+      // The kernel leaves both delimiter fields empty (the defaults): here they are named.
+      if (l.size() == 80 && l.substr(72) == "G0000001" && l.starts_with("//") && l.substr(66, 6) == "      ")
+        l = "1H//1H!/" + l.substr(2, 64) + l.substr(72);
+      text += l + "\n";
+    }
+  }
+  ASSERT_NE(text.find("1H//1H!/"), std::string::npos) << text.substr(0, 400);
+  const std::string path = dir.file("slashes.igs");
+  testing_::write_text(path, text);
+  const ModelFileScan scan = scan_model_file(path, ModelFileKind::Iges);
+  EXPECT_TRUE(scan.acceptable()) << (scan.malformed ? scan.malformed->text : "");
+  std::string why;
+  auto model = import_model(path, true, false, 1e-6, {}, &why);
+  ASSERT_TRUE(model) << why;
+  auto reference = import_model(sound, true, false, 1e-6, {});
+  ASSERT_TRUE(reference);
+  EXPECT_EQ(model->bodies.size(), reference->bodies.size());
+}
+
+// A directory entry's parameter pointer and count are what the kernel reads its parameters by: a pointer
+// past the parameter section or a count unlike the records pointing back to the entity is refused with the
+// entry's line.
+TEST(ModelFileGuard, IgesParameterRunsMatchTheDirectory) {
+  const i18n::LanguageScope english(true);
+  testing_::ScratchDir dir;
+  const auto p_record = [](std::string data, int owner, int number) {
+    data.resize(64, ' ');
+    char tail[16];
+    std::snprintf(tail, sizeof tail, " %7d", owner);
+    return vx::testing::iges_record(data + tail, 'P', static_cast<std::size_t>(number));
+  };
+  // One line, 110, whose parameters take three records.
+  const auto three_records = [&](const std::string& count) {
+    std::string text = iges_file_of({{110, 0, 0, "110,0.,0.,0.,1.,0.,0.;"}});
+    text.erase(text.find("110,0.,0.,0.,1."));
+    text += p_record("110,0.,0.,", 1, 1) + p_record("0.,1.,0.,", 1, 2) + p_record("0.;", 1, 3);
+    const std::size_t second = text.find("D      2") - 72;
+    text.replace(second + 24, 8, count);
+    return text;
+  };
+  const std::string two = iges_file_of({{110, 0, 0, "110,0.,0.,0.,1.,0.,0.;"}, {110, 0, 0, "110,0.,0.,0.,0.,1.,0.;"}});
+  const auto with = [](std::string text, const char* at, std::size_t column, const char* field) {
+    text.replace(text.find(at) - 72 + column, 8, field);
+    return text;
+  };
+  const struct {
+    std::string text;
+    std::string why;  // empty: read
+  } cases[] = {
+      {with(two, "D      3", 8, "      77"), "line 5: entity 3 (type 110) points to parameter line 77, section P has 2"},
+      {with(two, "D      1", 8, "       0"), "line 3: entity 1 (type 110) points to parameter line 0, section P has 2"},
+      {three_records("       1"), "line 3: entity 1 (type 110) counts 1 parameter line(s), 3 point back to it"},
+      {with(iges_file_of({{110, 0, 0, "110,0.,0.,0.,1.,0.,0.;"}}), "D      2", 24, "  999999"),
+       "line 3: entity 1 (type 110) counts 999999 parameter line(s), 1 point back to it"},
+      {three_records("       3"), ""},
+      {two, ""},
+  };
+  const std::string path = dir.file("case.igs");
+  for (const auto& c : cases) {
+    testing_::write_text(path, c.text);
+    std::string why;
+    const auto model = import_model(path, true, false, 1e-6, {}, &why);
+    EXPECT_EQ(bool(model), c.why.empty()) << c.why << " / " << why;
+    EXPECT_EQ(why, c.why);
+  }
 }
 
 // Records of 79 or 81 columns, or with their section letter beside column 73, as a file cut or edited by

@@ -119,7 +119,7 @@ TEST(ImportCache, ErrorsCarryThePathAndAreNotCached) {
   testing_::write_text(hostile, std::string(80, ' ') + "\x76\xc5\xff\x93" + std::string(20000 - 84, '\x7f'));
   EXPECT_EQ(load_import_cached(hostile, ImportFormat::Stl, {}, {}).error(),
             BuildError::failed("cannot read STL: " + hostile +
-                               ": inconsistent size: 2483012982 triangles announced, 20000 bytes"));
+                               ": inconsistent size: 2483012982 triangles announced, 398 held in 20000 bytes"));
   // For a file without IGES records (which the kernel calls "not found"), the first foreign line.
   const std::string foreign = dir.file("foreign.igs");
   testing_::write_text(foreign, std::string(72, ' ') + "S      1\nnot an IGES record\n");
@@ -139,7 +139,7 @@ TEST(ImportCache, ErrorsCarryThePathAndAreNotCached) {
               "lecture impossible : " + broken + " : ligne 3 : ';' avant que les parentheses ouvertes ligne 3 soient fermees");
     EXPECT_EQ(load_import_cached(hostile, ImportFormat::Stl, {}, {}).error(),
               BuildError::failed("lecture STL impossible : " + hostile +
-                                 " : taille incoherente : 2483012982 triangles annonces, 20000 octets"));
+                                 " : taille incoherente : 2483012982 triangles annonces, 398 contenus dans 20000 octets"));
     EXPECT_EQ(load_import_cached(bad_stl, ImportFormat::Stl, {}, {}).error(),
               BuildError::failed("lecture STL impossible : " + bad_stl + " : le fichier est vide"));
   }

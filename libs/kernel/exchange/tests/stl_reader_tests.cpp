@@ -82,6 +82,7 @@ TEST(StlLayout, CountAndSizeTellBinaryFromTextAndRefuseWhatCannotHold) {
       {"binary, exact size", cube, StlLayout::Binary},
       {"binary with bytes after its triangles", cube + "trailer", StlLayout::Binary},
       {"binary cut short", cube.substr(0, cube.size() - 1), StlLayout::SizeMismatch},
+      {"binary holding more triangles than announced", binary_stl("Vextrel", 10, cube_of_twos()), StlLayout::SizeMismatch},
       {"binary header starting with solid, exact size", solid_header, StlLayout::Binary},
       {"text starting with solid", text, StlLayout::Ascii},
       {"text not starting with solid", text.substr(5), StlLayout::SizeMismatch},
