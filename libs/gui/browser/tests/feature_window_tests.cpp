@@ -24,6 +24,7 @@
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
 #include "gui/browser/feature_window.hpp"
+#include "gui/dialogs/feature_rows.hpp"
 #include "jobs/thread.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/core/texture_cache.hpp"
@@ -338,6 +339,25 @@ TEST(FeatureWindow, AnExtrusionsLimitSidesAndTaper) {
   EXPECT_LT(top("number-field", "depth"), top("number-field", "taper"));
   EXPECT_LT(top("number-field", "taper"), top("number-field", "depth2"));
   EXPECT_LT(top("number-field", "depth2"), top("segment", "2 sides"));
+  // The operation follows the side choice as the two choices stand when nothing else comes between them.
+  const auto gap = [](const pennox::Harness& h) {
+    const pennox::WidgetInfo* side = h.widget("segment", "2 sides");
+    const pennox::WidgetInfo* op = h.widget("segment", "Union");
+    EXPECT_TRUE(side && op);
+    return side && op ? op->rect.y0 - side->rect.y1 : 0.0f;
+  };
+  {
+    pennox::Harness alone{{400.0f, 400.0f}};
+    theme::apply_theme(alone.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+    doc::Extent extent = doc::Extent::TwoSides;
+    doc::BooleanOp op = doc::BooleanOp::Union;
+    alone.frames(2, [&](Ui& root) {
+      Ui column = root.child({0, 0, 300, 400}, pennox::Layout::column());
+      (void)gui::dialogs::extrude_side_choice(column, extent);
+      (void)gui::dialogs::operation_choice(column, op);
+    });
+    EXPECT_NEAR(gap(w.h), gap(alone), 0.5f);
+  }
 
   // Up to: XY until another target is picked, with the end offset and its hint.
   w.click("segment", "To");
