@@ -589,6 +589,53 @@ TEST_F(BrowserWindowTest, ASolidsEyeHidesItsBodyInTheView) {
   EXPECT_EQ(close(), 0);
 }
 
+// A feature chosen in the tree lights its faces in the view, and only its own: the other box keeps its
+// colour.
+TEST_F(BrowserWindowTest, AFeatureChosenInTheTreeLightsItsFaces) {
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 10}, {"depth", 10}, {"height", 10}}));
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 10}, {"depth", 10}, {"height", 10}, {"position", {30, 0, 0}}}));
+  const Json features = (*call("list_features", Json::object()))["features"];
+  ASSERT_EQ(features.size(), 2u);
+  const int second = features[1]["id"].get<int>();
+  ASSERT_TRUE(call("set_view", {{"view", "iso"}}));
+  close_feature_window();
+  const auto view = settled_widget("view", "part-view");
+  ASSERT_TRUE(view);
+  // Inside each box whether it stands on its corner or its centre.
+  const auto one = project_in(*view, {2.5f, 2.5f, 2.5f});
+  const auto two = project_in(*view, {32.5f, 2.5f, 2.5f});
+  // The colour at a point once it has stood still for a few frames.
+  const auto steady = [&](std::array<float, 2> at) {
+    Rgb last{1, 2, 3};
+    for (Patience waiting; waiting.more();) {
+      std::this_thread::sleep_for(150ms);
+      const auto p = picture();
+      if (!p) continue;
+      const Rgb now = p->at(int(at[0]), int(at[1]));
+      if (now == last) return now;
+      last = now;
+    }
+    return last;
+  };
+  const Rgb first_before = steady(one), second_before = steady(two);
+  const auto row = settled_widget("tree-row", "p0/f" + std::to_string(second));
+  ASSERT_TRUE(row);
+  click(*row);
+  ASSERT_TRUE(wait_until([&] {
+    const Json chosen = (*call("get_ui_state", Json::object()))["selected_feature"];
+    return chosen.is_object() && chosen["id"] == second;
+  }));
+  Rgb lit = second_before;
+  for (Patience waiting; waiting.more() && lit == second_before;) {
+    if (auto p = picture()) lit = p->at(int(two[0]), int(two[1]));
+    if (lit == second_before) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_NE(lit, second_before) << "the chosen box is lit";
+  EXPECT_EQ(steady(one), first_before) << "the other box is not";
+  EXPECT_EQ(close(), 0);
+}
+
 // Rows ignore drags: a feature row dragged onto the next one neither moves nor selects anything.
 TEST_F(BrowserWindowTest, AFeatureRowDraggedOntoAnotherChangesNothing) {
   start();

@@ -479,11 +479,14 @@ void paint_view(const AppState& app, const PaintTarget& target, const doc::Drawi
                                               region.min, region.max});
       }
     }
-  // A view not projected yet: a 30 × 20 mm outline in the label colour, on screen only, then its markers.
-  if (!projection && !target.plain)
+  // A view not projected yet: a 30 × 20 mm outline in the label colour, its corners rounded, on screen
+  // only, then its markers.
+  if (!projection && !target.plain) {
     out.line({{map->at[0] - 15, map->at[1] - 10}, {map->at[0] + 15, map->at[1] - 10}, {map->at[0] + 15, map->at[1] + 10},
               {map->at[0] - 15, map->at[1] + 10}},
              Stroke::Hair, Ink::Label, false, true);
+    std::get<shape::Line>(out.items.back()).corner_px = 2.0;
+  }
   if (projection) {
     if (!target.lines_apart) paint_view_lines(view, *map, *projection, ink, out);
     paint_view_marks(view, *map, *projection, ink, out);

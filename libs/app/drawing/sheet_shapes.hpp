@@ -44,6 +44,7 @@ struct Line {
   bool closed = false;
   bool chain = false;  // a centre line: long dashes and dots, each segment on its own (`dash_dot_pieces`)
   Dash dash = Dash::Short;  // when dashed
+  double corner_px = 0.0;   // a closed plain line's corners rounded by this many screen pixels
   bool operator==(const Line&) const = default;
 };
 struct Fill {

@@ -419,7 +419,8 @@ TEST(DrawingPainters, BreakBandsMoveAndCutTheView) {
 }
 
 // A view's name hangs with its top 6 mm under its projection's box; a view not projected yet shows a
-// 30 × 20 mm outline in the label colour on screen (not in the export) and no name.
+// 30 × 20 mm outline in the label colour, unfilled, its corners rounded by 2 pixels, on screen (not in the
+// export) and no name.
 TEST(DrawingPainters, ViewNameUnderTheBoxAndTheUnprojectedOutline) {
   ViewProjection square;
   square.lines = {{{{-15, -10}, {15, -10}, {15, 10}, {-15, 10}, {-15, -10}}, true, 0, std::nullopt}};
@@ -448,8 +449,12 @@ TEST(DrawingPainters, ViewNameUnderTheBoxAndTheUnprojectedOutline) {
     bool outline = false, name = false;
     for (const SheetShape& item : shapes.items) {
       if (const auto* l = std::get_if<shape::Line>(&item))
-        outline = outline || (l->closed && l->ink == Ink::Label && l->stroke == Stroke::Hair && l->points.size() == 4 &&
-                              l->points[0] == Vec2{185, 140} && l->points[2] == Vec2{215, 160});
+        outline = outline || (l->closed && !l->dashed && l->ink == Ink::Label && l->stroke == Stroke::Hair &&
+                              l->corner_px == 2.0 && l->points.size() == 4 && l->points[0] == Vec2{185, 140} &&
+                              l->points[2] == Vec2{215, 160});
+      if (const auto* f = std::get_if<shape::Fill>(&item)) {
+        EXPECT_FALSE((f->points.size() == 4 && f->points[0] == Vec2{185, 140})) << "the placeholder is not filled";
+      }
       if (const auto* t = std::get_if<shape::Text>(&item)) name = name || t->text == "Main";
     }
     EXPECT_EQ(outline, !plain) << plain;

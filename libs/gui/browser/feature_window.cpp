@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "app/assembly/in_place.hpp"
+#include "app/base/feature_icon.hpp"
 #include "app/browser/browser_action.hpp"
 #include "app/browser/import_items.hpp"
 #include "app/browser/window_move.hpp"
@@ -381,7 +383,6 @@ void extrude_section(Section& s, doc::ExtrudeFeature& x) {
     app::choose_extrude_side(x, extent);
     s.f.outcome = RowOutcome::Edited;
   }
-  s.space(4.0f);
   s.edited(dlg::operation_choice(s.ui, x.op));
 }
 
@@ -471,20 +472,36 @@ void feature_property_rows(app::AppState& app, Ui& ui, PropertyFrame& f) {
 
 FeatureAction feature_action_bar(Ui& ui, bool suppressed) {
   FeatureAction action = FeatureAction::None;
-  Ui row = bounded_row(ui, 28.0f);
-  const auto button = [&](std::string_view id, std::string_view icon, std::string_view text, FeatureAction a) {
-    const pennox::Response r = widgets::icon_button(row, icon, false);
-    widgets::register_widget(row, "button", id, r);
-    kit::tooltip(row, r, text);
-    if (r.clicked) action = a;
-    row.add_space(4.0f);
+  struct Button {
+    std::string_view id, icon, text;
+    FeatureAction action;
   };
-  button("feature-suppress", "eye-off", suppressed ? tr("Reactiver", "Resume") : tr("Suspendre", "Suppress"),
-         FeatureAction::Suppress);
-  button("feature-up", "chevron-left", tr("Monter", "Move up"), FeatureAction::Up);
-  button("feature-down", "chevron-right", tr("Descendre", "Move down"), FeatureAction::Down);
-  button("feature-delete", "trash-2", tr("Supprimer", "Delete"), FeatureAction::Delete);
-  ui.take(row);
+  const Button buttons[] = {
+      {"feature-suppress", "eye-off", suppressed ? tr("Reactiver", "Resume") : tr("Suspendre", "Suppress"),
+       FeatureAction::Suppress},
+      {"feature-up", "chevron-left", tr("Monter", "Move up"), FeatureAction::Up},
+      {"feature-down", "chevron-right", tr("Descendre", "Move down"), FeatureAction::Down},
+      {"feature-delete", "trash-2", tr("Supprimer", "Delete"), FeatureAction::Delete},
+  };
+  // A button that would reach past the window's side starts the next row.
+  const pennox::Style& style = ui.style();
+  const pennox::FontId font = style.font("Button");
+  const auto width = [&](const Button& b) {
+    return 13.0f + 4.0f + ui.text_size(font, b.text).x + 2.0f * style.spacing.button_padding.x;
+  };
+  std::optional<Ui> row;
+  for (const Button& b : buttons) {
+    if (row && row->cursor().x + width(b) > row->max_rect().x1 + 0.5f) {
+      ui.take(*row);
+      row.reset();
+    }
+    if (!row) row.emplace(bounded_row(ui, 28.0f));
+    const pennox::Response r = widgets::icon_text_button_alt(*row, b.icon, b.text);
+    widgets::register_widget(*row, "button", b.id, r);
+    if (r.clicked) action = b.action;
+    row->add_space(4.0f);
+  }
+  if (row) ui.take(*row);
   return action;
 }
 
@@ -539,7 +556,7 @@ void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect
     ui.paint(pennox::Shape::stroked(ui.max_rect(), p.border(), 1.0f, 6.0f));
     Ui body = ui.child(ui.available_rect().shrink(10.0f, 8.0f, 10.0f, 0.0f), pennox::Layout::column());
     pennox::Rect handle;
-    answer = kit::panel_title(body, f.copy.name, {}, &handle);
+    answer = kit::panel_title(body, f.copy.name, {}, &handle, app::feature_icon(f.copy.kind));
     // The title row moves the window; the buttons on it came first and keep their clicks.
     const pennox::Vec2 origin = ui.max_rect().min();
     const pennox::AreaDrag drag =

@@ -1,7 +1,5 @@
 #include "gui/browser/parameters_tab.hpp"
 
-#include <imgui.h>
-
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,6 +14,7 @@
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/theme.hpp"
 #include "pennox/widgets/buttons.hpp"
+#include "pennox/widgets/callouts.hpp"
 #include "pennox/widgets/choice.hpp"
 #include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/labels.hpp"
@@ -27,26 +26,6 @@ namespace {
 
 using pennox::Rect;
 using pennox::Ui;
-
-// The toolkit takes a wrap position in the window's own coordinates, scrolled with it; `x` is on the screen.
-float wrap_at(float x) { return x - ImGui::GetWindowPos().x + ImGui::GetScrollX(); }
-
-// A text in a frame tinted by its kind, wrapped to the width.
-void callout(Ui& ui, std::string_view text, widgets::StatusKind kind) {
-  const pennox::Color colour = widgets::status_colour(kind);
-  const float width = ui.available_size().x;
-  const ImVec2 size = ImGui::CalcTextSize(text.data(), text.data() + text.size(), false, width - 16.0f);
-  const Rect r = ui.allocate({width, size.y + 12.0f});
-  ui.paint(pennox::Shape::filled(r, colour.scaled(0.12f), 4.0f));
-  ui.paint(pennox::Shape::stroked(r, colour, 1.0f, 4.0f));
-  ImGui::SetCursorScreenPos({r.x0 + 8.0f, r.y0 + 6.0f});
-  ImGui::PushTextWrapPos(wrap_at(r.x1 - 8.0f));
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopTextWrapPos();
-  pennox::Response response;
-  response.rect = r;
-  widgets::register_widget(ui, "callout", text, response);
-}
 
 // A label wrapped to the width, in 11-point muted text.
 void wrapped_label(Ui& ui, std::string_view text) {
@@ -71,7 +50,7 @@ void parameters_panel(app::AppState& app, Ui& ui, doc::Scope scope) {
   std::vector<std::string> candidates;
   std::optional<std::size_t> removal;
   const std::string word = scope_word(scope);
-  if (list.empty()) callout(ui, i18n::ui("Aucun parametre.", "No parameter."), widgets::StatusKind::Info);
+  if (list.empty()) (void)widgets::show_callout(ui, widgets::StatusKind::Info, i18n::ui("Aucun parametre.", "No parameter."));
   const auto units = app::unit_texts();
   for (std::size_t i = 0; i < list.size(); ++i) {
     doc::Parameter& parameter = list[i];
@@ -138,7 +117,8 @@ void parameters_tab(app::AppState& app, Ui& ui) {
     ui.add_space(14.0f);
     widgets::section_heading(ui, i18n::ui("Erreurs", "Errors"));
     ui.add_space(4.0f);
-    for (const std::string& message : app.binding_messages) callout(ui, message, widgets::StatusKind::Critical);
+    for (const std::string& message : app.binding_messages)
+      (void)widgets::show_callout(ui, widgets::StatusKind::Critical, message);
   }
   ui.add_space(14.0f);
   wrapped_label(ui, app::parameters_help_text());

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <memory>
+#include <span>
 
 #include "app/dialogs/param_rules.hpp"
 #include "app/dialogs/reference_labels.hpp"
@@ -83,30 +85,29 @@ const void* waiting_input(const doc::FeatureKind& kind) {
   return nullptr;
 }
 
-// A drop-down of sizes, `width` wide, showing `current` closed when no size is chosen; the chosen size.
+// A drop-down of sizes showing `current` closed, its series headings muted and never chosen; a current
+// size that is no entry is only the closed text. The chosen size.
 std::optional<app::SizeItem> size_drop_down(Ui& u, std::string_view id, const std::vector<app::SizeItem>& items,
                                             const std::string& current) {
   std::vector<std::string> texts;
+  const std::unique_ptr<bool[]> checked(new bool[items.size() + 1]());
+  const std::unique_ptr<bool[]> headings(new bool[items.size() + 1]());
   std::size_t index = items.size();
   for (std::size_t i = 0; i < items.size(); ++i) {
-    texts.push_back(items[i].heading ? "\u2014 " + items[i].text + " \u2014" : items[i].text);
-    if (items[i].selected && index == items.size()) index = i;
-  }
-  std::size_t offset = 0;
-  if (index == items.size()) {
-    texts.insert(texts.begin(), current);
-    offset = 1;
-    index = 0;
+    texts.push_back(items[i].text);
+    checked[i] = items[i].selected && !items[i].heading;
+    headings[i] = items[i].heading;
+    if (checked[i] && index == items.size()) index = i;
   }
   const pennox::Rect a = u.available_rect();
   Ui row = u.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + 26.0f)}, pennox::Layout::row());
   std::size_t chosen = index;
-  const bool picked = widgets::drop_down(row, id, chosen, texts, 320.0f);
+  const bool picked = widgets::drop_down(row, id, chosen, texts, 320.0f, current,
+                                         std::span<const bool>(checked.get(), items.size()),
+                                         std::span<const bool>(headings.get(), items.size()));
   u.take(row);
-  if (!picked || chosen < offset || chosen == index) return std::nullopt;
-  const app::SizeItem& item = items[chosen - offset];
-  if (item.heading) return std::nullopt;
-  return item;
+  if (!picked || chosen >= items.size() || items[chosen].heading) return std::nullopt;
+  return items[chosen];
 }
 
 std::string decimals(double value, int n) { return i18n::format_number(value, n); }

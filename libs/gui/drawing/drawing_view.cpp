@@ -96,6 +96,30 @@ struct ScreenShapes {
   }
 };
 
+// A closed outline with each corner cut back by up to `radius` pixels along both its sides and joined by
+// a quarter-circle-like curve of a few points; sides shorter than twice the radius take what they have.
+std::vector<ImVec2> rounded_corners(const std::vector<ImVec2>& corners, float radius) {
+  const std::size_t n = corners.size();
+  if (n < 3) return corners;
+  std::vector<ImVec2> out;
+  out.reserve(n * 5);
+  const auto toward = [](ImVec2 from, ImVec2 to, float r) {
+    const float dx = to.x - from.x, dy = to.y - from.y, len = std::sqrt(dx * dx + dy * dy);
+    const float t = len > 0.0f ? std::min(r, 0.5f * len) / len : 0.0f;
+    return ImVec2{from.x + dx * t, from.y + dy * t};
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    const ImVec2 c = corners[i], before = corners[(i + n - 1) % n], after = corners[(i + 1) % n];
+    const ImVec2 a = toward(c, before, radius), b = toward(c, after, radius);
+    // A quadratic curve from a to b about the corner.
+    for (int k = 0; k <= 4; ++k) {
+      const float t = static_cast<float>(k) / 4.0f, u = 1.0f - t;
+      out.push_back({u * u * a.x + 2.0f * u * t * c.x + t * t * b.x, u * u * a.y + 2.0f * u * t * c.y + t * t * b.y});
+    }
+  }
+  return out;
+}
+
 // The textures of the shaded views' pictures, one per view key, uploaded once per picture. None without
 // a graphics context (the toolkit's texture cache is installed with it).
 std::uintptr_t picture_texture(const app::shape::Image& piece) {
@@ -219,6 +243,7 @@ struct Painter {
           const auto pattern = app::dash_pattern_px(line->dash, zoom);
           dashed(out, screen, col, width(line->stroke), static_cast<float>(pattern[0]), static_cast<float>(pattern[1]), room);
         } else if (screen.size() >= 2) {
+          if (line->closed && line->corner_px > 0.0) screen = rounded_corners(screen, static_cast<float>(line->corner_px));
           out.add(ScreenShapes::Kind::Polyline, col, width(line->stroke), screen.data(), screen.size(), line->closed);
         }
       } else if (const auto* head = std::get_if<app::shape::Arrow>(&item)) {

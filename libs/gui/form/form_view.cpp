@@ -16,6 +16,7 @@
 #include "gui/form/form_tool_window.hpp"
 #include "gui/kit/viewport.hpp"
 #include "pennox/core/touch.hpp"
+#include "pennox/i18n/number.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/palette.hpp"
 #include "pennox/widgets/draw.hpp"
@@ -179,7 +180,7 @@ void draw_tool_guides(const Painter& g) {
       g.polygon(head, c);
     }
     const pennox::FontId font = widgets::font(g.ui, theme::PROPORTIONAL, 13.0f);
-    const std::string value = fmt::format("{:.2f}", s.tool.extrude_distance);
+    const std::string value = i18n::format_number(s.tool.extrude_distance, 2);
     const Vec2 size = g.ui.text_size(font, value);
     pennox::Shape text;
     text.kind = pennox::ShapeKind::Text;

@@ -636,9 +636,18 @@ void show_part_view(app::AppState& app, Ui& view) {
   if (selection_hidden) {
     app.viewport.selection = {};
     highlight_before = std::exchange(app.viewport.highlighted_faces, {});
+  } else if (!app.viewport.face_highlight.empty()) {
+    // The faces of the feature or body chosen in the tree are lit over the view's own highlight while
+    // it is drawn.
+    highlight_before = app.viewport.highlighted_faces;
+    for (const std::uint32_t f : app.viewport.face_highlight)
+      if (std::ranges::find(app.viewport.highlighted_faces, f) == app.viewport.highlighted_faces.end())
+        app.viewport.highlighted_faces.push_back(f);
   }
+  const bool lit = !selection_hidden && !app.viewport.face_highlight.empty();
   const auto shown = kit::show_viewport(app.viewport, view, pennox::hash_id<"vextrel-view-3d">(view.id()),
                                         {.multi_select = app::touch_multi_select()});
+  if (lit) app.viewport.highlighted_faces = std::move(highlight_before);
   if (selection_hidden) {
     app.viewport.selection = picked_before;
     app.viewport.highlighted_faces = std::move(highlight_before);

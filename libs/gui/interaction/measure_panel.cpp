@@ -17,6 +17,7 @@
 #include "pennox/theme/theme.hpp"
 #include "pennox/widgets/buttons.hpp"
 #include "pennox/widgets/choice.hpp"
+#include "pennox/widgets/callouts.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/labels.hpp"
@@ -32,42 +33,8 @@ constexpr float kInner = kMeasurePanelWidth - 20.0f;
 
 const theme::Palette& pal() { return theme::active_palette(); }
 
-// A hint in a soft box, wrapped by words to the panel's width.
-void callout(Ui& ui, std::string_view text) {
-  const pennox::FontId font = widgets::font(ui, theme::PROPORTIONAL, 11.0f);
-  std::vector<std::string> lines;
-  std::string line;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find(' ', at);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string word(text.substr(at, end - at));
-    const std::string joined = line.empty() ? word : line + " " + word;
-    if (!line.empty() && ui.text_size(font, joined).x > kInner - 12.0f) {
-      lines.push_back(line);
-      line = word;
-    } else {
-      line = joined;
-    }
-    at = end + 1;
-  }
-  if (!line.empty()) lines.push_back(line);
-  // The fill is known only once the lines are laid out; painted after them it would cover them.
-  Ui::Behind behind(ui);
-  Ui box = ui.child(pennox::Layout::column());
-  box.add_space(4.0f);
-  for (const std::string& l : lines) {
-    Ui row = box.child(pennox::Layout::row(pennox::Align::Min));
-    row.add_space(6.0f);
-    (void)row.label(l, font, pal().text_secondary());
-    box.take(row);
-  }
-  box.add_space(4.0f);
-  const Rect r = box.min_rect();
-  behind.paint(pennox::Shape::filled({r.x0, r.y0, r.x0 + kInner, r.y1}, pal().accent_soft(), 4.0f));
-  behind.close();
-  ui.take(box);
-}
+// The framework's information callout.
+void info(Ui& ui, std::string_view text) { (void)widgets::show_callout(ui, widgets::StatusKind::Info, text); }
 
 // "label   value" on one line, the value in the mono font.
 pennox::Response value_row(Ui& ui, std::string_view label, std::string_view value) {
@@ -91,7 +58,7 @@ void measure_panel(Ui& ui, app::MeasurePanelState& s) {
   // Either button of the title row ends the tool: it measures as it goes, nothing waits to be kept.
   if (kit::panel_title(ui, i18n::ui("Mesurer", "Measure"), {"measure-tool-close", "measure-tool-confirm"}) != 2)
     s.close = true;
-  callout(ui, i18n::ui("Cliquez deux elements (face, arete, sommet, point) ; un troisieme clic recommence, un element "
+  info(ui, i18n::ui("Cliquez deux elements (face, arete, sommet, point) ; un troisieme clic recommence, un element "
                        "choisi a nouveau est retire.",
                        "Click two items (face, edge, vertex, point); a third click starts over, an item clicked again "
                        "is removed."));
@@ -144,9 +111,9 @@ void measure_panel(Ui& ui, app::MeasurePanelState& s) {
       widgets::register_widget(row, "measure-row", label + ": " + value, value_row(row, label, value));
       ui.take(row);
     }
-    if (!s.keys.empty()) callout(ui, i18n::ui("Cochez une cote pour l'epingler dans la vue.", "Tick a dimension to pin it in the view."));
+    if (!s.keys.empty()) info(ui, i18n::ui("Cochez une cote pour l'epingler dans la vue.", "Tick a dimension to pin it in the view."));
   }
-  if (s.note) callout(ui, *s.note);
+  if (s.note) info(ui, *s.note);
   if (!s.views.empty()) {
     widgets::section_heading(ui, i18n::ui("Mesures epinglees", "Pinned measures"));
     for (std::size_t i = 0; i < s.views.size(); ++i) {

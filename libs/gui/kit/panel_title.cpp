@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gui/kit/paint_icon.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
@@ -11,10 +12,13 @@
 
 namespace vx::kit {
 
-std::uint8_t panel_title(pennox::Ui& ui, std::string_view title, const TitleButtonNames& names, pennox::Rect* handle) {
+std::uint8_t panel_title(pennox::Ui& ui, std::string_view title, const TitleButtonNames& names, pennox::Rect* handle,
+                         std::string_view icon) {
   const theme::Palette& p = theme::active_palette();
   const pennox::Rect a = ui.available_rect();
   pennox::Ui row = ui.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + 28.0f)}, pennox::Layout::row());
+  // The application's own icons as the framework's: a feature kind's picture may be either.
+  if (!icon.empty()) (void)paint_icon(row, row.allocate({16.0f, 16.0f}), icon, {}, p.accent(), p.accent());
   (void)row.label(title, widgets::font(row, theme::GEIST_SEMIBOLD, 14.0f), p.text());
   pennox::Ui buttons = row.child(row.available_rect(), pennox::Layout::rtl());
   // Laid out right to left: the discard button is the rightmost.

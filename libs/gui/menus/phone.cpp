@@ -78,7 +78,8 @@ pennox::PanelOptions bar(std::string_view name, pennox::Edge edge, float size, p
   o.edge = edge;
   o.default_size = o.min_size = o.max_size = size;
   o.margin = margin;
-  o.fill = theme::active_palette().window();
+  o.fill = theme::active_palette().panel();
+  o.border = theme::active_palette().border();
   return o;
 }
 
@@ -394,7 +395,7 @@ bool tools_page(app::AppState& app, Ui& ui) {
   std::optional<std::string> pin;
   std::optional<app::AppCommand> run;
   widgets::scroll_area(ui, "phone-tools-scroll", ui.available_size().y, [&](Ui& body) {
-    body.set_spacing({8.0f, 8.0f});
+    body.set_spacing({8.0f, 4.0f});
     const float cell = std::floor((body.available_size().x - 24.0f) / kColumns);
     workspace_cards(app, body, kColumns, cell, chosen);
     if (!entries) return;

@@ -381,6 +381,7 @@ void tool_sheet(app::AppState& app, pennox::Context& ctx) {
     widgets::TextFieldOptions options;
     options.hint = i18n::ui("Rechercher un outil", "Search a tool");
     options.focus_request = &menus.focus_tool_search;
+    options.font_size = 15.0f;
     const widgets::FieldResponse field = widgets::text_field(right, "tablet-search", menus.tool_search, 300.0f, options);
     if (field.entered) entered = true;
     header.take(right);
@@ -710,7 +711,8 @@ void tablet_panels(app::AppState& app, Ui& root, bool portrait) {
     strip.edge = pennox::Edge::Top;
     strip.default_size = strip.min_size = strip.max_size = 52.0f;
     strip.margin = {10.0f, 10.0f, 4.0f, 4.0f};
-    strip.fill = theme::active_palette().window();
+    strip.fill = theme::active_palette().panel();
+    strip.border = theme::active_palette().border();
     pennox::show_panel(root, strip, [&](Ui& panel) {
       Ui row = panel.child(panel.available_rect(), pennox::Layout::row());
       // The pills of a narrow window scroll sideways, by the wheel or a finger's swipe.

@@ -100,13 +100,16 @@ bool texture_block(AppState& app, Ui& ui, doc::Appearance& copy) {
 void header_row(Ui& ui, const doc::Appearance& copy, std::string_view title, bool with_name) {
   Ui row = row_in(ui, 36.0f);
   (void)appearance_swatch(row, copy, 34.0f, false);
-  Ui text = row.child(pennox::Layout::column());
-  widgets::register_widget(text, "label", title, text.label(title, text.style().font("Body"), pal().text()));
-  const std::string sub = with_name ? fmt::format("{} \u00b7 {}", copy.name, app::finish_name(copy.finish))
-                                    : std::string(app::finish_name(copy.finish));
-  widgets::register_widget(text, "label", sub,
-                           text.label(sub, widgets::font(text, theme::PROPORTIONAL, 11.0f), pal().text_secondary()));
-  row.take(text);
+  if (with_name) {
+    body_appearance_text(row, title, copy.name, copy.finish);
+  } else {
+    Ui text = row.child(pennox::Layout::column());
+    widgets::register_widget(text, "label", title, text.label(title, text.style().font("Body"), pal().text()));
+    const std::string_view sub = app::finish_name(copy.finish);
+    widgets::register_widget(text, "label", sub,
+                             text.label(sub, widgets::font(text, theme::PROPORTIONAL, 11.0f), pal().text_secondary()));
+    row.take(text);
+  }
   ui.take(row);
 }
 
@@ -185,10 +188,19 @@ void appearance_section(AppState& app, Ui& ui) {
   if (parts.size() > 1) {
     for (const std::size_t p : parts) {
       const doc::Appearance a = raytrace::part_appearance(app.document->parts[p]);
-      Ui row = row_in(ui, 26.0f);
+      Ui row = row_in(ui, 34.0f);
       const bool edited = p == *part;
       const pennox::Response s = appearance_swatch(row, a, 22.0f, edited);
-      const pennox::Response l = selectable(row, fmt::format("{}{}{}", app.document->parts[p].name, kDot, a.name), edited);
+      // The rest of the row chooses the part: its name over the finish and the appearance it uses.
+      const std::string& name = app.document->parts[p].name;
+      const pennox::Rect rest = row.available_rect();
+      const pennox::Response l = row.interact(rest, pennox::hash_id(pennox::hash_id<"render-part">(row.id()), p),
+                                              pennox::Sense::Click);
+      if (edited) row.paint(pennox::Shape::filled(rest, pal().accent_soft(), 3.0f));
+      else if (l.hovered) row.paint(pennox::Shape::filled(rest, pal().hover_fill(), 3.0f));
+      row.add_space(4.0f);
+      body_appearance_text(row, name, a.name, a.finish);
+      widgets::register_widget(row, "selectable", name, l, edited);
       if (s.clicked || l.clicked) app.render_panel->appearance_part = p;
       ui.take(row);
     }

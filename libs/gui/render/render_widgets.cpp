@@ -62,6 +62,17 @@ void appearance_list_text(Ui& ui, std::string_view name, doc::Finish finish) {
   ui.take(column);
 }
 
+void body_appearance_text(Ui& ui, std::string_view item, std::string_view appearance, doc::Finish finish) {
+  const theme::Palette& p = theme::active_palette();
+  Ui column = ui.child(pennox::Layout::column());
+  column.set_spacing({column.spacing().x, 0.0f});
+  widgets::register_widget(column, "label", item, column.label(item, column.style().font("Body"), p.text()));
+  const std::string uses = fmt::format("{} \u00b7 {}", app::finish_name(finish), appearance);
+  widgets::register_widget(column, "label", uses,
+                           column.label(uses, widgets::font(column, theme::PROPORTIONAL, 11.0f), p.text_muted()));
+  ui.take(column);
+}
+
 bool override_remove_button(Ui& ui, std::string_view key) {
   const pennox::Response x = widgets::icon_button(ui, "x", false);
   widgets::register_widget(ui, "override-remove", key, x);

@@ -38,6 +38,9 @@ bool render_size_row(pennox::Ui& ui, std::uint32_t& width, std::uint32_t& height
 // The text column of an own-appearance row: the name in the text colour over the finish's name at 11
 // points in the muted colour.
 void appearance_list_text(pennox::Ui& ui, std::string_view name, doc::Finish finish);
+// The text column of a row that shows which appearance an item uses: the item's name in the text colour
+// over "<finish> · <appearance>" at 11 points in the muted colour, each registered as a "label".
+void body_appearance_text(pennox::Ui& ui, std::string_view item, std::string_view appearance, doc::Finish finish);
 // The "x" that takes an override away, saying "Retirer" / "Remove" under the pointer; registered as
 // "override-remove" under `key`. True when clicked.
 bool override_remove_button(pennox::Ui& ui, std::string_view key);

@@ -62,15 +62,20 @@ const std::string* expression_of(const app::SketchEditor& e, std::size_t i) {
 
 // A row's remove button, the 20 x 20 of its icon: with Ref. hugging its word, a dimension driven by an
 // expression (its field wider than a value's) keeps its items in its title at the inspector's width.
-pennox::Response remove_button(Ui& right) {
-  widgets::ButtonOptions trash;
-  trash.icon = "trash-2";
-  trash.icon_size = 13.0f;
-  trash.icon_tint = theme::active_palette().text_muted();
-  trash.frame = false;
-  trash.min_size = {20.0f, 20.0f};
-  trash.padding_x = 3.5f;
-  return widgets::button(right, trash);
+// A 20-point cell holding a 13-point muted icon; while hovered, a rounded hover fill, the pointing hand
+// and the hover text.
+pennox::Response inspector_icon_button(Ui& ui, std::string_view icon, std::string_view tip) {
+  const theme::Palette& p = theme::active_palette();
+  const pennox::Rect cell = ui.allocate({20.0f, 20.0f});
+  const pennox::Response r = ui.interact(cell, ui.take_auto_id(), pennox::Sense::Click);
+  if (r.hovered && r.enabled) {
+    ui.paint(pennox::Shape::filled(cell, p.hover_fill(), 4.0f));
+    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  }
+  const pennox::Vec2 c = cell.center();
+  ui.paint(widgets::icon_shape(ui, icon, {c.x - 6.5f, c.y - 6.5f, c.x + 6.5f, c.y + 6.5f}, p.text_muted()));
+  kit::tooltip(ui, r, tip);
+  return r;
 }
 
 // The right-hand controls of a driving row, right to left: remove, then for a dimension Ref., the ƒx
@@ -79,9 +84,8 @@ void constraint_row_controls(const app::SketchEditor& e, Ui& right, std::size_t 
                              std::vector<std::string>& candidates) {
   const theme::Palette& p = theme::active_palette();
   const auto& c = e.sketch.constraints[i];
-  const pennox::Response remove = remove_button(right);
+  const pennox::Response remove = inspector_icon_button(right, "trash-2", i18n::ui("Retirer", "Remove"));
   widgets::register_widget(right, "button", fmt::format("sketch-remove-{}", i), remove);
-  kit::tooltip(right, remove, i18n::ui("Retirer", "Remove"));
   if (remove.clicked) requests.remove = i;
   if (!vx::sketch::is_dimensional(c)) return;
   widgets::ButtonOptions ref;
@@ -438,9 +442,8 @@ void sketch_constraints_panel(app::SketchEditor& e, Ui& pane) {
     widgets::register_widget(row, "sketch-reference-row", text, label);
     kit::tooltip(row, label, app::constraint_title(e, c));
     Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
-    const pennox::Response remove = remove_button(right);
+    const pennox::Response remove = inspector_icon_button(right, "trash-2", i18n::ui("Retirer", "Remove"));
     widgets::register_widget(right, "button", fmt::format("sketch-remove-reference-{}", j), remove);
-    kit::tooltip(right, remove, i18n::ui("Retirer", "Remove"));
     if (remove.clicked) requests.remove_reference = j;
     const pennox::Response drive = widgets::flat_icon_text_button(right, "", i18n::ui("Piloter", "Drive"));
     widgets::register_widget(right, "button", fmt::format("sketch-make-driving-{}", j), drive);

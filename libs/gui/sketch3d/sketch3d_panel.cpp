@@ -57,13 +57,33 @@ void labelled(Ui& ui, std::string_view caption, const std::function<void(Ui&)>& 
   ui.take(row);
 }
 
-bool button(Ui& ui, std::string_view id, std::string_view icon, std::string_view text, std::string_view tip = {}) {
-  Ui row = line_of(ui);
-  const pennox::Response r = widgets::icon_text_button(row, icon, text);
-  widgets::register_widget(row, "button", id, r);
+// An icon button with its text, registered under `id`; `selected` gives it the chosen fill, as the
+// framework's choices show theirs.
+bool inline_button(Ui& row, std::string_view id, std::string_view icon, std::string_view text, std::string_view tip = {},
+                   bool selected = false) {
+  const pennox::Response r = [&] {
+    if (!selected) return widgets::icon_text_button(row, icon, text);
+    widgets::ButtonOptions chosen;
+    chosen.icon = icon;
+    chosen.icon_size = 14.0f;
+    chosen.text = text;
+    chosen.fill = theme::active_palette().accent_soft();
+    chosen.min_size = {0, 26};
+    chosen.selected = true;
+    return widgets::button(row, chosen);
+  }();
+  widgets::register_widget(row, "button", id, r, selected);
   if (!tip.empty()) kit::tooltip(row, r, tip);
-  ui.take(row);
   return r.clicked;
+}
+
+// The same on a line of its own.
+bool button(Ui& ui, std::string_view id, std::string_view icon, std::string_view text, std::string_view tip = {},
+            bool selected = false) {
+  Ui row = line_of(ui);
+  const bool clicked = inline_button(row, id, icon, text, tip, selected);
+  ui.take(row);
+  return clicked;
 }
 
 std::string_view curve_kind_name(doc::Curve3dKind kind) {
@@ -160,7 +180,8 @@ void work_plane_rows(Sketch3dEditState& s, Ui& ui, Requests& out) {
   }
   if (button(ui, "sketch3d-pick-plane", s.picking_plane ? "x" : "crosshair", i18n::ui("Choisir dans la vue", "Pick in the view"),
              i18n::ui("Clic sur un plan de construction ou une face plane du modele",
-                      "Click a construction plane or a planar face of the model")))
+                      "Click a construction plane or a planar face of the model"),
+             s.picking_plane))
     out.toggle_picking = true;
   labelled(ui, i18n::ui("Decalage", "Offset"), [&](Ui& right) {
     double offset = s.plane_offset;
@@ -253,14 +274,16 @@ void selection_rows(const Sketch3dEditState& s, Ui& ui, Requests& out) {
     if (const auto link = doc::link_of_curve3d(sk, one.index)) {
       const bool intersection = std::holds_alternative<doc::link_op3d::Intersect>(sk.links[*link].op);
       kit::caption_value_row(ui, i18n::ui("Suit", "Follows"), intersection ? "Intersection" : "Projection");
-      if (button(ui, "sketch3d-edit-link", "pencil", i18n::ui("Modifier", "Edit"),
-                 i18n::ui("Rouvre la fenetre (aussi : double-clic sur la courbe)",
-                          "Reopens the window (also: double-click the curve)")))
+      Ui row = line_of(ui);
+      if (inline_button(row, "sketch3d-edit-link", "pencil", i18n::ui("Modifier", "Edit"),
+                        i18n::ui("Rouvre la fenetre (aussi : double-clic sur la courbe)",
+                                 "Reopens the window (also: double-click the curve)")))
         out.edit_link = *link;
-      if (button(ui, "sketch3d-unlink", "unplug", i18n::ui("Detacher", "Detach"),
-                 i18n::ui("La courbe garde sa forme et ne suit plus les elements",
-                          "The curve keeps its shape and no longer follows the elements")))
+      if (inline_button(row, "sketch3d-unlink", "unplug", i18n::ui("Detacher", "Detach"),
+                        i18n::ui("La courbe garde sa forme et ne suit plus les elements",
+                                 "The curve keeps its shape and no longer follows the elements")))
         out.detach = true;
+      ui.take(row);
     }
   }
   if (button(ui, "sketch3d-delete", "trash-2", i18n::ui("Supprimer", "Delete"))) out.remove = true;

@@ -121,12 +121,16 @@ Response show_panel(Ui& parent, const PanelOptions& setup, pennox::FunctionRef<v
     if (grip.held || grip.hovered)
       ImGui::SetMouseCursor(vertical_edge ? ImGuiMouseCursor_ResizeEW : ImGuiMouseCursor_ResizeNS);
   }
-  Shape edge;
-  edge.kind = ShapeKind::Line;
-  edge.rect = {a.x, a.y, b.x, b.y};
-  edge.color = line.color;
-  edge.width = line.width;
-  frame.paint(edge);
+  if (setup.border) {
+    frame.paint(Shape::stroked(rect, *setup.border, 1.0f));
+  } else {
+    Shape edge;
+    edge.kind = ShapeKind::Line;
+    edge.rect = {a.x, a.y, b.x, b.y};
+    edge.color = line.color;
+    edge.width = line.width;
+    frame.paint(edge);
+  }
 
   const Rect content_rect = inner.shrink(setup.margin.left, setup.margin.right, setup.margin.top, setup.margin.bottom);
   if (setup.scroll) {

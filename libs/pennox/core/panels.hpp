@@ -5,6 +5,7 @@
 // per id in imgui.ini, whichever screen shows it.
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 #include "pennox/core/ui.hpp"
@@ -21,6 +22,8 @@ struct PanelOptions {
   bool resizable = false;
   Margin margin{};
   Color fill{};
+  // A 1-point stroke round the whole panel in this colour, in place of the inner edge's line.
+  std::optional<Color> border = std::nullopt;
   bool scroll = false;  // the content in a vertical scroll area filling the panel
 };
 

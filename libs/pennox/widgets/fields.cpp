@@ -247,6 +247,11 @@ bool drop_down(Ui& ui, std::string_view id, std::size_t& index, std::span<const 
 
 bool drop_down(Ui& ui, std::string_view id, std::size_t& index, std::span<const std::string> items, float width,
                std::string_view shown, std::span<const bool> checked) {
+  return drop_down(ui, id, index, items, width, shown, checked, {});
+}
+
+bool drop_down(Ui& ui, std::string_view id, std::size_t& index, std::span<const std::string> items, float width,
+               std::string_view shown, std::span<const bool> checked, std::span<const bool> headings) {
   const pennox::Id key = pennox::hash_id(ui.id(), id);
   const Rect r = ui.allocate({width, kFieldHeight});
   const Response resp = ui.interact(r, key, pennox::Sense::Click);
@@ -266,12 +271,17 @@ bool drop_down(Ui& ui, std::string_view id, std::size_t& index, std::span<const 
   register_widget(ui, "drop-down", id, resp);
   bool chosen = false;
   (void)menu_below(ui, resp, key, width, [&](Ui& menu) {
-    for (std::size_t i = 0; i < items.size(); ++i)
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (i < headings.size() && headings[i]) {
+        menu_heading(menu, items[i]);
+        continue;
+      }
       if (menu_check(menu, "", items[i], checked.empty() ? i == index : i < checked.size() && checked[i]).clicked &&
           i != index) {
         index = i;
         chosen = true;
       }
+    }
   });
   return chosen;
 }

@@ -72,6 +72,9 @@ bool drop_down(Ui& ui, std::string_view id, std::size_t& index, std::span<const 
 // value, or none.
 bool drop_down(Ui& ui, std::string_view id, std::size_t& index, std::span<const std::string> items, float width,
                std::string_view closed, std::span<const bool> checked);
+// As above, the entries where `headings` says so drawn as muted group headings that cannot be chosen.
+bool drop_down(Ui& ui, std::string_view id, std::size_t& index, std::span<const std::string> items, float width,
+               std::string_view closed, std::span<const bool> checked, std::span<const bool> headings);
 
 // The text of a number as the number field shows it: at most `decimals` decimals, no trailing zeros.
 std::string trimmed_number(double value, int decimals);

@@ -174,4 +174,20 @@ void menu_caption(Ui& ui, std::string_view text) {
   ui.add_space(4.0f);
 }
 
+void menu_heading(Ui& ui, std::string_view text) {
+  Frame frame;
+  frame.margin = {6, 6, 3, 3};
+  const Rect outer = frame.show(ui, pennox::Layout::column(), [&](Ui& body) {
+    const Rect avail = body.available_rect();
+    const float h = body.style().spacing.interact_size.y;
+    Ui row = body.child({avail.x0, avail.y0, avail.x1, avail.y0 + h}, pennox::Layout::row());
+    row.label(text, body.style().font("Body"), pal().text_muted());
+    row.expand_min({0.0f, h});
+    body.take(row);
+  });
+  Response r;
+  r.rect = outer;
+  register_widget(ui, "menu_heading", text, r);
+}
+
 }  // namespace vx::widgets

@@ -21,5 +21,7 @@ Response menu_item(Ui& ui, std::string_view icon, std::string_view label,
 Response menu_check(Ui& ui, std::string_view icon, std::string_view label, bool checked);
 Response nav_item(Ui& ui, std::string_view icon, std::string_view label, bool selected);
 void menu_caption(Ui& ui, std::string_view text);
+// A list's group heading: its text as written, muted, standing where a row would, never chosen.
+void menu_heading(Ui& ui, std::string_view text);
 
 }  // namespace vx::widgets

@@ -26,6 +26,7 @@
 #include "gui/browser/parameters_tab.hpp"
 #include "gui/kit/tree_row.hpp"
 #include "pennox/core/harness.hpp"
+#include "pennox/widgets/callouts.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/palette.hpp"
 #include "pennox/theme/theme.hpp"
@@ -570,6 +571,10 @@ TEST(FeatureTree, TheRootRowOffersRenameAloneAndSuppressFromAFeaturesMenuShowsIt
   Tree t;
   right_click(t, t.row("p0"));
   EXPECT_EQ(menu_rows(t), (std::vector<std::string>{"Rename"}));
+  // The rename-only menu is 180 points wide, a feature's at least 200: its rows fill it within its margins.
+  const float margins = 2.0f * t.h.ctx().style().spacing.menu_margin.left;
+  ASSERT_TRUE(t.h.widget("menu_item", "Rename"));
+  EXPECT_NEAR(t.h.widget("menu_item", "Rename")->rect.width() + margins, 180.0f, 0.5f);
   t.click(t.h.widget("menu_item", "Rename"));
   ASSERT_TRUE(t.h.widget("text-field", "tree-rename"));
   EXPECT_EQ(t.app.browser->rename_text, "Plate");
@@ -577,6 +582,8 @@ TEST(FeatureTree, TheRootRowOffersRenameAloneAndSuppressFromAFeaturesMenuShowsIt
   for (int i = 0; i < 3; ++i) t.draw();
 
   right_click(t, t.row("p0/f2"));
+  ASSERT_TRUE(t.h.widget("menu_item", "Suppress"));
+  EXPECT_GE(t.h.widget("menu_item", "Suppress")->rect.width() + margins, 200.0f - 0.5f);
   t.click(t.h.widget("menu_item", "Suppress"));
   EXPECT_TRUE(t.app.document->parts[0].features[1].suppressed);
   bool badge = false;
@@ -619,6 +626,21 @@ TEST(ParametersTab, AddTypeAndChooseAUnitAsTheirOwnStepsAndTheScopesKeepApart) {
   EXPECT_FALSE(t.row("p0/f1"));
   EXPECT_TRUE(t.h.widget("callout", "No parameter."));
   EXPECT_FALSE(t.h.widget("callout", "Errors"));
+  {
+    // The framework's Info callout: its kind's fill, border and text colour, corners of 6.
+    const pennox::WidgetInfo* box = t.h.widget("callout", "No parameter.");
+    ASSERT_TRUE(box);
+    const widgets::KindColours info = widgets::kind_colours(widgets::StatusKind::Info);
+    bool filled = false, outlined = false, text = false;
+    for (const pennox::Shape& s : t.h.shapes(pennox::ShapeKind::Fill, info.fill))
+      filled = filled || (s.rect == box->rect && s.radius == 6.0f);
+    for (const pennox::Shape& s : t.h.shapes(pennox::ShapeKind::Stroke, info.border))
+      outlined = outlined || (s.rect == box->rect && s.radius == 6.0f);
+    for (const pennox::Shape& s : t.h.shapes(pennox::ShapeKind::Text, info.text)) text = text || s.text == "No parameter.";
+    EXPECT_TRUE(filled);
+    EXPECT_TRUE(outlined);
+    EXPECT_TRUE(text);
+  }
 
   t.press(t.h.widget("button", "add/global"));
   ASSERT_EQ(t.app.document->parameters.size(), 1u);

@@ -24,9 +24,12 @@
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
 #include "gui/browser/feature_window.hpp"
+#include "gui/dialogs/feature_rows.hpp"
 #include "jobs/thread.hpp"
 #include "pennox/core/harness.hpp"
+#include "pennox/core/texture_cache.hpp"
 #include "pennox/i18n/text.hpp"
+#include "pennox/theme/palette.hpp"
 #include "pennox/theme/theme.hpp"
 #include "render/camera_ops.hpp"
 #include "render/viewport.hpp"
@@ -130,6 +133,39 @@ TEST(FeatureWindow, HeaderRowsAndANameTypedOverFramesIsOneStep) {
   EXPECT_EQ(w.steps(), 1u);
 }
 
+// The title row starts with the kind's picture at 16 points in the accent colour, then the name; the row
+// keeps its height.
+TEST(FeatureWindow, TheTitleRowShowsTheKindsIconBeforeTheName) {
+  pennox::NumberedUploads uploads;
+  pennox::TextureCache cache{uploads};
+  pennox::install_texture_cache(&cache);
+  {
+    i18n::LanguageScope english(true);
+    Window w(features::testing::plate());
+    w.h.ctx().set_record_shapes(true);
+    w.open(2);
+    const pennox::WidgetInfo* title = w.h.widget("drag-handle", "feature-properties-title");
+    ASSERT_TRUE(title);
+    const std::string& name = w.feature(2).name;
+    const pennox::Shape* text = nullptr;
+    for (const pennox::Shape& s : w.h.ctx().shapes())
+      if (s.kind == pennox::ShapeKind::Text && s.text == name && title->rect.contains(s.rect.center())) text = &s;
+    ASSERT_TRUE(text) << name;
+    int icons = 0;
+    for (const pennox::Shape& s : w.h.shapes(pennox::ShapeKind::Image, theme::active_palette().accent())) {
+      if (!title->rect.contains(s.rect.center())) continue;
+      ++icons;
+      EXPECT_FLOAT_EQ(s.rect.width(), 16.0f);
+      EXPECT_FLOAT_EQ(s.rect.height(), 16.0f);
+      EXPECT_LE(s.rect.x1, text->rect.x0) << "before the name";
+      EXPECT_NEAR(s.rect.center().y, text->rect.center().y, 1.5f);
+    }
+    EXPECT_EQ(icons, 1);
+    EXPECT_LE(title->rect.height(), 28.0f);
+  }
+  pennox::install_texture_cache(nullptr);
+}
+
 TEST(FeatureWindow, ASketchShowsItsPlaneAndOpensFromItsButton) {
   i18n::LanguageScope english(true);
   Window w(features::testing::plate());
@@ -188,13 +224,27 @@ TEST(FeatureWindow, ABoxsSizesAndTheActionBar) {
   EXPECT_EQ(std::get<doc::primitive::Box>(std::get<fk::Primitive>(w.feature(3).kind).value.shape).width, 25);
   EXPECT_EQ(w.steps(), 1u);
 
-  // The move buttons say what they do.
-  for (const auto& [id, text] : {std::pair{"feature-up", "Move up"}, std::pair{"feature-down", "Move down"}}) {
+  // Each action is its icon and its text, both in the secondary text colour, left to right on rows within
+  // the window.
+  const pennox::WidgetInfo* window = w.h.widget("window", "feature-properties");
+  ASSERT_TRUE(window);
+  const pennox::Color secondary = theme::active_palette().text_secondary();
+  float last_x = 0.0f, last_y = 0.0f;
+  for (const auto& [id, text] : {std::pair{"feature-suppress", "Suppress"}, std::pair{"feature-up", "Move up"},
+                                 std::pair{"feature-down", "Move down"}, std::pair{"feature-delete", "Delete"}}) {
     const pennox::WidgetInfo* button = w.h.widget("button", id);
     ASSERT_TRUE(button) << id;
-    w.h.move(button->rect.center());
-    w.frames(3);
-    EXPECT_TRUE(w.h.widget("tooltip", text)) << id;
+    bool label = false, icon = false;
+    for (const pennox::Shape& s : w.h.shapes(pennox::ShapeKind::Text, secondary))
+      label = label || (s.text == text && button->rect.contains(s.rect.center()));
+    for (const pennox::Shape& s : w.h.shapes(pennox::ShapeKind::Image, secondary))
+      icon = icon || button->rect.contains(s.rect.center());
+    EXPECT_TRUE(label) << id;
+    EXPECT_TRUE(icon) << id;
+    EXPECT_LE(button->rect.x1, window->rect.x1) << id;
+    EXPECT_TRUE(button->rect.y0 > last_y + 0.5f || button->rect.x0 >= last_x) << id << ": after the one before";
+    last_x = button->rect.x1;
+    last_y = button->rect.y0;
   }
 
   // Down on the last feature does nothing; Up moves it before the extrusion as one step.
@@ -289,6 +339,25 @@ TEST(FeatureWindow, AnExtrusionsLimitSidesAndTaper) {
   EXPECT_LT(top("number-field", "depth"), top("number-field", "taper"));
   EXPECT_LT(top("number-field", "taper"), top("number-field", "depth2"));
   EXPECT_LT(top("number-field", "depth2"), top("segment", "2 sides"));
+  // The operation follows the side choice as the two choices stand when nothing else comes between them.
+  const auto gap = [](const pennox::Harness& h) {
+    const pennox::WidgetInfo* side = h.widget("segment", "2 sides");
+    const pennox::WidgetInfo* op = h.widget("segment", "Union");
+    EXPECT_TRUE(side && op);
+    return side && op ? op->rect.y0 - side->rect.y1 : 0.0f;
+  };
+  {
+    pennox::Harness alone{{400.0f, 400.0f}};
+    theme::apply_theme(alone.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+    doc::Extent extent = doc::Extent::TwoSides;
+    doc::BooleanOp op = doc::BooleanOp::Union;
+    alone.frames(2, [&](Ui& root) {
+      Ui column = root.child({0, 0, 300, 400}, pennox::Layout::column());
+      (void)gui::dialogs::extrude_side_choice(column, extent);
+      (void)gui::dialogs::operation_choice(column, op);
+    });
+    EXPECT_NEAR(gap(w.h), gap(alone), 0.5f);
+  }
 
   // Up to: XY until another target is picked, with the end offset and its hint.
   w.click("segment", "To");

@@ -3,7 +3,10 @@
 // that come and go with a coil's spiral or a pattern's second direction, a thread read on a real shaft.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/dialogs/feature_window.hpp"
 #include "app/dialogs/loft_picking.hpp"
@@ -11,6 +14,7 @@
 #include "app/selection/selection.hpp"
 #include "app/settings/settings.hpp"
 #include "doc-model/document/journal.hpp"
+#include "doc-model/tables/iso_threads.hpp"
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
 #include "features/topology.hpp"
@@ -369,6 +373,61 @@ TEST(FeatureParams, AThreadReadsItsSizeOnTheShaft) {
   EXPECT_FLOAT_EQ(sizes->rect.width(), 320.0f);
   w.click("button", "feature-selected-face");  // nothing selected: disabled
   EXPECT_TRUE(w.app.journal->done.empty());
+}
+
+// The thread's size list: the series stand as muted headings that are no entries; a size the table does
+// not hold is only the closed text, no entry shown checked for it.
+TEST(FeatureParams, TheThreadSizeListsSeriesAreHeadingsAndAnOddSizeIsOnlyTheClosedText) {
+  i18n::LanguageScope french(false);
+  doc::FaceRef side;
+  {
+    Window probe(features::testing::shaft());
+    const features::BodyTopology* topology = app::topology_of(probe.app);
+    ASSERT_TRUE(topology);
+    for (std::size_t i = 0; i < topology->faces.size(); ++i)
+      if (topology->faces[i].axis) side = *features::face_ref_of(*topology, i);
+  }
+  ASSERT_FALSE(side.name.empty());
+  struct Case {
+    const char* name;
+    double diameter, pitch;
+    const char* checked;  // empty: none
+  };
+  for (const Case& c : {Case{"a fine size", 10.0, 1.25, "M10 x 1.25"}, Case{"an odd size", 10.3, 1.1, ""}}) {
+    SCOPED_TRACE(c.name);
+    doc::Part part = features::testing::shaft();
+    doc::ThreadFeature thread;
+    thread.face = side;
+    thread.diameter = c.diameter;
+    thread.pitch = c.pitch;
+    const doc::FeatureId id = add_feature(part, "Filetage1", fk::Thread{thread});
+    part.features.back().suppressed = true;
+    Window w(std::move(part));
+    w.open(id.value);
+    w.frames(4);
+    const pennox::WidgetInfo* sizes = w.h.widget("drop-down", "thread-size");
+    ASSERT_TRUE(sizes);
+    std::string closed;
+    for (const pennox::Shape& t : w.h.shapes(pennox::ShapeKind::Text))
+      if (sizes->rect.contains(t.rect.center())) closed += t.text;
+    EXPECT_EQ(closed, doc::thread_designation(c.diameter, c.pitch));
+    w.click("drop-down", "thread-size");
+    w.frames(2);
+    std::vector<std::string> headings, entries, ticked;
+    for (const pennox::WidgetInfo& info : w.h.ctx().widgets()) {
+      if (info.role == "menu_heading") headings.push_back(info.label);
+      if (info.role == "menu_check") entries.push_back(info.label);
+      if (info.role == "menu_check" && info.selected) ticked.push_back(info.label);
+    }
+    EXPECT_EQ(headings, (std::vector<std::string>{"ISO gros", "ISO fin", "UNC", "UNF"}));
+    EXPECT_EQ(entries.size(), doc::thread_catalogue().size() + 1) << "the automatic entry and the table's";
+    EXPECT_EQ(std::ranges::count(entries, closed), std::string(c.checked).empty() ? 0 : 1);
+    EXPECT_EQ(ticked, std::string(c.checked).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.checked});
+    bool muted = false;
+    for (const pennox::Shape& t : w.h.shapes(pennox::ShapeKind::Text, theme::active_palette().text_muted()))
+      muted = muted || t.text == "ISO fin";
+    EXPECT_TRUE(muted) << "a heading in the muted text colour";
+  }
 }
 
 TEST(FeatureParams, AKindWithoutRowsDrawsNothing) {

@@ -14,6 +14,7 @@
 #include "app/state/form_state.hpp"
 #include "freeform/tests/fixtures.hpp"
 #include "gui/form/form_tool_window.hpp"
+#include "gui/form/form_view.hpp"
 #include "gui/kit/tests/title_buttons.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
@@ -346,6 +347,38 @@ TEST(FormSidePanel, ASelectionDoesNotMoveTheSelectionFilter) {
   e.panel_frames(2);
   ASSERT_TRUE(vertices_at());
   EXPECT_NEAR(vertices_at()->y, before->y, 0.5f) << "nor when it goes";
+}
+
+// The extrusion's depth beside its handle is written as every number of the window is: a decimal comma in
+// French and a true minus sign for a depth below the sketch.
+TEST(FormOverlay, TheExtrusionDepthReadsAsTheNumberServiceWritesIt) {
+  struct Case {
+    bool english;
+    double depth;
+    const char* shown;
+  };
+  for (const Case& c : {Case{false, 12.5, "12,50"}, Case{false, -5.0, "\u22125,00"}, Case{true, 12.5, "12.50"}}) {
+    SCOPED_TRACE(c.shown);
+    i18n::LanguageScope language(c.english);
+    Editor e;
+    app::ReferenceSketch profile;
+    profile.name = "Sketch1";
+    profile.polylines = {{{{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}}, true}};
+    profile.x_axis = {1, 0, 0};
+    profile.y_axis = {0, 1, 0};
+    profile.normal = {0, 0, 1};
+    profile.feature = doc::FeatureId{4};
+    render::Camera camera;
+    camera.target = {30, 10, 0};
+    camera.distance = 150;
+    app::open_form_edit_state(e.state, freeform::test::cube(0, 10), 3, nullptr, camera, {profile});
+    e.state.viewport_rect = std::array<float, 4>{0, 0, 1280, 800};
+    app::choose_form_tool(e.state, app::FormTool::Extrude);
+    e.state.sketch_slots = {doc::FeatureId{4}, std::nullopt};
+    e.state.tool.extrude_distance = c.depth;
+    e.h.frames(2, [&](Ui& root) { form_overlay(e.state, root, app::ViewRect{0, 0, 1280, 800}); });
+    EXPECT_TRUE(e.shows(c.shown));
+  }
 }
 
 }  // namespace

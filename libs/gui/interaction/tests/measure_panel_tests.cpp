@@ -13,6 +13,7 @@
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
+#include "pennox/widgets/callouts.hpp"
 #include "render/camera_ops.hpp"
 #include "render/projection.hpp"
 
@@ -98,22 +99,39 @@ TEST(MeasurePanel, ItemsResultsPinsAndRemovals) {
   EXPECT_EQ(p.labels("measure-item"), (std::vector<std::string>{"a choisir", "a choisir"}));
 }
 
-// The hint's soft box lies under its lines: painted after them, it hid them.
-TEST(MeasurePanel, TheHintsBoxLiesUnderItsText) {
+// The help, the pin hint and the report's note are the framework's information callouts: the Info kind's
+// fill and border at corners of 6 under their text in the kind's colour (the fill painted first).
+TEST(MeasurePanel, TheHintsAreInformationCallouts) {
   i18n::LanguageScope english(true);
   Panel p;
+  p.state.item_labels = {"Face (plane)", "Face (plane)", "Edge"};
+  p.state.rows = {{"Angle", "180.000 deg"}};
+  p.state.keys = {"Angle"};
+  p.state.note = "Totals of the three items.";
   p.draw();
+  const widgets::KindColours info = widgets::kind_colours(widgets::StatusKind::Info);
   const auto& log = p.h.ctx().shape_log();
-  const auto fill = std::ranges::find_if(log, [](const pennox::Shape& s) {
-    return s.kind == pennox::ShapeKind::Fill && s.color == theme::active_palette().accent_soft();
-  });
-  ASSERT_NE(fill, log.end());
-  const auto text = std::ranges::find_if(log, [&](const pennox::Shape& s) {
-    return s.kind == pennox::ShapeKind::Text && s.rect.y0 >= fill->rect.y0 && s.rect.y1 <= fill->rect.y1 &&
-           s.text.starts_with("Click two items");
-  });
-  ASSERT_NE(text, log.end());
-  EXPECT_LT(fill - log.begin(), text - log.begin());
+  for (const std::string_view start : {"Click two items", "Tick a dimension to pin it in the view.", "Totals of the three items."}) {
+    SCOPED_TRACE(start);
+    const pennox::WidgetInfo* box = nullptr;
+    for (const pennox::WidgetInfo& w : p.h.ctx().widgets())
+      if (w.role == "callout" && w.label.starts_with(start)) box = &w;
+    ASSERT_TRUE(box);
+    const auto fill = std::ranges::find_if(log, [&](const pennox::Shape& s) {
+      return s.kind == pennox::ShapeKind::Fill && s.color == info.fill && s.rect == box->rect && s.radius == 6.0f;
+    });
+    ASSERT_NE(fill, log.end());
+    EXPECT_NE(std::ranges::find_if(log, [&](const pennox::Shape& s) {
+                return s.kind == pennox::ShapeKind::Stroke && s.color == info.border && s.rect == box->rect;
+              }),
+              log.end());
+    const auto text = std::ranges::find_if(log, [&](const pennox::Shape& s) {
+      return s.kind == pennox::ShapeKind::Text && s.color == info.text && box->rect.contains(s.rect.center()) &&
+             start.starts_with(s.text.substr(0, std::min(s.text.size(), start.size())));
+    });
+    ASSERT_NE(text, log.end());
+    EXPECT_LT(fill - log.begin(), text - log.begin());
+  }
 }
 
 TEST(MeasurePanel, PrecisionEntriesFollowTheLanguage) {

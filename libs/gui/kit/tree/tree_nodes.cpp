@@ -63,13 +63,17 @@ void row_menu(pennox::Ui& ui, std::string_view id, const pennox::Response& targe
               const std::function<app::RowMenu()>& make, std::vector<app::BrowserAction>& actions,
               const doc::Part* part) {
   const theme::Palette& p = theme::active_palette();
-  float min_width = 200.0f;
+  // The menu's own minimum is known once its rows are made, inside the menu; the menu is laid out from
+  // the width its rows asked when it was last shown (it measures itself in a hidden pass before it shows).
+  // A menu never shown starts from nothing: a window once drawn wider keeps that width.
+  const pennox::Id width_key = pennox::hash_id(pennox::hash_id<"row-menu-width">(ui.id()), id);
+  const float shown_width = ui.ctx().memory().get<float>(width_key, 0.0f);
+  float min_width = shown_width;
   (void)widgets::context_menu(
       ui, id, target,
       [&](pennox::Ui& list) {
         const app::RowMenu menu = make();
         min_width = menu.min_width;
-        list.expand_min({menu.min_width, 0.0f});
         for (const app::RowMenuEntry& entry : menu.rows) {
           if (const auto* entry_colour = std::get_if<app::ColorEntry>(&entry.choice)) {
             if (part) body_color_row(list, *part, entry_colour->target, actions);
@@ -85,7 +89,8 @@ void row_menu(pennox::Ui& ui, std::string_view id, const pennox::Response& targe
           if (const auto* action = std::get_if<app::BrowserAction>(&entry.choice)) actions.push_back(*action);
         }
       },
-      min_width);
+      shown_width);
+  if (min_width != shown_width) ui.ctx().memory().get<float>(width_key) = min_width;
 }
 
 bool TreeRows::open(const std::string& id, bool by_default) const {

@@ -297,5 +297,62 @@ TEST(CompactHeader, TheDisplayMenuNamesTheModesAndATapChoosesOne) {
   EXPECT_EQ(app.viewport.display_mode, render::DisplayMode::Wireframe);
 }
 
+// Every bar of the phone and the tablet's workspace strip is filled with the palette's panel colour and
+// outlined by a 1 px stroke of its border colour, which the Oscilloscope palette tints apart from the
+// separator.
+TEST(CompactHeader, TheTouchBarsAreFilledAsPanelsAndOutlinedInTheBorderColour) {
+  i18n::LanguageScope english(true);
+  struct Case {
+    const char* bar;
+    bool tablet, landscape;
+  };
+  for (const Case& c : {Case{"phone-top", false, false}, Case{"phone-nav", false, false},
+                        Case{"phone-quick", false, false}, Case{"phone-rail", false, true},
+                        Case{"tablet-workspaces", true, false}}) {
+    SCOPED_TRACE(c.bar);
+    pennox::Harness h{c.tablet ? pennox::Vec2{768.0f, 1024.0f} : c.landscape ? pennox::Vec2{800.0f, 400.0f}
+                                                                              : pennox::Vec2{400.0f, 800.0f}};
+    theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Oscilloscope});
+    h.ctx().set_record_shapes(true);
+    app::AppState app = with_sketch();
+    const theme::Palette& p = theme::active_palette();
+    ASSERT_NE(p.border(), p.separator());
+    h.frames(2, [&](Ui& root) {
+      if (c.tablet) tablet_panels(app, root, true);
+      else phone_panels(app, root, c.landscape);
+    });
+    const pennox::WidgetInfo* bar = h.widget("panel", c.bar);
+    ASSERT_TRUE(bar);
+    bool filled = false, outlined = false;
+    for (const pennox::Shape& s : h.shapes(pennox::ShapeKind::Fill, p.panel())) filled = filled || s.rect == bar->rect;
+    for (const pennox::Shape& s : h.shapes(pennox::ShapeKind::Stroke, p.border()))
+      outlined = outlined || (s.rect == bar->rect && s.width == 1.0f);
+    EXPECT_TRUE(filled);
+    EXPECT_TRUE(outlined);
+  }
+}
+
+// The phone's Tools page: its rows of tiles stand 4 px apart.
+TEST(CompactHeader, ThePhoneToolsRowsStandFourApart) {
+  i18n::LanguageScope english(true);
+  pennox::Harness h{{400.0f, 800.0f}};
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  app::AppState app = with_sketch();
+  app.menus->phone_sheet = app::kToolsSheet;
+  h.frames(3, [&](Ui& root) { phone_overlays(app, root.ctx(), false); });
+  std::vector<float> tops;
+  float height = 0.0f;
+  for (const pennox::WidgetInfo& w : h.ctx().widgets())
+    if (w.role == "workspace-card") {
+      tops.push_back(w.rect.y0);
+      height = w.rect.height();
+    }
+  std::ranges::sort(tops);
+  const auto [first, last] = std::ranges::unique(tops);
+  tops.erase(first, last);
+  ASSERT_GE(tops.size(), 2u) << "two rows of workspaces";
+  EXPECT_NEAR(tops[1] - tops[0], height + 4.0f, 0.5f);
+}
+
 }  // namespace
 }  // namespace vx::gui::menus

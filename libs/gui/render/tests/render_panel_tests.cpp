@@ -232,8 +232,13 @@ TEST_F(Panel, FacesWithoutAPickAskForOne) {
   frames(2);
   EXPECT_TRUE(h.widget("button", "Library..."));
   EXPECT_FALSE(h.widget("button", "Inherited"));
-  // Under the picked face's name, the appearance it inherits and then its finish.
-  EXPECT_TRUE(h.widget("label", "Cast iron \u00b7 Metal"));
+  // Under the picked face's name in the text colour, the finish and then the appearance it inherits, at
+  // 11 points in the muted colour.
+  EXPECT_TRUE(h.widget("label", "Metal \u00b7 Cast iron"));
+  bool muted = false;
+  for (const pennox::Shape& s : h.shapes(pennox::ShapeKind::Text, theme::active_palette().text_muted()))
+    muted = muted || (s.text == "Metal \u00b7 Cast iron" && s.font.size == 11.0f);
+  EXPECT_TRUE(muted);
 }
 
 // A face made red before the model moved keeps its reference's old hint: picked again, the panel reads
@@ -250,7 +255,7 @@ TEST_F(Panel, APickedFaceShowsItsOwnAppearanceStoredBeforeTheModelMoved) {
   app.document->parts[0].appearances = {{doc::appearance_target::Face{*older}, red}};
   app.viewport.selection.picks = {{tessellate::kFacePick, 0}};
   frames(2);
-  EXPECT_TRUE(h.widget("label", "Red \u00b7 Plastic / varnish")) << "the part's cast iron shown";
+  EXPECT_TRUE(h.widget("label", "Plastic / varnish \u00b7 Red")) << "the part's cast iron shown";
   EXPECT_TRUE(h.widget("button", "Inherited")) << "the face's own appearance";
 }
 

@@ -4,6 +4,7 @@
 #include "gui/sketch/sketch_panels.hpp"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include "app/sketch/editor.hpp"
 #include "app/sketch/selection_details.hpp"
@@ -11,6 +12,7 @@
 #include "pennox/i18n/quantity.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
+#include "pennox/theme/palette.hpp"
 #include "pennox/theme/theme.hpp"
 #include "pennox/widgets/containers.hpp"
 #include "pennox/widgets/fields.hpp"
@@ -98,6 +100,31 @@ TEST_F(Panel, TheValueFieldSetsADimensionAndRemoveTakesItOut) {
   EXPECT_EQ(editor.undo.size(), steps + 1);
   // The rectangle lost a dimension: it is free again.
   EXPECT_TRUE(h.widget("sketch-diagnostic", "Under-constrained : 1 degree(s) of freedom"));
+}
+
+// A row's trash button: a 20-point cell with the 13-point icon in the muted colour; hovered, it fills with
+// the hover colour at corners of 4, shows the pointing hand and says what it does.
+TEST_F(Panel, TheRemoveButtonLightsUnderThePointer) {
+  const pennox::WidgetInfo* trash = h.widget("button", "sketch-remove-" + std::to_string(first_dimension()));
+  ASSERT_TRUE(trash);
+  EXPECT_FLOAT_EQ(trash->rect.width(), 20.0f);
+  EXPECT_FLOAT_EQ(trash->rect.height(), 20.0f);
+  const theme::Palette& p = theme::active_palette();
+  const auto lit = [&] {
+    for (const pennox::Shape& s : h.shapes(pennox::ShapeKind::Fill, p.hover_fill()))
+      if (s.rect == trash->rect && s.radius == 4.0f) return true;
+    return false;
+  };
+  bool icon = false;
+  for (const pennox::Shape& s : h.shapes(pennox::ShapeKind::Image, p.text_muted()))
+    icon = icon || (trash->rect.contains(s.rect.center()) && s.rect.width() == 13.0f && s.rect.height() == 13.0f);
+  EXPECT_TRUE(icon);
+  EXPECT_FALSE(lit());
+  h.move(trash->rect.center());
+  frames(3);
+  EXPECT_TRUE(lit());
+  EXPECT_EQ(ImGui::GetMouseCursor(), ImGuiMouseCursor_Hand);
+  EXPECT_TRUE(h.widget("tooltip", "Remove"));
 }
 
 // The selection block names what is picked, and its Delete button deletes it as one step.

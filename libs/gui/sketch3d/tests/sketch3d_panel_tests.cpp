@@ -119,6 +119,14 @@ TEST(Sketch3dPanel, RowsBySelection) {
   p.frames();
   EXPECT_TRUE(p.shows("Follows"));
   EXPECT_TRUE(p.shows("Projection"));
+  {
+    // Edit and Detach stand side by side on one row.
+    const pennox::WidgetInfo* edit = p.h.widget("button", "sketch3d-edit-link");
+    const pennox::WidgetInfo* detach = p.h.widget("button", "sketch3d-unlink");
+    ASSERT_TRUE(edit && detach);
+    EXPECT_NEAR(edit->rect.center().y, detach->rect.center().y, 0.5f);
+    EXPECT_LE(edit->rect.x1, detach->rect.x0);
+  }
   const auto curves = p.state.sketch.curves;
   p.press("button", "sketch3d-unlink");
   EXPECT_TRUE(p.state.sketch.links.empty());
@@ -293,11 +301,24 @@ TEST(Sketch3dPanel, TheWorkPlaneListAndItsPick) {
 
   // Pick in the view on, then off: the tool's hint comes back.
   p.frames(3);
+  const auto chosen_look = [&] {
+    p.frames();  // the panel's answer is applied after the frame that drew it
+    const pennox::WidgetInfo* pick = p.h.widget("button", "sketch3d-pick-plane");
+    if (!pick) return false;
+    for (const pennox::Shape& f : p.h.shapes(pennox::ShapeKind::Fill, theme::active_palette().accent_soft()))
+      if (f.rect == pick->rect) return pick->selected;
+    return false;
+  };
+  EXPECT_FALSE(chosen_look());
   p.press("button", "sketch3d-pick-plane");
   EXPECT_TRUE(p.state.picking_plane);
   EXPECT_EQ(p.state.status, "Click a construction plane or a planar face (Esc: cancel).");
+  // While it picks, the button shows chosen, its icon now the "x" that ends the pick.
+  EXPECT_TRUE(chosen_look());
+  EXPECT_TRUE(p.h.widget("button", "sketch3d-pick-plane"));
   p.press("button", "sketch3d-pick-plane");
   EXPECT_FALSE(p.state.picking_plane);
+  EXPECT_FALSE(chosen_look());
   EXPECT_EQ(p.state.status, "Click successive points; Esc or double-click to finish.");
 
   // The plane's offset drags half a millimetre a point, either way.
