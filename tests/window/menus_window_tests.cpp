@@ -385,6 +385,35 @@ TEST_F(MenusWindowTest, ADrawingsRibbonFillsTheTabletDockAndScrollsSideways) {
   EXPECT_TRUE(wait_widget("text-field", "pennox_file_dialog_name")) << "the PDF export asks where";
 }
 
+// On a phone, a workspace chosen in the tools sheet, then the main menu button tapped: the drawer opens on
+// the first tap, each time.
+TEST_F(MenusWindowTest, OnAPhoneTheMainMenuOpensOnTheFirstTapAfterAWorkspaceIsChosen) {
+  write_language("en");
+  start();
+  const auto tools = phone_cell("Tools");
+  ASSERT_TRUE(tools);
+  for (const char* workspace : {"Surface", "Solid", "Surface"}) {
+    SCOPED_TRACE(workspace);
+    click(*tools);
+    ASSERT_TRUE(settled_widget("sheet", "phone-sheet"));
+    const auto card = settled_widget("workspace-card", workspace);
+    ASSERT_TRUE(card);
+    click(*card);
+    ASSERT_TRUE(wait_until([&] {
+      const auto chosen = widget("workspace-card", workspace);
+      return chosen && chosen->selected;
+    }));
+    const auto menu = settled_widget("dock-button", "t-menu");
+    ASSERT_TRUE(menu);
+    click(*menu);
+    ASSERT_TRUE(settled_widget("sheet", "tablet-menu")) << "the drawer on the first tap";
+    EXPECT_FALSE(widget("sheet", "phone-sheet")) << "the tools sheet under the drawer";
+    key("Escape");
+    ASSERT_TRUE(gone("sheet", "tablet-menu"));
+  }
+  EXPECT_EQ(close(), 0);
+}
+
 TEST_F(MenusWindowTest, OnAPhoneTheSearchSheetFindsAndRunsACommand) {
   start();
   ASSERT_TRUE(call("create_sketch", {{"entities", Json::parse(R"([{"type": "circle", "center": [0, 0], "radius": 10}])")}}));

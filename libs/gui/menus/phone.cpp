@@ -110,6 +110,8 @@ void phone_top_row(app::AppState& app, Ui& row, TopRequests& out) {
     if (icon_action(row, "x", false, true, i18n::ui("Abandonner", "Discard"))) out.finish = false;
   } else if (icon_action(row, "t-menu", app.menus->main_menu_open, true, i18n::ui("Menu principal", "Main menu"))) {
     app.menus->main_menu_open = !app.menus->main_menu_open;
+    // A bar's button closes an open sheet: the drawer stands alone.
+    if (app.menus->main_menu_open) app.menus->phone_sheet.reset();
   }
   const Titles titles = phone_titles(app, row.ctx());
   const Rect cell = row.allocate({std::max(row.available_size().x - 150.0f, 60.0f), 48.0f});
@@ -480,12 +482,13 @@ void phone_sheet(app::AppState& app, pennox::Context& ctx, bool landscape) {
   const std::uint8_t sheet = *menus.phone_sheet;
   const Vec2 screen = ctx.screen_size();
   // In portrait the navigation cells stay clear of the sheet and its scrim, so that a second tap on the
-  // open sheet's cell closes it and another cell changes sheet.
+  // open sheet's cell closes it and another cell changes sheet; the top bar stays clear of the scrim too,
+  // so that its main menu button opens the drawer on the first tap rather than only closing the sheet.
   const float bottom = landscape ? screen.y : std::max(screen.y - kPhoneNav, 0.0f);
   {
     pennox::AreaOptions area;
     area.name = "phone-sheet-scrim";
-    area.rect = {0.0f, 0.0f, screen.x, bottom};
+    area.rect = {0.0f, landscape ? 0.0f : std::min(kPhoneTop, bottom), screen.x, bottom};
     area.layer = pennox::Layer::Scrim;
     bool tapped = false;
     (void)pennox::show_area(ctx, area, pennox::Layout::column(), [&](Ui& ui) {
