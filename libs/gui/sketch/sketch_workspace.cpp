@@ -388,6 +388,8 @@ void sketch_workspace_ui(app::AppState& app, Ui& ui) {
   app::follow_sketch_plane(app);
   app::follow_sketch_parameters(app);
   app::SketchEditor& e = *app.sketch_editor;
+  // Touch input met anywhere in the window doubles the reach of the sketch's markers and picks.
+  if (pennox::touch_seen()) e.touch_seen = true;
   // The rebuild while the sketch is open stops at it: its body is the one under the sketch.
   e.model = app.evaluation ? app.evaluation->model : nullptr;
   e.model_mesh = e.model ? app.viewport.mesh : nullptr;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,7 @@
 
 #include "app/browser/parameter_rows.hpp"
 #include "app/edit/open_edit.hpp"
+#include "app/sketch/curve_clicks.hpp"
 #include "app/sketch/dimension_tool.hpp"
 #include "app/sketch/drawing_insert.hpp"
 #include "app/sketch/select_tool.hpp"
@@ -33,9 +35,11 @@
 #include "gui/sketch/sketch_passes.hpp"
 #include "gui/sketch/sketch_shapes.hpp"
 #include "pennox/core/harness.hpp"
+#include "pennox/core/touch.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
 #include "sketch/model/model.hpp"
+#include "sketch/model/splines.hpp"
 
 namespace vx::gui::sketch {
 namespace {
@@ -417,6 +421,41 @@ TEST_F(Workspace, TrimShowsThePieceItWouldRemove) {
   frames(2);
   EXPECT_FALSE(h.widget("sketch-trim-preview", "trim"));
   EXPECT_EQ(editor().sketch.lines.size(), 4u);  // the preview cut nothing
+}
+
+// A marker of a handle to add is found within 14 pixels with the mouse, within 28 once touch input has
+// come to the window: a click 20 pixels beside it adds the handle only after a touch.
+TEST_F(Workspace, TouchInputDoublesTheReachOfTheHandleMarkers) {
+  vx::sketch::Sketch& s = editor().sketch;
+  const std::uint64_t spline = vx::sketch::add_spline(s, {vx::sketch::add_point(s, 0, 0), vx::sketch::add_point(s, 15, 8),
+                                                          vx::sketch::add_point(s, 30, 0)})
+                                   .index;
+  app::commit_sketch_step(editor());
+  const auto beyond_marker = [&] {
+    app::clear_selection(editor().selection);
+    app::select_add(editor().selection, {app::SketchItemKind::Spline, spline});
+    frames(2);
+    const std::vector<app::HandleMarker> markers = app::tangent_handle_markers(editor());
+    EXPECT_FALSE(markers.empty());
+    if (markers.empty()) return Vec2{};
+    // The first end's marker, and 20 pixels past it away from the spline's points (15, 8/3 their mean).
+    const app::HandleMarker& m = markers.front();
+    const Vec2 marker = at(m.at.x, m.at.y), from = at(15, 8.0 / 3);
+    const float dx = marker.x - from.x, dy = marker.y - from.y, length = std::hypot(dx, dy);
+    return Vec2{marker.x + 20.0f * dx / length, marker.y + 20.0f * dy / length};
+  };
+  const auto handles = [&] {
+    std::size_t n = 0;
+    for (const auto& h : vx::sketch::spline_handles(s, vx::sketch::SplineId{spline})) n += h.has_value();
+    return n;
+  };
+  click(beyond_marker());
+  EXPECT_EQ(handles(), 0u) << "the mouse reaches 14 pixels";
+  pennox::note_touch_seen();
+  h.advance(std::chrono::seconds(1));  // not a double click
+  click(beyond_marker());
+  EXPECT_TRUE(editor().touch_seen);
+  EXPECT_EQ(handles(), 1u) << "a touch reaches 28 pixels";
 }
 
 // A parameter changed while its sketch is open: the dimensions whose expressions name it take the new
