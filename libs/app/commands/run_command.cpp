@@ -170,7 +170,7 @@ void measure(AppState& app, bool vertices) {
     if (!vertices) close_measure_tool(app);
   }
   if (vertices) {
-    if (!c.measure_mode) c.measure_mode = true;
+    if (!c.measure_mode) toggle_measure_tool(app);
     c.measure_pick = MeasureFilter::Vertex;
     return;
   }

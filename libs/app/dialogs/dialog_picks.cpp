@@ -43,6 +43,12 @@ bool set_limit(std::optional<doc::PlaneRef>& limit, const doc::PlaneRef& target)
 
 bool feature_dialog_active(const AppState& app) { return feature_dialog_active(app, feature_of(app, app.dialog->feature)); }
 
+DialogPicks feature_dialog_picks(const AppState& app) {
+  if (!app.selected_feature) return {};
+  const doc::Feature* f = app.dialog->feature == app.selected_feature ? feature_of(app, app.selected_feature) : nullptr;
+  return {f && feature_dialog_active(app, f) && !doc::feature_inputs(f->kind).empty(), app.selected_feature->value};
+}
+
 bool draft_dialog_open(const AppState& app) {
   const doc::Feature* f = feature_of(app, app.dialog->feature);
   return f && std::holds_alternative<fk::Draft>(f->kind) && feature_dialog_active(app, f);

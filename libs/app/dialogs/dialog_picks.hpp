@@ -11,6 +11,13 @@ bool feature_dialog_active(const AppState& app);
 // The same for the open dialog's feature as found in the active part (nullptr: none), for a caller that
 // found it already.
 bool feature_dialog_active(const AppState& app, const doc::Feature* dialog_feature);
+// Whether the selected feature's open dialog takes references (it accepts picks and its kind has a
+// reference input), with that feature's id; false and 0 without a selected feature.
+struct DialogPicks {
+  bool takes_references = false;
+  std::uint32_t feature = 0;
+};
+DialogPicks feature_dialog_picks(const AppState& app);
 // True while the open dialog is a draft's, which takes a plane and faces only: no edge, vertex or sketch
 // reference.
 bool draft_dialog_open(const AppState& app);

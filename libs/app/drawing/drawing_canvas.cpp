@@ -750,18 +750,16 @@ std::optional<drawing_tool::BalloonTarget> pick_part_edge(const AppState& app, V
   const Shown s = shown(app);
   auto under = view_under(app, p);
   if (!s.sheet || !under) return std::nullopt;
-  // A drawing of one part: every edge is that part's; an assembly's lines carry the part they were
-  // matched to, and a line matched to none is not picked.
-  const auto occurrences = drawing_occurrences(*app.document, s.drawing->source);
-  if (occurrences.empty()) return std::nullopt;
-  const std::optional<std::uint64_t> only = single_drawn_part(occurrences);
+  // A line's part is the one its model edge belongs to, by the edge's component; a line matched to no
+  // edge is not picked.
+  const ViewProjection& projection = *under->projection;
   const Vec2 q = sheet_to_view(under->map, p);
   std::optional<Vec2> best;
-  std::uint64_t part = only.value_or(0);
+  std::size_t picked = 0;
   double best_d = 3.0 / under->map.scale;
-  for (const ProjectedLine& line : under->projection->lines) {
-    const std::optional<std::uint64_t> line_part = only ? only : line.part;
-    if (!line_part) continue;
+  for (std::size_t n = 0; n < std::min(projection.lines.size(), projection.line_references.size()); ++n) {
+    if (projection.line_references[n].shape == LineShape::Unmatched) continue;
+    const ProjectedLine& line = projection.lines[n];
     for (std::size_t i = 1; i < line.points.size(); ++i) {
       const Vec2 a = line.points[i - 1], b = line.points[i];
       const double d = distance_to_segment(q, a, b);
@@ -772,11 +770,14 @@ std::optional<drawing_tool::BalloonTarget> pick_part_edge(const AppState& app, V
       const double t = l2 < 1e-24 ? 0.0 : ((q[0] - a[0]) * ab[0] + (q[1] - a[1]) * ab[1]) / l2;
       const Vec2 foot{a[0] + t * ab[0], a[1] + t * ab[1]};
       best = t < -1e-9 || t > 1 + 1e-9 ? q : foot;
-      part = *line_part;
+      picked = n;
     }
   }
   if (!best) return std::nullopt;
-  return drawing_tool::BalloonTarget{under->view, *best, part};
+  const std::optional<std::uint64_t> part = occurrence_part(
+      drawing_occurrences(*app.document, s.drawing->source), projection.line_references[picked].reference.component);
+  if (!part) return std::nullopt;
+  return drawing_tool::BalloonTarget{under->view, *best, *part};
 }
 
 std::optional<DimensionCandidate> dimension_candidate(const AppState& app, Vec2 p, bool locked, std::uint32_t id) {

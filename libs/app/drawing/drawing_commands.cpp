@@ -243,11 +243,15 @@ bool add_automatic_balloons(AppState& app, std::uint32_t view_id) {
   const ViewProjection* projection = projection_of(app, *sheet, drawing, view_id);
   if (!map || !projection) return false;
   const std::vector<Occurrence> occurrences = drawing_occurrences(*app.document, drawing.source);
-  const std::optional<std::uint64_t> only = single_drawn_part(occurrences);
   const std::vector<PartsListRow> rows =
       parts_list_rows(app, drawing.source, sheet->tables.empty() ? nullptr : &sheet->tables.front());
   // Each part without a balloon anywhere on the sheet gets one on its longest visible line in the view
-  // (the later of two as long), 15 mm further out than the line's middle from the view's centre.
+  // (the later of two as long), 15 mm further out than the line's middle from the view's centre. A line's
+  // part is the one its model edge's component places; a line matched to no edge belongs to none.
+  std::vector<std::optional<std::uint64_t>> line_parts(projection->lines.size());
+  for (std::size_t i = 0; i < std::min(line_parts.size(), projection->line_references.size()); ++i)
+    if (const LineReference& r = projection->line_references[i]; r.shape != LineShape::Unmatched)
+      line_parts[i] = occurrence_part(occurrences, r.reference.component);
   std::vector<doc::Annotation> made;
   for (const PartsListRow& row : rows) {
     const bool has = std::ranges::any_of(sheet->annotations, [&](const doc::Annotation& a) {
@@ -259,10 +263,7 @@ bool add_automatic_balloons(AppState& app, std::uint32_t view_id) {
     double longest_length = 0.0;
     for (std::size_t i = 0; i < projection->lines.size(); ++i) {
       const ProjectedLine& line = projection->lines[i];
-      if (!line.visible || line.points.empty()) continue;
-      if (i < projection->line_references.size() && projection->line_references[i].shape == LineShape::Unmatched)
-        continue;
-      if ((only ? only : line.part) != row.part) continue;
+      if (!line.visible || line.points.empty() || line_parts[i] != row.part) continue;
       double length = 0.0;
       for (std::size_t k = 1; k < line.points.size(); ++k)
         length += std::hypot(line.points[k][0] - line.points[k - 1][0], line.points[k][1] - line.points[k - 1][1]);

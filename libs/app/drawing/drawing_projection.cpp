@@ -410,54 +410,13 @@ void place_parts(const doc::Document& document, std::uint64_t assembly, const Pl
   }
 }
 
-// Each line of an assembly's view matched to the placed part whose edge passes nearest its middle,
-// within 1 % of the view's size; the parts' edges seen in the view's frame.
-void match_line_parts(ViewProjection& view, const std::vector<PlacedPart>& parts, const doc::ViewFrame& frame) {
-  struct Segment {
-    Vec2 a, b;
-    std::uint64_t part;
-  };
-  const auto& f = frame.frame;
-  std::vector<Segment> segments;
-  for (const PlacedPart& placed : parts)
-    for (const auto& edge : placed.body->topology.edges) {
-      std::optional<Vec2> last;
-      for (const auto& q : edge.points) {
-        const std::array<double, 3> w = apply_placement(placed.placement, {q.x, q.y, q.z});
-        const Vec2 p{w[0] * f.x[0] + w[1] * f.x[1] + w[2] * f.x[2], w[0] * f.y[0] + w[1] * f.y[1] + w[2] * f.y[2]};
-        if (last) segments.push_back({*last, p, placed.part});
-        last = p;
-      }
-    }
-  // A plain search: the work stays small next to the projection for the assemblies drawn here.
-  if (segments.empty() || view.lines.size() * segments.size() > 50'000'000) return;
-  const double reach = 0.01 * std::max({view.max[0] - view.min[0], view.max[1] - view.min[1], 1e-9});
-  for (ProjectedLine& line : view.lines) {
-    if (line.points.empty()) continue;
-    const Vec2 a = line.points[(line.points.size() - 1) / 2], b = line.points[line.points.size() / 2];
-    const Vec2 mid{(a[0] + b[0]) / 2, (a[1] + b[1]) / 2};
-    double best = reach;
-    for (const Segment& s : segments) {
-      const Vec2 d{s.b[0] - s.a[0], s.b[1] - s.a[1]};
-      const double l2 = d[0] * d[0] + d[1] * d[1];
-      const double t = l2 < 1e-24 ? 0.0 : std::clamp(((mid[0] - s.a[0]) * d[0] + (mid[1] - s.a[1]) * d[1]) / l2, 0.0, 1.0);
-      const double dist = std::hypot(mid[0] - s.a[0] - t * d[0], mid[1] - s.a[1] - t * d[1]);
-      if (dist < best) {
-        best = dist;
-        line.part = s.part;
-      }
-    }
-  }
-}
-
-// One view whole: its lines, its centre marks, axis lines and thread symbols, and in an assembly the
-// part each line belongs to; or the text of the error the view shows. Reads the model only, so that
+// One view whole: its lines with the model element each comes from, its centre marks, axis lines and
+// thread symbols; or the text of the error the view shows. Reads the model only, so that
 // several views run it at once.
 std::expected<SharedProjection, std::string> project_drawing_view(const kernel::adapter::ShapeHandle& model,
                                                                   std::size_t faces, double deflection,
                                                                   const ViewRequest& request,
-                                                                  const MarkSources& marks,
-                                                                  const std::vector<PlacedPart>& placed) {
+                                                                  const MarkSources& marks) {
   auto made = project_one(model, faces, deflection, request);
   if (!made) return made;
   auto view = std::make_shared<ViewProjection>(**made);
@@ -467,7 +426,6 @@ std::expected<SharedProjection, std::string> project_drawing_view(const kernel::
   view->auto_center_refs = std::move(centres.references);
   view->thread_marks = build_thread_marks(marks.threads, request.frame.frame, plane);
   view->line_references = reference_projected_lines(view->lines, marks.bodies, marks.diagonal, request.frame.frame);
-  if (!placed.empty()) match_line_parts(*view, placed, request.frame);
   return view;
 }
 
@@ -639,7 +597,7 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, Par
     // the other workers read the model meanwhile.
     std::optional<kernel::adapter::ShapeHandle> own;
     if (request.frame.state == doc::FrameState::Cut) own.emplace(kernel::bridge::copy_shape(*shape));
-    auto made = project_drawing_view(own ? *own : *shape, faces, deflection, request, marks, placed);
+    auto made = project_drawing_view(own ? *own : *shape, faces, deflection, request, marks);
     if (made)
       found[i] = std::move(*made);
     else

@@ -35,7 +35,6 @@ struct ProjectedLine {
   std::vector<Vec2> points;  // view coordinates
   bool visible = true;
   std::uint8_t kind = 0;
-  std::optional<std::uint64_t> part;  // in an assembly drawing, the part the line was matched to
   bool operator==(const ProjectedLine&) const = default;
 };
 

@@ -36,11 +36,12 @@ std::vector<Occurrence> drawing_occurrences(const doc::Document& document, const
   return out;
 }
 
-std::optional<std::uint64_t> single_drawn_part(const std::vector<Occurrence>& occurrences) {
-  if (occurrences.empty()) return std::nullopt;
+std::optional<std::uint64_t> occurrence_part(const std::vector<Occurrence>& occurrences,
+                                             const std::vector<doc::ComponentId>& component) {
   for (const Occurrence& o : occurrences)
-    if (o.part != occurrences.front().part) return std::nullopt;
-  return occurrences.front().part;
+    if (std::ranges::equal(o.path, component, [](std::uint32_t a, doc::ComponentId b) { return a == b.value; }))
+      return o.part;
+  return std::nullopt;
 }
 
 std::vector<PartsListRow> parts_list_rows(const AppState& app, const doc::DrawingSource& source,

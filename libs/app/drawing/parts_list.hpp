@@ -23,9 +23,10 @@ struct Occurrence {
 // A part drawing: its part; an assembly drawing: every placed part, sub-assemblies entered up to 8 deep.
 std::vector<Occurrence> drawing_occurrences(const doc::Document& document, const doc::DrawingSource& source);
 
-// The one part every occurrence places, which then owns every projected line; none when they differ
-// (each line then names its own part) or there is none.
-std::optional<std::uint64_t> single_drawn_part(const std::vector<Occurrence>& occurrences);
+// The part of the first occurrence whose component path is `component` (a projected line's reference
+// names the component its edge belongs to; empty in a part drawing); none when no occurrence has it.
+std::optional<std::uint64_t> occurrence_part(const std::vector<Occurrence>& occurrences,
+                                             const std::vector<doc::ComponentId>& component);
 
 struct PartsListRow {
   std::optional<double> mass;  // kg of one part

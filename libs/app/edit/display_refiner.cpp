@@ -112,10 +112,6 @@ void display_refiner_view(DisplayRefiner& refiner, const render::Viewport& viewp
 std::optional<std::chrono::milliseconds> refine_view_tick(DisplayRefiner& refiner, const render::Viewport& viewport,
                                                           std::chrono::steady_clock::time_point now) {
   if (!refiner.current || viewport.rect.height < 1.0f) return std::nullopt;
-  const auto refined_due = [&]() -> std::optional<std::chrono::milliseconds> {
-    if (refiner.client.refining()) return kRefinedPoll;
-    return std::nullopt;
-  };
   const tessellate::RefineView view = refine_view(viewport);
   if (!refiner.seen || *refiner.seen != view) {
     refiner.seen = view;
@@ -123,10 +119,11 @@ std::optional<std::chrono::milliseconds> refine_view_tick(DisplayRefiner& refine
     return kSettleRepaint;
   }
   if (refiner.view && *refiner.view == view && refiner.view_generation == refiner.client.generation())
-    return refined_due();
+    return std::nullopt;
   if (now - refiner.seen_at < kRefineStill) return kSettleRepaint;
+  // The refinement's answers wake the window themselves.
   display_refiner_view(refiner, viewport);
-  return refined_due();
+  return std::nullopt;
 }
 
 std::vector<tessellate::SharedDisplayMesh> display_refiner_drain(DisplayRefiner& refiner,

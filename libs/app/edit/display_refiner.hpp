@@ -51,11 +51,9 @@ void display_refiner_recolour(DisplayRefiner& refiner, tessellate::SharedDisplay
 void display_refiner_view(DisplayRefiner& refiner, const render::Viewport& viewport);
 // Per frame, after the view was laid out: a view that has stood still for `kRefineStill` is sent (once
 // per view and generation). When another frame is wanted: `kSettleRepaint` after a view that moved or
-// still waits to stand still long enough, which lands past `kRefineStill`; `kRefinedPoll` while refined
-// scenes are due, since the refinement wakes no frame of its own. None without a scene or below one
-// pixel of height.
+// still waits to stand still long enough, which lands past `kRefineStill`. None once the view is sent
+// (each answer of the refinement wakes the window), without a scene or below one pixel of height.
 inline constexpr std::chrono::milliseconds kSettleRepaint{160};
-inline constexpr std::chrono::milliseconds kRefinedPoll{16};
 std::optional<std::chrono::milliseconds> refine_view_tick(DisplayRefiner& refiner, const render::Viewport& viewport,
                                                           std::chrono::steady_clock::time_point now);
 // Blocks while the refinement works (at most `limit`); the refined scenes not yet handed out, oldest

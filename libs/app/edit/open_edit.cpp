@@ -13,6 +13,7 @@
 #include "app/edit/form_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
+#include "app/sketch/constraints.hpp"
 #include "app/sketch/editor.hpp"
 #include "app/sketch/sketch_view.hpp"
 #include "app/state/dialog_session.hpp"
@@ -226,6 +227,7 @@ void open_in_sketcher(AppState& app, const doc::Feature& working) {
   editor.parameter_values.clear();
   if (auto values = doc::part_parameter_values(*app.document, part)) editor.parameter_values = std::move(values->values);
   editor.parameter_names = parameter_names(app);
+  editor.parameters_revision = app.journal->revision;
   load_sketch(editor, sketch.sketch);
   // What leaving unchanged compares with: the stored sketch as the editor would have solved it.
   if (const auto* stored = kind_of<doc::feature_kind::Sketch>(stored_feature(app, working.id))) {
@@ -247,6 +249,17 @@ std::vector<std::string> parameter_names(const AppState& app) {
   std::stable_sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
   return names;
+}
+
+void follow_sketch_parameters(AppState& app) {
+  SketchEditor& editor = *app.sketch_editor;
+  if (app.journal->revision == editor.parameters_revision) return;
+  editor.parameters_revision = app.journal->revision;
+  auto values = doc::part_parameter_values(*app.document, active_part(app));
+  if (!values || values->values == editor.parameter_values) return;
+  editor.parameter_values = std::move(values->values);
+  editor.parameter_names = parameter_names(app);
+  if (!editor.dimension_texts.empty()) refresh_dimension_expressions(editor);
 }
 
 bool open_feature_editor(AppState& app, doc::FeatureId id, bool wait) {

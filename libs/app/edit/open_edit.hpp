@@ -39,6 +39,10 @@ void leave_open_edit(AppState& app);
 // The document's global parameters and the active part's, by name, sorted, each once.
 std::vector<std::string> parameter_names(const AppState& app);
 
+// Per frame of the open sketch: once the document changed, the part's parameters are read again, and
+// when they differ the sketch's expression-driven dimensions take their new values (one sketch step).
+void follow_sketch_parameters(AppState& app);
+
 // Opens the editor of a sketch, 3D sketch or Form feature of the active part, as the window's buttons
 // do: the editor open now closes with its changes kept, a sketch shows the model as it stood right
 // after it (a roll-back marker, unless one already stops the history at or before it; `wait` waits for

@@ -223,6 +223,8 @@ void apply_evaluated(AppState& app, RebuildEvaluated evaluated) {
     if (const auto* failed = std::get_if<scene_outcome::MeshFailed>(&evaluated.scene))
       set_status(app.status, failed->text, StatusKind::Critical);
     render::clear_scene_mesh(app.viewport);
+    // Planes, axes and a new sketch are sized by the model shown; with none they take their own size.
+    app.model_bounds.reset();
   }
   // The seed that follows fits the model's own faces only, not merged pieces.
   if (!model || kept_here) display_refiner_stop(*app.display_refiner);

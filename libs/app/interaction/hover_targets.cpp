@@ -746,8 +746,12 @@ void update_hover(AppState& app, const render::ScreenRect& rect, const std::opti
       }
     if (!model_under) plane_target();
   };
-  // With a dialog open a reference under the pointer goes to it before a sketch is looked for.
-  if (dialog ? !reference_under && !sketch_target() : !sketch_target() && !reference_under) construction_target();
+  // With a dialog open a reference under the pointer goes to it before a sketch is looked for, and a
+  // sketch lights only for a dialog that would take it: in a face or body dialog the model's own hover
+  // stays.
+  if (dialog ? !reference_under && !(feature_dialog_picks(app).takes_references && sketch_target())
+             : !sketch_target() && !reference_under)
+    construction_target();
   keep_key();
 }
 

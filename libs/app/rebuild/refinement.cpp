@@ -39,7 +39,7 @@ class Worker {
     job_.reset();
     RefineReply reply{{}, job.generation, job.answers_view};
     if (job.generation != generation_) {
-      (void)replies_.send(std::move(reply));
+      answer(std::move(reply));
       return;
     }
     bool more = false;
@@ -53,7 +53,7 @@ class Worker {
     }
     if (more) job_ = ViewJob{std::move(job.views), generation_, false};
     reply.more = more;
-    (void)replies_.send(std::move(reply));
+    answer(std::move(reply));
   }
 
  private:
@@ -62,7 +62,7 @@ class Worker {
     ViewJob job = std::move(*job_);
     job_.reset();
     // Always a reply: the client learns that this job is over.
-    (void)replies_.send(RefineReply{{}, job.generation, job.answers_view, false});
+    answer(RefineReply{{}, job.generation, job.answers_view, false});
   }
 
   void on(refine_request::Sources r) {
@@ -99,7 +99,7 @@ class Worker {
     }
     old.clear();
     // The meshes first: the client shows them before it hears that its view is over.
-    if (!immediate.empty()) (void)replies_.send(RefineReply{std::move(immediate), r.generation, false});
+    if (!immediate.empty()) answer(RefineReply{std::move(immediate), r.generation, false});
     cancel_job();
     generation_ = r.generation;
   }
@@ -110,7 +110,7 @@ class Worker {
     auto found = table_.find(r.key);
     if (found != table_.end() && found->second.state) {
       if (auto mesh = tessellate::set_refine_mesh(*found->second.state, std::move(r.mesh)))
-        (void)replies_.send(RefineReply{{{r.key, std::move(*mesh)}}, r.generation, false});
+        answer(RefineReply{{{r.key, std::move(*mesh)}}, r.generation, false});
     }
     cancel_job();
     generation_ = r.generation;
@@ -124,6 +124,11 @@ class Worker {
   void on(refine_request::Clear) {
     table_.clear();
     cancel_job();
+  }
+
+  // The window sleeps between inputs: each answer wakes it, so that a refined scene is shown at once.
+  void answer(RefineReply reply) {
+    if (replies_.send(std::move(reply))) jobs::request_repaint();
   }
 
   jobs::Sender<RefineReply> replies_;

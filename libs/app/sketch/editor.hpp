@@ -141,6 +141,7 @@ struct SketchEditor {
   SketchPlaneFrame plane = xy_plane_frame;
   expr::ValueMap parameter_values;  // the part's parameters, against which typed expressions evaluate
   std::vector<std::string> parameter_names;  // what a typed expression may name, sorted
+  std::uint64_t parameters_revision = 0;     // the document revision the two above were read at
 
   // ---- view
   render::OrbitCamera camera;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 
@@ -15,6 +16,7 @@
 #include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
+#include "jobs/thread.hpp"
 #include "render/camera_ops.hpp"
 #include "tessellate/display_mesh.hpp"
 
@@ -93,13 +95,17 @@ TEST(DisplayRefinement, AViewIsSentOnceItHasStoodStillFor150Ms) {
   const auto still = t0 + std::chrono::milliseconds(32);
   EXPECT_EQ(refine_view_tick(refiner, app.viewport, still + std::chrono::milliseconds(100)), kSettleRepaint);
   EXPECT_FALSE(refiner.client.running());
-  // Sent once; frames keep coming while its refined scenes are due, so that they are shown.
-  EXPECT_EQ(refine_view_tick(refiner, app.viewport, still + kRefineStill), kRefinedPoll);
+  // Sent once, and no frame more is asked for: the refinement's answers wake the window themselves.
+  std::atomic<int> repaints{0};
+  jobs::set_repaint_callback([&] { ++repaints; });
+  EXPECT_FALSE(refine_view_tick(refiner, app.viewport, still + kRefineStill));
   EXPECT_TRUE(refiner.client.running());
   EXPECT_EQ(refiner.client.unanswered_views(), 1u);
-  EXPECT_EQ(refine_view_tick(refiner, app.viewport, still + std::chrono::seconds(1)), kRefinedPoll);
+  EXPECT_FALSE(refine_view_tick(refiner, app.viewport, still + std::chrono::seconds(1)));
   EXPECT_EQ(refiner.client.unanswered_views(), 1u);
   wait_for_rebuild(app);
+  jobs::set_repaint_callback(nullptr);
+  EXPECT_GE(repaints.load(), 1);
   EXPECT_GT(triangles(app), refiner.current->triangles.size() / 3);
   EXPECT_FALSE(refine_view_tick(refiner, app.viewport, still + std::chrono::seconds(2)));
   EXPECT_EQ(refiner.client.unanswered_views(), 0u);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "app/drawing/drawing_export.hpp"
 #include "app/drawing/drawing_projection.hpp"
 #include "app/drawing/drawing_state.hpp"
+#include "app/drawing/parts_list.hpp"
 #include "app/drawing/sheet_painters.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
@@ -1825,7 +1827,7 @@ TEST(DrawingProjection, ViewProjectionRecords) {
   section.frame.cut_origin = {0, 2.5, 0};
   const std::vector<ViewRequest> views = {front, section, front};
   ViewProjection one_line;
-  one_line.lines = {{{{0, 0}, {10, 0}}, true, 0, {}}};
+  one_line.lines = {{{{0, 0}, {10, 0}}, true, 0}};
   const auto curves = std::make_shared<const ViewProjection>(one_line);
   const std::vector<SharedProjection> outcomes = {curves, nullptr};
   for (const bool english : {false, true}) {
@@ -2013,17 +2015,22 @@ TEST(DrawingProjection, AnAssemblyViewKnowsThePartOfEachLine) {
   ASSERT_NE(found, app.drawing->projections.end());
   const ViewProjection& view = *found->second;
 
-  // Each part's lines span its own width, 20 for the cube and 80 for the plate, centred 100 apart.
+  // Each part's lines, by the component of the edge each comes from, span its own width, 20 for the
+  // cube and 80 for the plate, centred 100 apart.
+  const std::vector<Occurrence> occurrences = drawing_occurrences(*app.document, drawing.source);
   std::array<std::pair<double, double>, 2> spans{{{1e300, -1e300}, {1e300, -1e300}}};
   std::array<const ProjectedLine*, 2> visible{};
-  for (const ProjectedLine& line : view.lines) {
-    ASSERT_TRUE(line.part) << "a line matched to no part";
-    ASSERT_LT(*line.part, 2u);
+  ASSERT_EQ(view.line_references.size(), view.lines.size());
+  for (std::size_t i = 0; i < view.lines.size(); ++i) {
+    const ProjectedLine& line = view.lines[i];
+    const std::optional<std::uint64_t> part = occurrence_part(occurrences, view.line_references[i].reference.component);
+    ASSERT_TRUE(part) << "a line matched to no part";
+    ASSERT_LT(*part, 2u);
     for (const Vec2& p : line.points) {
-      spans[*line.part].first = std::min(spans[*line.part].first, p[0]);
-      spans[*line.part].second = std::max(spans[*line.part].second, p[0]);
+      spans[*part].first = std::min(spans[*part].first, p[0]);
+      spans[*part].second = std::max(spans[*part].second, p[0]);
     }
-    if (line.visible && line.points.size() >= 2) visible[*line.part] = &line;
+    if (line.visible && line.points.size() >= 2) visible[*part] = &line;
   }
   EXPECT_NEAR(spans[0].second - spans[0].first, 20, 1e-6);
   EXPECT_NEAR(spans[1].second - spans[1].first, 80, 1e-6);
@@ -2057,6 +2064,63 @@ TEST(DrawingProjection, AnAssemblyViewKnowsThePartOfEachLine) {
   ASSERT_TRUE(value);
   EXPECT_FALSE(value->orphan);
   EXPECT_NEAR(value->value, 80, 1e-6);
+  reset_drawing_state(app);
+}
+
+// A line belongs to the part whose component its model edge names, wherever it lies: the balloon pick
+// and the automatic balloons read that, and a line matched to no edge belongs to no part.
+TEST(DrawingProjection, BalloonsFindALinesPartByTheComponentOfItsEdge) {
+  i18n::LanguageScope english(true);
+  AppState app = test::two_box_assembly({"cube", "plate"});
+  new_drawing(app);
+  wait_for_drawing_projections(app);
+  ASSERT_FALSE(app.drawing->projection_error) << *app.drawing->projection_error;
+  const doc::Drawing& drawing = app.document->drawings[0];
+  const doc::Sheet& sheet = drawing.sheets[0];
+  const std::uint32_t front = sheet.views[0].id;
+  auto setup = io::view_projection_setup(sheet, front, false);
+  ASSERT_TRUE(setup);
+  const auto found = app.drawing->projections.find(projection_slot(io::projection_setup_key(*setup)));
+  ASSERT_NE(found, app.drawing->projections.end());
+  const ViewProjection original = *found->second;
+  const std::vector<doc::ComponentId> cube{doc::ComponentId{1}}, plate{doc::ComponentId{2}};
+  std::size_t edge = original.lines.size();
+  for (std::size_t i = 0; i < original.lines.size() && i < original.line_references.size(); ++i)
+    if (original.lines[i].visible && original.lines[i].points.size() >= 2 &&
+        original.line_references[i].reference.component == cube)
+      edge = i;
+  ASSERT_LT(edge, original.lines.size()) << "a visible line of the cube";
+  const auto map = view_map(app, drawing, sheet, front);
+  ASSERT_TRUE(map);
+  const Vec2 a = original.lines[edge].points[0], b = original.lines[edge].points[1];
+  const Vec2 middle = view_to_sheet(*map, {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2});
+  const auto shown_with = [&](const std::function<void(ViewProjection&)>& change) {
+    ViewProjection changed = original;
+    change(changed);
+    found->second = std::make_shared<const ViewProjection>(std::move(changed));
+  };
+
+  // The cube's line named as the plate's edge: the pick says the plate, though it lies on the cube.
+  shown_with([&](ViewProjection& v) { v.line_references[edge].reference.component = plate; });
+  auto target = pick_part_edge(app, middle);
+  ASSERT_TRUE(target);
+  EXPECT_EQ(target->part, 1u);
+  // Matched to no edge, or to a component the assembly does not hold: nothing is picked there.
+  shown_with([&](ViewProjection& v) { v.line_references[edge].shape = LineShape::Unmatched; });
+  EXPECT_FALSE(pick_part_edge(app, middle));
+  shown_with([&](ViewProjection& v) { v.line_references[edge].reference.component = {doc::ComponentId{9}}; });
+  EXPECT_FALSE(pick_part_edge(app, middle));
+
+  // Every line of the cube unmatched: the automatic balloons give the plate one, the cube none.
+  shown_with([&](ViewProjection& v) {
+    for (LineReference& r : v.line_references)
+      if (r.reference.component == cube) r.shape = LineShape::Unmatched;
+  });
+  ASSERT_TRUE(add_automatic_balloons(app, front));
+  std::vector<std::string> balloons;
+  for (const doc::Annotation& n : app.document->drawings[0].sheets[0].annotations)
+    if (const auto* balloon = std::get_if<doc::annotation_kind::Balloon>(&n.kind)) balloons.push_back(balloon->part);
+  EXPECT_EQ(balloons, std::vector<std::string>{"plate"});
   reset_drawing_state(app);
 }
 

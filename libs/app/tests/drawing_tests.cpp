@@ -35,6 +35,14 @@ namespace vx::app {
 namespace {
 
 // An assembly of bracket ×1, plate ×3 and screw ×1, in that order of first appearance.
+// A line's reference to an edge of the component `path` (none: the part of a part drawing).
+LineReference edge_of(std::vector<std::uint32_t> path = {}) {
+  LineReference r;
+  r.shape = LineShape::Polyline;
+  for (const std::uint32_t id : path) r.reference.component.push_back(doc::ComponentId{id});
+  return r;
+}
+
 AppState assembly_state() {
   doc::Document document = doc::new_document();
   document.parts.clear();
@@ -144,8 +152,9 @@ TEST(DrawingCommands, SheetsPartsListAndSteps) {
   EXPECT_FALSE(add_automatic_balloons(app, 1)) << "no projection yet";
   {
     ViewProjection front;
-    front.lines = {{{{-20, -10}, {20, -10}}, true, 0, 0}, {{{-20, 10}, {20, 10}}, true, 0, 1},
-                   {{{20, -10}, {20, 10}}, true, 0, 2}};
+    // The bracket's, a plate's and the screw's edges.
+    front.lines = {{{{-20, -10}, {20, -10}}, true, 0}, {{{-20, 10}, {20, 10}}, true, 0}, {{{20, -10}, {20, 10}}, true, 0}};
+    front.line_references = {edge_of({1}), edge_of({2}), edge_of({4})};
     front.min = {-20, -10};
     front.max = {20, 10};
     app.drawing->model_centre.reset();
@@ -265,18 +274,18 @@ TEST(DrawingBalloons, AutomaticOnesSitOutsideTheLongestVisibleEdge) {
   };
   const Case cases[] = {
       {"the later of the two longest visible edges",
-       {{{{-15, -10}, {15, -10}}, true, 0, std::nullopt},
-        {{{15, -10}, {15, 10}}, true, 0, std::nullopt},
-        {{{15, 10}, {-15, 10}}, true, 0, std::nullopt},
-        {{{-50, 0}, {50, 0}}, false, 0, std::nullopt}},
+       {{{{-15, -10}, {15, -10}}, true, 0},
+        {{{15, -10}, {15, 10}}, true, 0},
+        {{{15, 10}, {-15, 10}}, true, 0},
+        {{{-50, 0}, {50, 0}}, false, 0}},
        {0, 10},
        {0, 25}},
       {"a polyline's middle point",
-       {{{{-15, -10}, {-15, 10}, {15, 10}}, true, 0, std::nullopt}},
+       {{{{-15, -10}, {-15, 10}, {15, 10}}, true, 0}},
        {-15, 10},
        {-15 - 15 * 15 / std::sqrt(325.0), 10 + 15 * 10 / std::sqrt(325.0)}},
       {"an edge whose middle is the view's centre",
-       {{{{-5, 0}, {5, 0}}, true, 0, std::nullopt}},
+       {{{{-5, 0}, {5, 0}}, true, 0}},
        {0, 0},
        {10.606601717798213, 10.606601717798213}},
   };
@@ -284,6 +293,7 @@ TEST(DrawingBalloons, AutomaticOnesSitOutsideTheLongestVisibleEdge) {
     SCOPED_TRACE(c.what);
     ViewProjection projection;
     projection.lines = c.lines;
+    projection.line_references.assign(c.lines.size(), edge_of());
     projection.min = {-15, -10};
     projection.max = {15, 10};
     OneView one(1.0, {}, projection);
@@ -341,7 +351,7 @@ TEST(DrawingCircles, TheCentreMarkPickFindsAnArc) {
     const double a = 1.5707963267948966 * i / 12;
     arc.push_back({10 + 5 * std::cos(a), 5 + 5 * std::sin(a)});
   }
-  projection.lines = {{{{-15, -10}, {15, -10}}, true, 0, std::nullopt}, {arc, true, 0, std::nullopt}};
+  projection.lines = {{{{-15, -10}, {15, -10}}, true, 0}, {arc, true, 0}};
   projection.min = {-15, -10};
   projection.max = {15, 10};
   OneView one(1.0, {}, projection);
@@ -423,7 +433,7 @@ TEST(DrawingPainters, BreakBandsMoveAndCutTheView) {
 // export) and no name.
 TEST(DrawingPainters, ViewNameUnderTheBoxAndTheUnprojectedOutline) {
   ViewProjection square;
-  square.lines = {{{{-15, -10}, {15, -10}, {15, 10}, {-15, 10}, {-15, -10}}, true, 0, std::nullopt}};
+  square.lines = {{{{-15, -10}, {15, -10}, {15, 10}, {-15, 10}, {-15, -10}}, true, 0}};
   square.min = {-15, -10};
   square.max = {15, 10};
   const auto painted = [](OneView& one, bool plain) {
@@ -472,7 +482,7 @@ TEST(DrawingPainters, SectionArrowsDetailLetterAndSelectionFrame) {
     SCOPED_TRACE(int(look));
     ViewProjection square;
     // Centred on the view's origin, so that view point (x, y) lands at (200 + x, 150 + y).
-    square.lines = {{{{-15, -10}, {15, -10}, {15, 10}, {-15, 10}, {-15, -10}}, true, 0, std::nullopt}};
+    square.lines = {{{{-15, -10}, {15, -10}, {15, 10}, {-15, 10}, {-15, -10}}, true, 0}};
     square.min = {-15, -10};
     square.max = {15, 10};
     OneView one(1.0, {}, square);
@@ -658,7 +668,7 @@ TEST(DrawingPainters, ArrowheadsAreThreeMillimetresAndFivePixelsAtLeast) {
 // beside it in the light stroke. The annotation painter leaves both to the view.
 TEST(DrawingPainters, PlacedCentreLinesAreCutByTheViewsBreaks) {
   ViewProjection projection;
-  projection.lines = {{{{-20, -5}, {20, -5}, {20, 5}, {-20, 5}, {-20, -5}}, true, 0, {}}};
+  projection.lines = {{{{-20, -5}, {20, -5}, {20, 5}, {-20, 5}, {-20, -5}}, true, 0}};
   projection.min = {-20, -5};
   projection.max = {20, 5};
   OneView one(1.0, {doc::ViewBreak{false, -5, 5}}, projection);
@@ -698,7 +708,7 @@ TEST(DrawingPainters, PlacedCentreLinesAreCutByTheViewsBreaks) {
 // go with the view's hidden flag; its visible end line is heavy and whole.
 TEST(DrawingPainters, HiddenThreadLinesLookLikeHiddenEdges) {
   ViewProjection projection;
-  projection.lines = {{{{-20, -5}, {20, -5}, {20, 5}, {-20, 5}, {-20, -5}}, true, 0, {}}};
+  projection.lines = {{{{-20, -5}, {20, -5}, {20, 5}, {-20, 5}, {-20, -5}}, true, 0}};
   projection.min = {-20, -5};
   projection.max = {20, 5};
   projection.thread_marks = {thread_mark::SideLines{true, {-10, -4}, {10, -4}, {-10, 4}, {10, 4}},
@@ -734,7 +744,7 @@ TEST(DrawingPainters, HiddenThreadLinesLookLikeHiddenEdges) {
 // top; cleared `hidden`, they are not painted. A break draws its two zigzag lines.
 TEST(DrawingPainters, HiddenEdgesUnderVisibleOnesAndBreakLines) {
   ViewProjection projection;
-  projection.lines = {{{{-20, 0}, {20, 0}}, true, 0, {}}, {{{-20, 0}, {20, 0}}, false, 0, {}}, {{{-20, 5}, {20, 5}}, true, 1, {}}};
+  projection.lines = {{{{-20, 0}, {20, 0}}, true, 0}, {{{-20, 0}, {20, 0}}, false, 0}, {{{-20, 5}, {20, 5}}, true, 1}};
   projection.min = {-20, -5};
   projection.max = {20, 5};
   OneView one(1.0, {{false, -5, 5}}, projection);
@@ -771,7 +781,7 @@ TEST(DrawingPainters, HiddenEdgesUnderVisibleOnesAndBreakLines) {
 // A box seen from the front: its back edges lie under the front ones and are not drawn; a hidden hole
 // inside, half of a hidden edge under a visible one, and a hidden edge beyond a visible one's end stay.
 TEST(DrawingProjection, HiddenEdgesUnderVisibleOnesAreDropped) {
-  const auto line = [](std::vector<Vec2> points, bool visible) { return ProjectedLine{std::move(points), visible, 0, {}}; };
+  const auto line = [](std::vector<Vec2> points, bool visible) { return ProjectedLine{std::move(points), visible, 0}; };
   std::vector<ProjectedLine> lines{line({{0, 0}, {80, 0}}, true),     line({{80, 0}, {80, 10}}, true),
                                    line({{0, 10}, {80, 10}}, true),   line({{0, 0}, {0, 10}}, true),
                                    line({{80, 0}, {0, 0}}, false),    line({{0, 10}, {40, 10}, {80, 10}}, false),

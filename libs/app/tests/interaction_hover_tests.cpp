@@ -284,6 +284,47 @@ TEST(HoverPass, SketchThenConstructionThenBasePlane) {
   EXPECT_TRUE(hovers(c.app, std::monostate{}));
 }
 
+// A shown sketch lights under the pointer for a dialog that would take it as a reference; a dialog made
+// of faces, edges or bodies takes nothing there, so the sketch stays unlit and the model keeps its hover.
+TEST(HoverPass, ASketchLightsOnlyForADialogWithAReferenceInput) {
+  Constructions c;
+  c.app.document->parts[0].features.push_back(
+      sketch_feature(9, rectangle(30, 30, 20, 10), doc::sketch_plane::Base{doc::BasePlane::XZ}));
+  c.app = init_app_state(doc::Settings{}, *c.app.document);
+  c.app.viewport.camera = Constructions{}.app.viewport.camera;
+  // Beyond a reference's 6 points, within a sketch's 7: a dialog takes a curve under the pointer first.
+  const ScreenPoint edge = c.at(40, 0, 30);
+  const ScreenPoint beside{edge[0], edge[1] + 6.5f};
+  struct Case {
+    std::string_view name;
+    doc::FeatureKind kind;
+    bool lights;
+  };
+  const Case cases[] = {
+      {"extrude without its sketch", doc::feature_kind::Extrude{extrusion(0, 10)}, true},
+      {"fillet", doc::feature_kind::Fillet{doc::FinishFeature{}}, false},
+      {"shell", doc::feature_kind::Shell{}, false},
+      {"combine", doc::feature_kind::Combine{}, false},
+      {"thicken", doc::feature_kind::Thicken{}, false},
+      {"scale", doc::feature_kind::Scale{}, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto& features = c.app.document->parts[0].features;
+    features.push_back(doc::Feature{doc::FeatureId{20}, std::string(k.name), false, doc::FeatureKind(k.kind), std::nullopt});
+    c.app.dialog->feature = c.app.selected_feature = doc::FeatureId{20};
+    ASSERT_TRUE(feature_dialog_active(c.app));
+    EXPECT_EQ(feature_dialog_picks(c.app).takes_references, k.lights);
+    update_hover(c.app, kView, beside);
+    EXPECT_EQ(hovers(c.app, hover_target::Sketch{doc::FeatureId{9}}), k.lights);
+    features.pop_back();
+    c.app.dialog->feature = c.app.selected_feature = std::nullopt;
+    update_hover(c.app, kView, std::nullopt);  // the next kind decides anew under the same pointer
+  }
+  update_hover(c.app, kView, beside);
+  EXPECT_TRUE(hovers(c.app, hover_target::Sketch{doc::FeatureId{9}})) << "no dialog: the sketch lights";
+}
+
 // The open dialog, looked for once per move, decides as each of its checks says: a point being placed on
 // its plane takes the pointer (nothing is hovered), a point-on-face dialog leaves the constructions to
 // hover, and whether the dialog takes references is in the key, so opening it on the selected feature

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/edit/edits.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/dialog_session.hpp"
+#include "app/view/construction_extent.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"
@@ -55,6 +58,27 @@ TEST(RebuildRequests, ARollbackMarkerShowsTheFirstFeaturesAndOneAtTheEndSwitches
   wait_for_rebuild(app);
   EXPECT_FALSE(app.rollback_marker.active);
   EXPECT_EQ(app.evaluation->statuses.size(), 4u);
+}
+
+// Planes and axes drawn after the model has gone take their own size, not the one of the model before.
+TEST(RebuildRequests, AResultWithoutModelDropsTheModelBox) {
+  const std::vector<std::pair<const char*, std::function<void(AppState&)>>> cases = {
+      {"suppressed", [](AppState& app) { app.document->parts[0].features[1].suppressed = true; }},
+      {"rolled back", [](AppState& app) { app.rollback_marker = {true, 1}; }},
+      {"deleted", [](AppState& app) { app.document->parts[0].features.clear(); }},
+  };
+  for (const auto& [name, change] : cases) {
+    SCOPED_TRACE(name);
+    AppState app = state_of({plate()});
+    ASSERT_TRUE(app.model_bounds);
+    ASSERT_GT(plane_frame(app, std::nullopt, {}).half_width, 0.35 * 49);  // the plate's diagonal is 50
+    change(app);
+    request_rebuild(app);
+    wait_for_rebuild(app);
+    EXPECT_FALSE(app.model_bounds);
+    EXPECT_EQ(plane_frame(app, std::nullopt, {}), (PlaneFrame{0, 0, 21, 21, 0}));
+    EXPECT_DOUBLE_EQ(frame_axis_length(app), 7.2);
+  }
 }
 
 // Picks made while a rebuild runs are carried over by name like the others: those whose target the

@@ -11,6 +11,7 @@
 #include "app/commands/run_command.hpp"
 #include "app/commands/workspace_tabs.hpp"
 #include "app/document/titles.hpp"
+#include "app/interaction/interaction_state.hpp"
 #include "app/interaction/measure_report.hpp"
 #include "app/sketch/editor.hpp"
 #include "app/documents/open_documents.hpp"
@@ -202,11 +203,24 @@ TEST(RunAppCommand, MeasurePropertiesAndExport) {
   EXPECT_FALSE(app.commands.measure_mode);
   EXPECT_FALSE(app.status.current);
 
+  // Turned on from off it starts as Measure does: the earlier items, the selection and a hidden
+  // overlay do not stay; pressed again while on it keeps what has been measured.
+  const measure_item::Pick first{render::face_pick(0)};
+  app.interaction->measure_items = {first};
+  app.interaction->measure_overlay_shown = false;
+  app.viewport.selection.picks = {render::face_pick(1)};
+  app.selected_feature = doc::FeatureId{2};
   EXPECT_TRUE(run_app_command(app, ac::MeasureVertices{}));
   EXPECT_TRUE(app.commands.measure_mode);
   EXPECT_EQ(app.commands.measure_pick, MeasureFilter::Vertex);
+  EXPECT_TRUE(app.interaction->measure_items.empty());
+  EXPECT_TRUE(app.interaction->measure_overlay_shown);
+  EXPECT_TRUE(app.viewport.selection.picks.empty());
+  EXPECT_FALSE(app.selected_feature);
+  app.interaction->measure_items = {first};
   EXPECT_TRUE(run_app_command(app, ac::MeasureVertices{}));
   EXPECT_TRUE(app.commands.measure_mode);  // stays on
+  EXPECT_EQ(app.interaction->measure_items.size(), 1u);
 
   app.inspect_workspace = false;
   EXPECT_TRUE(run_app_command(app, ac::Properties{}));

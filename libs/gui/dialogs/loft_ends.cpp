@@ -14,7 +14,8 @@
 
 namespace vx::gui::dialogs {
 
-EndChange tangency_choice(pennox::Ui& ui, std::string_view key, std::string_view title, doc::LoftEnd& end) {
+EndChange tangency_choice(pennox::Ui& ui, std::string_view key, std::string_view title, doc::LoftEnd& end,
+                          bool* drag_goes_on) {
   EndChange change = EndChange::None;
   ui.add_space(18.0f);
   kit::palette_label(ui, title);
@@ -27,7 +28,10 @@ EndChange tangency_choice(pennox::Ui& ui, std::string_view key, std::string_view
       widgets::drag_field(row, key, end.weight, 110.0f, {.speed = 0.02, .min = 0.0, .max = 10.0, .decimals = 3});
   kit::tooltip(row, weight, i18n::ui("Coefficient de tangence", "Tangency weight"));
   ui.take(row);
-  if (weight.changed) change = stronger(change, EndChange::Weight);
+  if (weight.changed) {
+    change = stronger(change, EndChange::Weight);
+    if (drag_goes_on) *drag_goes_on = weight.dragging && !weight.drag_started;
+  }
   return change;
 }
 

@@ -17,6 +17,8 @@ inline EndChange stronger(EndChange now, EndChange row) {
 
 // Under `title` ("Depart" or "Arrivee"): Free or Tangent, and the weight, within 0 to 10, while tangent.
 // The choice and the weight are registered under `key` ("segment" by label, "number-field" `key`).
-EndChange tangency_choice(pennox::Ui& ui, std::string_view key, std::string_view title, doc::LoftEnd& end);
+// `drag_goes_on`, when given, tells whether a weight change continues a drag past its first move.
+EndChange tangency_choice(pennox::Ui& ui, std::string_view key, std::string_view title, doc::LoftEnd& end,
+                          bool* drag_goes_on = nullptr);
 
 }  // namespace vx::gui::dialogs

@@ -231,15 +231,22 @@ RowOutcome loft_sections_panel(app::AppState& app, Ui& u, std::vector<doc::LoftS
       panel.focus == app::LoftListFocus::Profiles ? std::optional(panel.row) : std::nullopt;
   // With two profiles or more, the first is followed by how the loft leaves it, the last by how it ends.
   EndChange ends = EndChange::None;
+  // A weight dragged on joins the step its first move made; a typed weight or a switch is a step.
+  bool weight_step = false;
+  const auto end_row = [&](Ui& list, std::string_view key, std::string_view title, doc::LoftEnd& condition) {
+    bool goes_on = false;
+    const EndChange row = tangency_choice(list, key, title, condition, &goes_on);
+    if (row == EndChange::Weight && !goes_on) weight_step = true;
+    ends = stronger(ends, row);
+  };
   const auto end_rows = [&](Ui& list, std::size_t row) {
     if (sections.size() < 2) return;
-    if (row == 0 && start) ends = stronger(ends, tangency_choice(list, "loft-start-weight", ui("Depart", "Start"), *start));
-    if (row + 1 == sections.size() && end)
-      ends = stronger(ends, tangency_choice(list, "loft-end-weight", ui("Arrivee", "End"), *end));
+    if (row == 0 && start) end_row(list, "loft-start-weight", ui("Depart", "Start"), *start);
+    if (row + 1 == sections.size() && end) end_row(list, "loft-end-weight", ui("Arrivee", "End"), *end);
   };
   const ListAsk profiles =
       list_widget(u, "loft-profiles", app::section_row_labels(app, sections, sketches, solid), profile_row, end_rows);
-  changed = ends != EndChange::None || changed;
+  changed = ends == EndChange::Mode || (ends == EndChange::Weight && weight_step) || changed;
   if (profiles.asked) {
     if (profiles.add) panel.target = LoftPickTarget::Profiles;
     changed = act(panel, app::LoftListFocus::Profiles, sections, profiles) || changed;
@@ -356,7 +363,8 @@ RowOutcome loft_sections_panel(app::AppState& app, Ui& u, std::vector<doc::LoftS
       break;
   }
   if (solid) info_callout(u, ui("Lissage de volume : chaque contour doit etre ferme.", "Solid loft: every profile must be closed."));
-  return changed ? RowOutcome::Edited : RowOutcome::Unchanged;
+  if (changed) return RowOutcome::Edited;
+  return ends == EndChange::Weight ? RowOutcome::Editing : RowOutcome::Unchanged;
 }
 
 }  // namespace vx::gui::dialogs

@@ -679,8 +679,8 @@ void show_part_view(app::AppState& app, Ui& view) {
   // The touch layouts edit in the side panel: the desktop's window, no longer drawn, leaves no room to frame
   // the model in (its view was the wide desktop one, which put the model under the side panel).
   else app.dialog->window_shown.reset();
-  // A view that moved is refined once it stands still: one frame after it has, then frames while the
-  // refined scenes are due.
+  // A view that moved is refined once it stands still: one frame after it has; the refined scenes wake
+  // the window as they come.
   if (const auto next = app::refine_view_tick(*app.display_refiner, app.viewport, view.ctx().now()))
     view.ctx().repaint().request_after(*next);
 }

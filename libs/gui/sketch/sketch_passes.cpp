@@ -1453,6 +1453,12 @@ void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenP
     const DVec2 P = app::pointer_sketch_point(e, hover->at[0], hover->at[1], view);
     const Vec2 ps{hover->at[0], hover->at[1]};
     const DVec2 F = e.clicked.front();
+    // The clicks so far and the pointer, under the shape the next click makes.
+    const auto clicks_to_pointer = [&] {
+      for (std::size_t i = 0; i + 1 < e.clicked.size(); ++i)
+        p.shapes.segment(screen(e, p, e.clicked[i]), screen(e, p, e.clicked[i + 1]), c, 1.2f);
+      p.shapes.segment(screen(e, p, e.clicked.back()), ps, c, 1.2f);
+    };
     switch (e.tool) {
       case T::Rectangle:
         paint_sketch_path(p.shapes, p.rect,
@@ -1481,13 +1487,15 @@ void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenP
         break;
       case T::Arc3:
       case T::Circle3:
-        // The curve the last click would make, through the pointer, rather than a straight line.
+        // The circle through the two clicks and the pointer, for the arc too: its side is the third
+        // click's to choose. Clicks in a line leave the polyline alone.
         if (e.clicked.size() >= 2) {
-          paint_sketch_path(p.shapes, p.rect,
-                            screen_polyline(e, p, app::three_point_preview(F, e.clicked[1], P, e.tool == T::Circle3)),
-                            c, 1.2f);
-          if (const auto circle = app::three_point_circle(F, e.clicked[1], P))
+          clicks_to_pointer();
+          if (const auto circle = app::three_point_circle(F, e.clicked[1], P)) {
+            paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, app::three_point_preview(F, e.clicked[1], P, true)),
+                              c, 1.2f);
             radius_preview(e, p, circle->first, circle->second, P, e.tool == T::Circle3);
+          }
           break;
         }
         p.shapes.segment(screen(e, p, F), ps, c, 1.2f);
@@ -1510,6 +1518,7 @@ void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenP
           // Two equal clicks leave no width direction: the outline folds onto the side.
           const DVec2 n = len > 0.0 ? DVec2{-(S.y - F.y) / len, (S.x - F.x) / len} : DVec2{};
           const double h = (P.x - F.x) * n.x + (P.y - F.y) * n.y;
+          clicks_to_pointer();
           paint_sketch_path(p.shapes, p.rect,
                             screen_polyline(e, p, {F, S, {S.x + h * n.x, S.y + h * n.y}, {F.x + h * n.x, F.y + h * n.y}, F}),
                             c, 1.2f);

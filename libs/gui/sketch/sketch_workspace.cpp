@@ -16,6 +16,7 @@
 
 #include "app/assembly/in_place.hpp"
 #include "app/dialogs/feature_window.hpp"
+#include "app/edit/open_edit.hpp"
 #include "app/edit/sketch_plane_follow.hpp"
 #include "app/sketch/dimension_tool.hpp"
 #include "app/state/interface_state.hpp"
@@ -391,7 +392,10 @@ app::PointerFacts pointer_facts(PointerState& state, const RawPointer& raw) {
 
 void sketch_workspace_ui(app::AppState& app, Ui& ui) {
   app::follow_sketch_plane(app);
+  app::follow_sketch_parameters(app);
   app::SketchEditor& e = *app.sketch_editor;
+  // Touch input met anywhere in the window doubles the reach of the sketch's markers and picks.
+  if (pennox::touch_seen()) e.touch_seen = true;
   // The rebuild while the sketch is open stops at it: its body is the one under the sketch.
   e.model = app.evaluation ? app.evaluation->model : nullptr;
   e.model_mesh = e.model ? app.viewport.mesh : nullptr;

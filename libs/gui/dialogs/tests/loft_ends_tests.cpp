@@ -134,6 +134,68 @@ TEST(LoftEnds, StartAndEndFollowTheFirstAndLastOfTwoProfilesOrMore) {
   EXPECT_TRUE(jobs::wait_for_threads(30s));
 }
 
+// The feature window commits an Editing outcome into the step before it: a drag of an end's weight is
+// one undo step, begun by its first move; a typed weight and a switch of mode are steps of their own.
+TEST(LoftEnds, AWeightDragIsOneStepInTheSectionsPanel) {
+  i18n::LanguageScope english(true);
+  pennox::Harness h;
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+  const auto sketch_section = [](std::uint32_t id) { return doc::LoftSection{doc::loft_section::Sketch{doc::FeatureId{id}}}; };
+  std::vector<doc::LoftSection> sections{sketch_section(1), sketch_section(2)};
+  std::vector<doc::PathRef> rails;
+  std::optional<doc::PathRef> centerline;
+  bool ruled = false, closed = false;
+  doc::LoftEnd start{true, 1.0}, end;
+  std::vector<RowOutcome> outcomes;
+  const auto frames = [&](int n) {
+    h.frames(n, [&](Ui& root) {
+      Ui panel = root.child(pennox::Rect{20, 20, 340, 900}, pennox::Layout::column());
+      const RowOutcome o = loft_sections_panel(app, panel, sections, rails, centerline, ruled, closed, {}, true, &start, &end);
+      if (o != RowOutcome::Unchanged) outcomes.push_back(o);
+      root.take(panel);
+    });
+  };
+  frames(2);
+  ASSERT_TRUE(h.widget("drag-field", "loft-start-weight"));
+  const pennox::Vec2 at = h.widget("drag-field", "loft-start-weight")->rect.center();
+  h.move(at);
+  h.press();
+  frames(2);
+  for (float dx : {10.0f, 30.0f, 60.0f}) {
+    h.move({at.x + dx, at.y});
+    frames(1);
+  }
+  h.release();
+  frames(2);
+  EXPECT_GT(start.weight, 1.0);
+  EXPECT_EQ(outcomes, (std::vector<RowOutcome>{RowOutcome::Edited, RowOutcome::Editing, RowOutcome::Editing}));
+
+  outcomes.clear();
+  h.click(h.widget("drag-field", "loft-start-weight")->rect.center());
+  frames(2);
+  h.key(GLFW_KEY_A, GLFW_MOD_CONTROL);
+  h.type("4");
+  frames(1);
+  h.key(GLFW_KEY_ENTER);
+  frames(2);
+  EXPECT_EQ(start.weight, 4.0);
+  ASSERT_FALSE(outcomes.empty());
+  EXPECT_EQ(outcomes.back(), RowOutcome::Edited);
+
+  outcomes.clear();
+  const pennox::WidgetInfo* tangent = nullptr;
+  for (const pennox::WidgetInfo& w : h.ctx().widgets())
+    if (w.role == "segment" && w.label == "Tangent" && (!tangent || w.rect.y0 > tangent->rect.y0))
+      tangent = &w;  // the End row's
+  ASSERT_TRUE(tangent);
+  h.click(tangent->rect.center());
+  frames(2);
+  EXPECT_TRUE(end.tangent);
+  EXPECT_EQ(outcomes, (std::vector<RowOutcome>{RowOutcome::Edited}));
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
 TEST(LoftListButtons, EachIsEnabledOnlyWhereItCanActAndADisabledOneDoesNothing) {
   i18n::LanguageScope english(true);
   pennox::Harness h;

@@ -184,7 +184,7 @@ TEST(DrawingView, AViewsLinesAreBuiltOnceAndMovedByAPan) {
   const std::uint32_t id = view.id;
   ASSERT_TRUE(app::commit_drawing_change(c.app, copy, "flags", false));
   app::ViewProjection projection;
-  projection.lines = {{{{-10, 0}, {10, 0}}, true, 0, std::nullopt}, {{{-10, 5}, {10, 5}}, false, 0, std::nullopt}};
+  projection.lines = {{{{-10, 0}, {10, 0}}, true, 0}, {{{-10, 5}, {10, 5}}, false, 0}};
   projection.min = {-10, 0};
   projection.max = {10, 5};
   const auto setup = io::view_projection_setup(c.app.document->drawings[0].sheets[0], id, false);

@@ -956,6 +956,63 @@ TEST_F(Passes, RubberBandsShowTheShapeTheNextClickMakes) {
   }
 }
 
+// After two clicks the three-point tools draw the clicks and the pointer joined, under what the next
+// click makes: the whole circle through the three for the circle and the arc alike, the outline for the
+// rectangle; clicks in a line draw the joined points alone.
+TEST_F(Passes, ThreePointToolsJoinTheClicksAndThePointer) {
+  editor.show[static_cast<std::size_t>(app::SketchLayer::Snap)] = false;
+  using T = app::SketchTool;
+  struct Case {
+    const char* name;
+    T tool;
+    vx::sketch::DVec2 second, pointer;
+    bool circle;
+  };
+  const Case cases[] = {
+      {"3-point circle", T::Circle3, {15, 10}, {10, 15}, true},
+      {"3-point arc", T::Arc3, {15, 10}, {10, 15}, true},
+      {"3-point arc, in a line", T::Arc3, {15, 14}, {25, 18}, false},
+      {"3-point rectangle", T::Rect3, {15, 10}, {10, 15}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    editor.tool = c.tool;
+    editor.clicked = {{5, 10}, c.second};
+    Painter p = painter();
+    const Vec2 at = screen(c.pointer.x, c.pointer.y);
+    feedback_pass(editor, p, app::ScreenPoint{at.x, at.y}, false);
+    const Color muted = theme::active_palette().text_muted();
+    const auto near = [](Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y) < 0.5f; };
+    const auto joined = [&](Vec2 a, Vec2 b) {
+      for (const auto& s : of(p, ShapeKind::Segment))
+        if (s.color == muted && s.width == 1.2f && near(s.points[0], a) && near(s.points[1], b)) return true;
+      return false;
+    };
+    EXPECT_TRUE(joined(screen(5, 10), screen(c.second.x, c.second.y))) << "the first click to the second";
+    EXPECT_TRUE(joined(screen(c.second.x, c.second.y), at)) << "the second click to the pointer";
+    // The shapes drawn in the band's style, beside the straight guides through the pointer.
+    std::vector<SketchShape> paths;
+    for (const auto& s : of(p, ShapeKind::Path))
+      if (s.color == muted && s.width == 1.2f && s.points.size() > 2) paths.push_back(s);
+    if (c.tool == T::Rect3) {
+      ASSERT_EQ(paths.size(), 1u);
+      EXPECT_EQ(paths[0].points.size(), 5u) << "the closed outline";
+      continue;
+    }
+    ASSERT_EQ(paths.size(), c.circle ? 1u : 0u);
+    if (!c.circle) continue;
+    // Centred (10, 10), radius 5: every point on the rim, and round the whole way.
+    const Vec2 centre = screen(10, 10);
+    const float r = screen(15, 10).x - centre.x;
+    float lowest = 1e9f, highest = -1e9f;
+    for (const Vec2 q : paths[0].points) {
+      EXPECT_NEAR(std::hypot(q.x - centre.x, q.y - centre.y), r, 0.5f);
+      lowest = std::min(lowest, q.y), highest = std::max(highest, q.y);
+    }
+    EXPECT_NEAR(highest - lowest, 2 * r, 0.5f) << "both sides of the chord";
+  }
+}
+
 // A circle or an arc under way shows its radius, or for the 2-point and 3-point circles and a polygon's
 // circle its diameter, as a dashed orange line toward the pointer and a label 16 points past the rim.
 TEST_F(Passes, CircleRubberBandsShowTheirValue) {

@@ -9,12 +9,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "app/browser/parameter_rows.hpp"
+#include "app/edit/open_edit.hpp"
+#include "app/sketch/curve_clicks.hpp"
 #include "app/sketch/dimension_tool.hpp"
 #include "app/sketch/drawing_insert.hpp"
 #include "app/sketch/select_tool.hpp"
@@ -26,13 +30,16 @@
 #include "app/sketch/sketch_helpers.hpp"
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
+#include "features/tests/fixtures.hpp"
 #include "gui/kit/finish_bar.hpp"
 #include "gui/sketch/sketch_passes.hpp"
 #include "gui/sketch/sketch_shapes.hpp"
 #include "pennox/core/harness.hpp"
+#include "pennox/core/touch.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
 #include "sketch/model/model.hpp"
+#include "sketch/model/splines.hpp"
 
 namespace vx::gui::sketch {
 namespace {
@@ -414,6 +421,84 @@ TEST_F(Workspace, TrimShowsThePieceItWouldRemove) {
   frames(2);
   EXPECT_FALSE(h.widget("sketch-trim-preview", "trim"));
   EXPECT_EQ(editor().sketch.lines.size(), 4u);  // the preview cut nothing
+}
+
+// A marker of a handle to add is found within 14 pixels with the mouse, within 28 once touch input has
+// come to the window: a click 20 pixels beside it adds the handle only after a touch.
+TEST_F(Workspace, TouchInputDoublesTheReachOfTheHandleMarkers) {
+  vx::sketch::Sketch& s = editor().sketch;
+  const std::uint64_t spline = vx::sketch::add_spline(s, {vx::sketch::add_point(s, 0, 0), vx::sketch::add_point(s, 15, 8),
+                                                          vx::sketch::add_point(s, 30, 0)})
+                                   .index;
+  app::commit_sketch_step(editor());
+  const auto beyond_marker = [&] {
+    app::clear_selection(editor().selection);
+    app::select_add(editor().selection, {app::SketchItemKind::Spline, spline});
+    frames(2);
+    const std::vector<app::HandleMarker> markers = app::tangent_handle_markers(editor());
+    EXPECT_FALSE(markers.empty());
+    if (markers.empty()) return Vec2{};
+    // The first end's marker, and 20 pixels past it away from the spline's points (15, 8/3 their mean).
+    const app::HandleMarker& m = markers.front();
+    const Vec2 marker = at(m.at.x, m.at.y), from = at(15, 8.0 / 3);
+    const float dx = marker.x - from.x, dy = marker.y - from.y, length = std::hypot(dx, dy);
+    return Vec2{marker.x + 20.0f * dx / length, marker.y + 20.0f * dy / length};
+  };
+  const auto handles = [&] {
+    std::size_t n = 0;
+    for (const auto& h : vx::sketch::spline_handles(s, vx::sketch::SplineId{spline})) n += h.has_value();
+    return n;
+  };
+  click(beyond_marker());
+  EXPECT_EQ(handles(), 0u) << "the mouse reaches 14 pixels";
+  pennox::note_touch_seen();
+  h.advance(std::chrono::seconds(1));  // not a double click
+  click(beyond_marker());
+  EXPECT_TRUE(editor().touch_seen);
+  EXPECT_EQ(handles(), 1u) << "a touch reaches 28 pixels";
+}
+
+// A parameter changed while its sketch is open: the dimensions whose expressions name it take the new
+// value at the sketch's next frame, as one step of the sketch, and the others keep theirs.
+TEST(SketchParameters, AParameterChangedDuringTheEditReachesItsDimensions) {
+  i18n::UI_ENGLISH.store(1);
+  pennox::Harness h{{800.0f, 600.0f}};
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  doc::Document d = doc::new_document();
+  doc::Part& part = d.parts[0];
+  vx::sketch::Sketch sk = vx::sketch::empty_sketch();
+  const auto a = vx::sketch::add_point(sk, 0, 0), b = vx::sketch::add_point(sk, 30, 0);
+  const auto c = vx::sketch::add_point(sk, 0, 10), e = vx::sketch::add_point(sk, 20, 10);
+  vx::sketch::add_line(sk, a, b);
+  vx::sketch::add_line(sk, c, e);
+  sk.constraints.push_back(vx::sketch::kind::Distance{a, b, 30.0});
+  sk.constraints.push_back(vx::sketch::kind::Distance{c, e, 20.0});
+  part = features::testing::part_of({features::testing::sketch_feature(1, sk)});
+  part.parameters = {{"w", "30"}};
+  part.bindings = {{doc::FeatureId{1}, "c0", "w"}, {doc::FeatureId{1}, "c1", "20"}};
+  app::AppState app = app::init_app_state(doc::Settings{}, std::move(d));
+  ASSERT_TRUE(app::open_feature_editor(app, doc::FeatureId{1}, true));
+  const auto frames = [&](int n) {
+    h.frames(n, [&](Ui& root) {
+      Ui view = root.child(root.max_rect(), pennox::Layout::column());
+      sketch_workspace_ui(app, view);
+    });
+  };
+  frames(2);
+  const auto length = [&](std::size_t i) { return std::get<vx::sketch::kind::Distance>(app.sketch_editor->sketch.constraints[i]).v; };
+  ASSERT_EQ(length(0), 30.0);
+  const std::size_t steps = app.sketch_editor->undo.size();
+  app::commit_parameters(app, doc::Scope::Part, {{"w", "45"}}, app::ChangeResult::NewStep);
+  frames(1);
+  EXPECT_EQ(length(0), 45.0);
+  EXPECT_EQ(length(1), 20.0);
+  const auto& s = app.sketch_editor->sketch;
+  EXPECT_NEAR(std::hypot(s.points[b.index].pos.x - s.points[a.index].pos.x, s.points[b.index].pos.y - s.points[a.index].pos.y),
+              45.0, 1e-6);
+  EXPECT_EQ(app.sketch_editor->undo.size(), steps + 1);
+  frames(2);
+  EXPECT_EQ(app.sketch_editor->undo.size(), steps + 1) << "read again only when the document changed";
+  i18n::UI_ENGLISH.store(0);
 }
 
 TEST_F(Workspace, TheFinishBarLeavesItsChoice) {
