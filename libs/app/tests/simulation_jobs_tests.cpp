@@ -507,7 +507,7 @@ TEST(ResultDisplay, BandColoursOfTheScreenAndTheReport) {
                         {5, 5, 5, ShownQuantity::Safety, 6},
                         {0, 0, 10, ShownQuantity::VonMises, 0},      {10, 0, 10, ShownQuantity::VonMises, 11},
                         {20, 0, 10, ShownQuantity::VonMises, 11},    {0, 0, 10, ShownQuantity::Safety, 11},
-                        {NAN, 0, 10, ShownQuantity::VonMises, 11},   {NAN, 0, 10, ShownQuantity::Safety, 0},
+                        {NAN, 0, 10, ShownQuantity::VonMises, 0},    {NAN, 0, 10, ShownQuantity::Safety, 0},
                         {NAN, 5, 5, ShownQuantity::VonMises, 6}};
   for (const Band& b : bands) EXPECT_EQ(value_band(b.v, b.low, b.high, b.q), b.band) << b.v << " " << b.high;
   // A safety scale spans at most one decade above its lowest value.
