@@ -172,12 +172,13 @@ void make_physical_texts(const app::AppState& app, const app::MassTotals& m, con
   }
   out.centre = i18n::format_measured_vec3(m.centre.x, m.centre.y, m.centre.z, 2);
   out.inertia.reset();
-  if (material) {
+  // Totals without principal values come from a measurement of the volume and centre alone: the inertia
+  // matrix is not measured then, and no zero one is shown in its place.
+  if (material && m.principal) {
     InertiaRows rows;
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c) rows.matrix[3 * r + c] = m.inertia[r][c] * to_mass;
-    if (m.principal)
-      for (int k = 0; k < 3; ++k) rows.principal[k] = m.principal->moments[k] * to_mass;
+    for (int k = 0; k < 3; ++k) rows.principal[k] = m.principal->moments[k] * to_mass;
     out.inertia = inertia_texts(rows);
   }
   out.faces = std::to_string(faces);
