@@ -18,6 +18,7 @@
 #include "doc-model/document/dependencies.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
+#include "features/modify/queries.hpp"
 #include "features/topology.hpp"
 #include "features/vec.hpp"
 #include "pennox/i18n/text.hpp"
@@ -91,39 +92,6 @@ std::optional<std::size_t> line_index(std::string_view curve) {
     index = index * 10 + static_cast<std::size_t>(c - '0');
   }
   return index;
-}
-
-// The length of the straight edge or sketch segment an axis designates; none for anything else.
-std::optional<double> reference_length(const AppState& app, const doc::AxisRef& axis) {
-  if (const auto* edge = std::get_if<doc::axis_ref::Edge>(&axis)) {
-    const features::BodyTopology* t = current_topology(app);
-    if (!t) return std::nullopt;
-    const auto i = features::find_edge(*t, edge->value);
-    if (!i) return std::nullopt;
-    const features::TopologyEdge& e = t->edges[*i];
-    if (e.circle || e.points.size() < 2) return std::nullopt;
-    const auto& a = e.points.front();
-    const auto& b = e.points.back();
-    const double chord = std::hypot(b.x - a.x, b.y - a.y, b.z - a.z);
-    if (chord < 1e-9 || std::abs(e.length - chord) > (e.length + 1.0) * 1e-6) return std::nullopt;
-    return chord;
-  }
-  if (const auto* line = std::get_if<doc::axis_ref::SketchLine>(&axis)) {
-    const doc::Feature* f = feature_in_active_part(app, line->sketch);
-    const doc::SketchFeature* sketch = f ? displayed_sketch(app, *f) : nullptr;
-    const auto index = line_index(line->curve);
-    if (!sketch || !index) return std::nullopt;
-    const auto& s = sketch->sketch;
-    if (*index >= s.lines.size()) return std::nullopt;
-    const auto& l = s.lines[*index];
-    if (l.a.index >= s.points.size() || l.b.index >= s.points.size()) return std::nullopt;
-    const auto& p = s.points[l.a.index].pos;
-    const auto& q = s.points[l.b.index].pos;
-    const double length = std::hypot(q.x - p.x, q.y - p.y);
-    if (length < 1e-9) return std::nullopt;
-    return length;
-  }
-  return std::nullopt;
 }
 
 // Coordinate systems and scales take points and directions, committed as a step of their own.
@@ -264,7 +232,7 @@ bool take_revolve_axis(const AppState& app, doc::RevolveFeature& revolve, std::s
 void size_coil_to_axis(const AppState& app, doc::Feature& edited, const doc::Feature& stored) {
   auto* coil = std::get_if<fk::Coil>(&edited.kind);
   if (!coil || !app.evaluation || coil->value.axis == std::get<fk::Coil>(stored.kind).value.axis) return;
-  const auto length = reference_length(app, coil->value.axis);
+  const auto length = dialog_reference_length(app, stored.id, coil->value.axis);
   if (!length) return;
   const double l = *length;
   coil->value.offset = 0.0;
@@ -655,6 +623,11 @@ std::optional<std::string_view> hole_point_refusal(const doc::Part& part, doc::F
     return i18n::ui("Ce point vient apres le percage dans l'historique : il ne peut pas le placer",
                     "This point comes after the hole in the history: it cannot place it");
   return std::nullopt;
+}
+
+std::optional<double> dialog_reference_length(const AppState& app, doc::FeatureId feature, const doc::AxisRef& axis) {
+  if (!app.evaluation) return std::nullopt;
+  return features::reference_edge_length(*app.evaluation, app.document->parts[active_part(app)], true, feature, axis);
 }
 
 bool feed_pick_to_dialog(AppState& app, std::span<const PickedElement> elements) {
