@@ -11,6 +11,7 @@
 #include "app/dialogs/profile_choice.hpp"
 #include "app/edit/edits.hpp"
 #include "app/dialogs/dialog_helpers.hpp"
+#include "app/selection/picked_indices.hpp"
 #include "app/selection/selection.hpp"
 #include "app/selection/selection_refs.hpp"
 #include "app/selection/surface_from_selection.hpp"
@@ -396,9 +397,9 @@ std::vector<doc::EdgeRef> finish_edge_refs(const AppState& app) {
   std::vector<doc::EdgeRef> refs;
   const features::BodyTopology* t = current_topology(app);
   if (!t) return refs;
-  for (const tessellate::ModelPick& pick : app.viewport.selection.picks)
-    if (pick.kind == tessellate::kEdgePick && pick.index < t->edges.size() && !t->edges[pick.index].degenerate)
-      if (auto ref = features::edge_ref_of(*t, pick.index)) refs.push_back(std::move(*ref));
+  for (const std::size_t edge : picked_edge_indices(app.viewport.selection.picks, t->edges.size()))
+    if (!t->edges[edge].degenerate)
+      if (auto ref = features::edge_ref_of(*t, edge)) refs.push_back(std::move(*ref));
   return refs;
 }
 
@@ -712,20 +713,15 @@ std::optional<std::pair<std::string, std::string>> split_blend_face_name(std::st
 std::optional<doc::BodyId> picked_body(const AppState& app) {
   const features::BodyTopology* t = current_topology(app);
   if (!app.evaluation || !t) return std::nullopt;
+  const auto& picks = app.viewport.selection.picks;
   std::optional<std::size_t> face;
-  for (const auto& pick : app.viewport.selection.picks)
-    if (pick.kind == tessellate::kFacePick && pick.index < t->faces.size()) {
-      face = pick.index;
-      break;
-    }
-  if (!face)
-    for (const auto& pick : app.viewport.selection.picks)
-      if (pick.kind == tessellate::kEdgePick && pick.index < t->edges.size()) {
-        const auto& edge = t->edges[pick.index];
-        if (edge.face_a) face = static_cast<std::size_t>(*edge.face_a);
-        else if (edge.face_b) face = static_cast<std::size_t>(*edge.face_b);
-        break;  // the first edge only
-      }
+  if (const auto faces = picked_face_indices(picks, t->faces.size()); !faces.empty()) {
+    face = faces.front();
+  } else if (const auto edges = picked_edge_indices(picks, t->edges.size()); !edges.empty()) {
+    const auto& edge = t->edges[edges.front()];  // the first edge only
+    if (edge.face_a) face = static_cast<std::size_t>(*edge.face_a);
+    else if (edge.face_b) face = static_cast<std::size_t>(*edge.face_b);
+  }
   if (!face) return std::nullopt;
   const SharedBodyRows rows = active_part_bodies(app);
   const BodyRow* row = rows ? body_row_of_face(*rows, *face) : nullptr;

@@ -16,6 +16,7 @@
 #include "app/interaction/interaction_state.hpp"
 #include "app/interaction/measure_report.hpp"
 #include "app/interaction/point_targets.hpp"
+#include "app/selection/picked_indices.hpp"
 #include "app/selection/selection.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
@@ -236,16 +237,14 @@ void selection_section(const app::AppState& app, pennox::Ui& ui) {
   bool shown = false;
   if (t) {
     // Faces first, then edges, each in the order they were picked.
-    for (const auto& pick : app.viewport.selection.picks) {
-      if (pick.kind != render::kFacePick || pick.index >= t->faces.size()) continue;
-      value_row(ui, "Face #" + std::to_string(pick.index), pick.index < t->names.size() ? t->names[pick.index] : "");
-      value_row(ui, i18n::ui("  aire", "  area"), format_number(t->faces[pick.index].area, 1) + " mm2");
+    for (const std::size_t face : app::picked_face_indices(app.viewport.selection.picks, t->faces.size())) {
+      value_row(ui, "Face #" + std::to_string(face), face < t->names.size() ? t->names[face] : "");
+      value_row(ui, i18n::ui("  aire", "  area"), format_number(t->faces[face].area, 1) + " mm2");
       widgets::separator_line(ui);
       shown = true;
     }
-    for (const auto& pick : app.viewport.selection.picks) {
-      if (pick.kind != render::kEdgePick || pick.index >= t->edges.size()) continue;
-      const features::TopologyEdge& e = t->edges[pick.index];
+    for (const std::size_t edge : app::picked_edge_indices(app.viewport.selection.picks, t->edges.size())) {
+      const features::TopologyEdge& e = t->edges[edge];
       const auto name = [&](const std::optional<std::uint64_t>& f) -> std::string {
         return f && *f < t->names.size() ? t->names[*f] : "";
       };
@@ -257,7 +256,7 @@ void selection_section(const app::AppState& app, pennox::Ui& ui) {
           faces = first + " | " + second;
         }
       }
-      value_row(ui, std::string(i18n::ui("Arete", "Edge")) + " #" + std::to_string(pick.index), faces);
+      value_row(ui, std::string(i18n::ui("Arete", "Edge")) + " #" + std::to_string(edge), faces);
       value_row(ui, i18n::ui("  longueur", "  length"), format_number(e.length, 2) + " mm");
       widgets::separator_line(ui);
       shown = true;
