@@ -44,30 +44,6 @@ void add_once(std::vector<doc::FeatureId>& list, doc::FeatureId id) {
   if (std::find(list.begin(), list.end(), id) == list.end()) list.push_back(id);
 }
 
-// The feature a face name comes from: "F<id>/..."; none for any other name.
-std::optional<std::uint32_t> face_owner(std::string_view name) {
-  if (name.size() < 3 || name[0] != 'F') return std::nullopt;
-  std::uint32_t id = 0;
-  std::size_t i = 1;
-  for (; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) id = id * 10 + static_cast<std::uint32_t>(name[i] - '0');
-  if (i == 1 || i >= name.size() || name[i] != '/') return std::nullopt;
-  return id;
-}
-
-// The features of a body split into solids that made one piece: those that own a face of the piece, and
-// those that own no face of the whole body (a move, a combination), which made every piece.
-std::vector<doc::FeatureId> piece_features(const std::vector<doc::FeatureId>& features,
-                                           const std::vector<std::string>& body_names,
-                                           const std::vector<std::string>& piece_names) {
-  const auto owns = [](const std::vector<std::string>& names, doc::FeatureId f) {
-    return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return face_owner(n) == f.value; });
-  };
-  std::vector<doc::FeatureId> out;
-  for (const doc::FeatureId f : features)
-    if (!owns(body_names, f) || owns(piece_names, f)) out.push_back(f);
-  return out.empty() ? features : out;
-}
-
 }  // namespace
 
 void mark_changed_bodies(const BodyList& before, BodyList& after, doc::FeatureId feature) {
@@ -280,16 +256,13 @@ Outcome<BodyList> split_into_solids(doc::FeatureId feature, const BodyList& bodi
         piece.topology.edges.push_back(std::move(copy));
       }
       piece.shape = std::move(*shape);
-      // A solid that a union left apart from the body lists what made it, not the whole body's history.
-      std::vector<doc::FeatureId> history = body.features;
-      if (p != 0) add_once(history, feature);
-      std::vector<doc::FeatureId> made = piece_features(history, topology.names, piece.topology.names);
       if (p == 0) {
-        result.push_back(EvaluatedBody{body.name, std::move(made), share(std::move(piece)), body.id});
+        result.push_back(EvaluatedBody{body.name, body.features, share(std::move(piece)), body.id});
         continue;
       }
       EvaluatedBody extra = new_evaluated_body(next++, feature, share(std::move(piece)), counter);
-      extra.features = std::move(made);
+      extra.features = body.features;
+      add_once(extra.features, feature);
       result.push_back(std::move(extra));
     }
   }

@@ -33,7 +33,7 @@ constexpr std::array<ThreadRow, 38> kRows{{
     {"placement_chunk_worker", "", K::Scoped, P::None, C::No, I::No},
     {"static_solve_job", kSolveThread, K::Job, P::Fraction, C::Yes, I::Yes},
     {"smoothing_job", kSmoothThread, K::Job, P::None, C::Yes, I::Yes},
-    {"topology_job", kTopologyThread, K::Job, P::LatestRecord, C::Yes, I::Yes},
+    {"topology_job", kTopologyThread, K::Job, P::LatestRecord, C::Yes, I::No},
     {"simulation_mesh_job", kMeshThread, K::Job, P::Fraction, C::Yes, I::Yes},
     {"contact_search_job", kContactThread, K::Job, P::None, C::Yes, I::No},
     {"material_query_job", "", K::Job, P::None, C::No, I::No},

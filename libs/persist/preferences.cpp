@@ -135,14 +135,23 @@ std::string preferences_text(const Preferences& prefs) {
   return record::to_pretty_stream(prefs);
 }
 
-Preferences load_preferences_at(const std::filesystem::path& path) {
+namespace {
+
+// The record the file holds; none for a file that is missing or does not read.
+std::optional<Preferences> stored_preferences(const std::filesystem::path& path) {
   auto bytes = read_file(path);
-  if (!bytes) return {};
-  std::string& text = *bytes;
+  if (!bytes) return std::nullopt;
   // The reader takes texts as they stand, so bytes that are not UTF-8 are refused here.
-  if (!is_valid_utf8(text)) return {};
-  auto r = read_preferences(text);
-  return r ? std::move(*r) : Preferences{};
+  if (!is_valid_utf8(*bytes)) return std::nullopt;
+  auto r = read_preferences(*bytes);
+  if (!r) return std::nullopt;
+  return std::move(*r);
+}
+
+}  // namespace
+
+Preferences load_preferences_at(const std::filesystem::path& path) {
+  return stored_preferences(path).value_or(Preferences{});
 }
 
 Preferences load_preferences() {
@@ -160,9 +169,21 @@ void save_preferences(const Preferences& prefs) {
   if (auto path = preferences_path()) write_preferences(*path, prefs);
 }
 
+// A file that load_preferences_at reads as the defaults is rewritten from the defaults with the change.
 void update_preferences(const std::function<void(Preferences&)>& change) {
-  auto path = preferences_path();
-  Preferences prefs = path ? load_preferences_at(*path) : Preferences{};
+  Preferences prefs;
+  if (const auto path = preferences_path()) {
+    std::error_code ec;
+    if (auto stored = stored_preferences(*path)) {
+      prefs = std::move(*stored);
+    } else if (std::filesystem::exists(std::filesystem::symlink_status(*path, ec))) {
+      // A file that is there but does not read is kept aside for its owner rather than lost to the write;
+      // a failed rename leaves it to be replaced.
+      std::filesystem::path aside = *path;
+      aside += ".unreadable";
+      std::filesystem::rename(*path, aside, ec);
+    }
+  }
   change(prefs);
   save_preferences(prefs);
 }

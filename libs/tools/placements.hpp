@@ -14,6 +14,8 @@
 #include "app/assembly_scene/frame_in_assembly.hpp"
 #include "app/assembly_scene/interference.hpp"
 #include "app/document/in_place_edges.hpp"
+#include "app/interaction/measure_report.hpp"
+#include "doc-model/edits/cage_symmetry.hpp"
 #include "doc-model/records/assembly_records.hpp"
 #include "features/chain_polygon.hpp"
 #include "kernel/traits/curves.hpp"
@@ -52,14 +54,13 @@ Json interference_json(std::span<const std::string> display_paths, std::span<con
 
 using app::component_path_text;
 
-// "1,000 ; 2,500 ; -3,000" in French: three decimals in the interface's number format.
-std::string point_text(const Vec3& p);
+using app::point_text;
 
 namespace reference_frame = app::reference_frame;
 using app::frame_in_assembly;
 using app::ReferenceFrame;
 
-Vec3 closest_point_on_triangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c);
+using doc::closest_point_on_triangle;
 
 using features::chain_polygon;
 using features::ChainPolygon;

@@ -44,7 +44,8 @@ ToolResult run_script_tool(app::AppState& app, const Json& args, GraphicsHandles
       }
       if (result) {
         std::string line;
-        for (const auto& text : json_values_to_strings(values)) line += (line.empty() ? "" : " ") + text;
+        const auto texts = json_values_to_strings(values);
+        for (std::size_t i = 0; i < texts.size(); ++i) line += (i ? " " : "") + texts[i];
         output.push_back(std::move(line));
       }
     } else if (tool == "run_script") {

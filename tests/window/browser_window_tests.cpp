@@ -664,10 +664,10 @@ TEST_F(BrowserWindowTest, AFeatureRowDraggedOntoAnotherChangesNothing) {
   EXPECT_EQ(close(), 0);
 }
 
-// Each solid lists the features that made it: a Form joined to the box but standing apart is a solid of its
-// own, listed with the Form alone, and the box's solid with the box alone. A click on the Form's row under
-// its solid selects the Form.
-TEST_F(BrowserWindowTest, EachSolidListsTheFeaturesThatMadeIt) {
+// Each solid lists the body's features: a Form joined to the box but standing apart is a solid of its own,
+// listed with the box and the Form as the box's solid is. A click on the Form's row under its solid selects
+// the Form.
+TEST_F(BrowserWindowTest, EachSolidListsTheBodysFeatures) {
   start();
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
   ASSERT_TRUE(call("create_form", {{"shape", "box"}, {"position", {100, 0, 0}}, {"operation", "union"}, {"smoothness", 1}}));
@@ -683,12 +683,12 @@ TEST_F(BrowserWindowTest, EachSolidListsTheFeaturesThatMadeIt) {
   const auto apart = settled_widget("tree-row", "p0/body/" + form + ".1");
   ASSERT_TRUE(apart) << "the Form's solid of its own\n" << rows();
   const auto box_row = settled_widget("tree-row", "p0/f" + box);
-  const auto form_row = settled_widget("tree-row", "p0/f" + form);
+  const auto form_row = settled_widget("tree-row", "p0/body/" + form + ".1/f" + form);
   ASSERT_TRUE(box_row && form_row) << rows();
-  EXPECT_LT(box_row->cy(), apart->cy()) << "the box under its own solid";
-  EXPECT_GT(form_row->cy(), apart->cy()) << "the Form under the solid it made";
-  EXPECT_FALSE(widget("tree-row", "p0/body/" + form + ".1/f" + box)) << "the box is not listed again\n" << rows();
-  EXPECT_FALSE(widget("tree-row", "p0/body/" + box + ".0/f" + form)) << rows();
+  EXPECT_LT(box_row->cy(), apart->cy()) << "the box under the box's solid";
+  EXPECT_GT(form_row->cy(), apart->cy()) << "the Form under the solid apart";
+  EXPECT_TRUE(widget("tree-row", "p0/body/" + form + ".1/f" + box)) << "the box under the solid apart too\n" << rows();
+  EXPECT_TRUE(widget("tree-row", "p0/f" + form)) << "the Form under the box's solid too\n" << rows();
 
   click(*form_row);
   const auto selected = [&] {

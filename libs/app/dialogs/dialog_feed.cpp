@@ -11,6 +11,7 @@
 #include "app/dialogs/profile_choice.hpp"
 #include "app/edit/edits.hpp"
 #include "app/dialogs/dialog_helpers.hpp"
+#include "app/selection/picked_indices.hpp"
 #include "app/selection/selection.hpp"
 #include "app/selection/selection_refs.hpp"
 #include "app/selection/surface_from_selection.hpp"
@@ -18,6 +19,7 @@
 #include "doc-model/document/dependencies.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
+#include "features/modify/queries.hpp"
 #include "features/topology.hpp"
 #include "features/vec.hpp"
 #include "pennox/i18n/text.hpp"
@@ -91,39 +93,6 @@ std::optional<std::size_t> line_index(std::string_view curve) {
     index = index * 10 + static_cast<std::size_t>(c - '0');
   }
   return index;
-}
-
-// The length of the straight edge or sketch segment an axis designates; none for anything else.
-std::optional<double> reference_length(const AppState& app, const doc::AxisRef& axis) {
-  if (const auto* edge = std::get_if<doc::axis_ref::Edge>(&axis)) {
-    const features::BodyTopology* t = current_topology(app);
-    if (!t) return std::nullopt;
-    const auto i = features::find_edge(*t, edge->value);
-    if (!i) return std::nullopt;
-    const features::TopologyEdge& e = t->edges[*i];
-    if (e.circle || e.points.size() < 2) return std::nullopt;
-    const auto& a = e.points.front();
-    const auto& b = e.points.back();
-    const double chord = std::hypot(b.x - a.x, b.y - a.y, b.z - a.z);
-    if (chord < 1e-9 || std::abs(e.length - chord) > (e.length + 1.0) * 1e-6) return std::nullopt;
-    return chord;
-  }
-  if (const auto* line = std::get_if<doc::axis_ref::SketchLine>(&axis)) {
-    const doc::Feature* f = feature_in_active_part(app, line->sketch);
-    const doc::SketchFeature* sketch = f ? displayed_sketch(app, *f) : nullptr;
-    const auto index = line_index(line->curve);
-    if (!sketch || !index) return std::nullopt;
-    const auto& s = sketch->sketch;
-    if (*index >= s.lines.size()) return std::nullopt;
-    const auto& l = s.lines[*index];
-    if (l.a.index >= s.points.size() || l.b.index >= s.points.size()) return std::nullopt;
-    const auto& p = s.points[l.a.index].pos;
-    const auto& q = s.points[l.b.index].pos;
-    const double length = std::hypot(q.x - p.x, q.y - p.y);
-    if (length < 1e-9) return std::nullopt;
-    return length;
-  }
-  return std::nullopt;
 }
 
 // Coordinate systems and scales take points and directions, committed as a step of their own.
@@ -264,7 +233,7 @@ bool take_revolve_axis(const AppState& app, doc::RevolveFeature& revolve, std::s
 void size_coil_to_axis(const AppState& app, doc::Feature& edited, const doc::Feature& stored) {
   auto* coil = std::get_if<fk::Coil>(&edited.kind);
   if (!coil || !app.evaluation || coil->value.axis == std::get<fk::Coil>(stored.kind).value.axis) return;
-  const auto length = reference_length(app, coil->value.axis);
+  const auto length = dialog_reference_length(app, stored.id, coil->value.axis);
   if (!length) return;
   const double l = *length;
   coil->value.offset = 0.0;
@@ -428,9 +397,9 @@ std::vector<doc::EdgeRef> finish_edge_refs(const AppState& app) {
   std::vector<doc::EdgeRef> refs;
   const features::BodyTopology* t = current_topology(app);
   if (!t) return refs;
-  for (const tessellate::ModelPick& pick : app.viewport.selection.picks)
-    if (pick.kind == tessellate::kEdgePick && pick.index < t->edges.size() && !t->edges[pick.index].degenerate)
-      if (auto ref = features::edge_ref_of(*t, pick.index)) refs.push_back(std::move(*ref));
+  for (const std::size_t edge : picked_edge_indices(app.viewport.selection.picks, t->edges.size()))
+    if (!t->edges[edge].degenerate)
+      if (auto ref = features::edge_ref_of(*t, edge)) refs.push_back(std::move(*ref));
   return refs;
 }
 
@@ -657,6 +626,11 @@ std::optional<std::string_view> hole_point_refusal(const doc::Part& part, doc::F
   return std::nullopt;
 }
 
+std::optional<double> dialog_reference_length(const AppState& app, doc::FeatureId feature, const doc::AxisRef& axis) {
+  if (!app.evaluation) return std::nullopt;
+  return features::reference_edge_length(*app.evaluation, app.document->parts[active_part(app)], true, feature, axis);
+}
+
 bool feed_pick_to_dialog(AppState& app, std::span<const PickedElement> elements) {
   if (!app.selected_feature || !feature_dialog_active(app)) return false;
   const doc::Feature* stored = feature_in_active_part(app, *app.selected_feature);
@@ -739,20 +713,15 @@ std::optional<std::pair<std::string, std::string>> split_blend_face_name(std::st
 std::optional<doc::BodyId> picked_body(const AppState& app) {
   const features::BodyTopology* t = current_topology(app);
   if (!app.evaluation || !t) return std::nullopt;
+  const auto& picks = app.viewport.selection.picks;
   std::optional<std::size_t> face;
-  for (const auto& pick : app.viewport.selection.picks)
-    if (pick.kind == tessellate::kFacePick && pick.index < t->faces.size()) {
-      face = pick.index;
-      break;
-    }
-  if (!face)
-    for (const auto& pick : app.viewport.selection.picks)
-      if (pick.kind == tessellate::kEdgePick && pick.index < t->edges.size()) {
-        const auto& edge = t->edges[pick.index];
-        if (edge.face_a) face = static_cast<std::size_t>(*edge.face_a);
-        else if (edge.face_b) face = static_cast<std::size_t>(*edge.face_b);
-        break;  // the first edge only
-      }
+  if (const auto faces = picked_face_indices(picks, t->faces.size()); !faces.empty()) {
+    face = faces.front();
+  } else if (const auto edges = picked_edge_indices(picks, t->edges.size()); !edges.empty()) {
+    const auto& edge = t->edges[edges.front()];  // the first edge only
+    if (edge.face_a) face = static_cast<std::size_t>(*edge.face_a);
+    else if (edge.face_b) face = static_cast<std::size_t>(*edge.face_b);
+  }
   if (!face) return std::nullopt;
   const SharedBodyRows rows = active_part_bodies(app);
   const BodyRow* row = rows ? body_row_of_face(*rows, *face) : nullptr;

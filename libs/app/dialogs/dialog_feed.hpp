@@ -41,6 +41,10 @@ bool point_on_feature_result(const doc::PointRef& point, doc::FeatureId feature)
 // it can.
 std::optional<std::string_view> hole_point_refusal(const doc::Part& part, doc::FeatureId hole, const doc::PointRef& point);
 
+// The length of the straight edge or sketch segment `axis` designates in the model as it stands before
+// `feature` (the dialog's); none for any other reference, or one shorter than 1e-9.
+std::optional<double> dialog_reference_length(const AppState& app, doc::FeatureId feature, const doc::AxisRef& axis);
+
 // Hands picked references to the open dialog; true when it took them (even when nothing changed), false
 // when the caller may use the click otherwise.
 bool feed_pick_to_dialog(AppState& app, std::span<const PickedElement> elements);

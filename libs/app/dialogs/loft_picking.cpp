@@ -359,6 +359,18 @@ std::vector<std::size_t> face_edge_indices(const features::BodyTopology& topolog
   return out;
 }
 
+std::vector<std::size_t> edges_touching_point(std::span<const features::TopologyEdge> edges, std::size_t begin,
+                                              std::size_t end, std::size_t left_out, const features::Point3& point) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = begin; i < std::min(end, edges.size()); ++i) {
+    const features::TopologyEdge& e = edges[i];
+    if (i == left_out || e.points.empty()) continue;
+    if (features::distance(e.points.front(), point) <= kJoin || features::distance(e.points.back(), point) <= kJoin)
+      out.push_back(i);
+  }
+  return out;
+}
+
 namespace {
 
 bool ends_meet(const features::TopologyEdge& a, const features::TopologyEdge& b) {
@@ -431,13 +443,8 @@ std::vector<std::size_t> edge_chain(const features::BodyTopology& topology, std:
     if (member.points.empty()) continue;
     const bool boundary = member.face_a.has_value() && !member.face_b.has_value();
     for (const features::Point3 end : {member.points.front(), member.points.back()}) {
-      std::vector<std::size_t> meeting;
-      for (std::size_t i = 0; i < topology.edges.size(); ++i) {
-        const features::TopologyEdge& e = topology.edges[i];
-        if (i == chain[k] || e.points.empty() || e.degenerate) continue;
-        if (features::distance(e.points.front(), end) <= kJoin || features::distance(e.points.back(), end) <= kJoin)
-          meeting.push_back(i);
-      }
+      std::vector<std::size_t> meeting = edges_touching_point(topology.edges, 0, topology.edges.size(), chain[k], end);
+      std::erase_if(meeting, [&](std::size_t i) { return topology.edges[i].degenerate; });
       std::vector<std::size_t> next;
       if (boundary) {
         for (const std::size_t i : meeting)

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,9 @@
 
 namespace vx::features {
 struct BodyTopology;
+}
+namespace vx::kernel::adapter {
+struct EdgeRecord;  // features::TopologyEdge
 }
 
 namespace vx::app {
@@ -114,6 +118,11 @@ bool loft_section_click(AppState& app, const render::ScreenRect& rect, float x, 
 
 // The edges bounding `face` (one of their two faces is it) with at least two polyline points, ascending.
 std::vector<std::size_t> face_edge_indices(const features::BodyTopology& topology, std::size_t face);
+// The positions, ascending, of the edges in [begin, end) but `left_out` whose polyline starts or ends
+// within 1e-4 of `point`.
+std::vector<std::size_t> edges_touching_point(std::span<const kernel::adapter::EdgeRecord> edges,
+                                              std::size_t begin, std::size_t end, std::size_t left_out,
+                                              const features::Point3& point);
 // The face's edges gathered into chains that meet end to end within 1e-4; the chain whose points span the
 // largest box (the last made among equal ones): a face with holes gives its outer boundary.
 std::vector<std::size_t> face_outer_contour(const features::BodyTopology& topology, std::size_t face);

@@ -56,7 +56,6 @@ struct Formats {
   std::string area(double v) const { return i18n::format_number(v, std::max(d - 1, 0)) + " mm2"; }
   std::string angle(double v) const { return i18n::format_number(v, d) + " deg"; }
   std::string vec(Point3 v) const { return i18n::format_measured_vec3(v.x, v.y, v.z, std::max(d - 1, 0)); }
-  static std::string point(Point3 v) { return i18n::format_measured_vec3(v.x, v.y, v.z, 3); }
 };
 
 Point3 absolute(Point3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
@@ -175,6 +174,8 @@ void point_to_pick(const AppState& app, MeasureReport& r, Point3 p, tessellate::
 }
 
 }  // namespace
+
+std::string point_text(const Point3& p) { return i18n::format_measured_vec3(p.x, p.y, p.z, 3); }
 
 std::string_view surface_kind_name(features::SurfaceKind kind) {
   using S = features::SurfaceKind;
@@ -333,7 +334,7 @@ std::optional<MeasureReport> measure_report(const AppState& app, const MeasureIn
   const auto local = [&](std::size_t i) { return Point3{measured[i][3], measured[i][4], measured[i][5]}; };
   if (points.size() == 1) {
     const Point3 p = local(0);
-    caption_row(r, "Point (X ; Y ; Z)", "Point (X; Y; Z)", Formats::point(p));
+    caption_row(r, "Point (X ; Y ; Z)", "Point (X; Y; Z)", point_text(p));
     if (rows == 0) {
       caption_row(r, "X", "X", fmt.length(p.x));
       caption_row(r, "Y", "Y", fmt.length(p.y));
@@ -345,7 +346,7 @@ std::optional<MeasureReport> measure_report(const AppState& app, const MeasureIn
   for (std::size_t i = 0; i < points.size(); ++i) {
     std::string label = "Point " + std::to_string(i + 1);
     std::string key = label;
-    push_measurement_row(r, std::move(key), std::move(label), Formats::point(local(i)));
+    push_measurement_row(r, std::move(key), std::move(label), point_text(local(i)));
   }
   if (points.size() == 2 && rows == 0) {
     const double d = features::distance(points[0], points[1]);

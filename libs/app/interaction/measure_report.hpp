@@ -45,6 +45,9 @@ std::optional<features::Point3> closest_point_on_polyline(features::Point3 p, st
 std::optional<double> measure_angle(const MeasureDirection& a, const MeasureDirection& b);
 
 // "plan" / "plane", "cylindre" / "cylinder", ... "autre" / "other".
+// A point's text: three decimals in the interface's number format, "1,000 ; 2,500 ; -3,000" in French;
+// a coordinate that is rounding noise below zero reads 0,000.
+std::string point_text(const features::Point3& p);
 std::string_view surface_kind_name(features::SurfaceKind kind);
 
 using ReportRows = std::vector<std::pair<std::string, std::string>>;

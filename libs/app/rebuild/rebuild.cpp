@@ -236,9 +236,10 @@ void measure_whole(const SharedBody& final_shape, RebuildAnalysis& keep) {
     if (measure.volume > 0) {
       keep.totals = MassTotals{};
       keep.totals.mass = measure.volume;
-      // The fallback gives no centre of its own: the middle of the box stands in.
-      keep.totals.centre = {(measure.min.x + measure.max.x) / 2, (measure.min.y + measure.max.y) / 2,
-                            (measure.min.z + measure.max.z) / 2};
+      // The kernel's centre; the mesh fallback gives none, and the middle of the box stands in for it.
+      keep.totals.centre = measure.centre.value_or(Point3{(measure.min.x + measure.max.x) / 2,
+                                                         (measure.min.y + measure.max.y) / 2,
+                                                         (measure.min.z + measure.max.z) / 2});
       keep.totals.bounds = Box3{measure.min, measure.max};
       keep.status = AnalysisStatus::Measured;
       return;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/selection/picked_indices.hpp"
 #include "app/selection/selection.hpp"
 #include "app/selection/selection_refs.hpp"
 #include "doc-model/document/document.hpp"
@@ -35,9 +36,9 @@ bool threadable_cylinder(const features::BodyTopology& t, std::size_t face) {
 doc::FaceRef thread_face(const AppState& app) {
   if (!app.evaluation || !app.evaluation->snapshot) return {};
   const features::BodyTopology& t = app.evaluation->snapshot->topology;
-  for (const render::ModelPick& pick : app.viewport.selection.picks) {
-    if (pick.kind != render::kFacePick || pick.index >= t.faces.size() || !threadable_cylinder(t, pick.index)) continue;
-    if (auto ref = features::face_ref_of(t, pick.index)) return *ref;
+  for (const std::size_t face : picked_face_indices(app.viewport.selection.picks, t.faces.size())) {
+    if (!threadable_cylinder(t, face)) continue;
+    if (auto ref = features::face_ref_of(t, face)) return *ref;
   }
   return {};
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/selection/picked_indices.hpp"
 #include "app/state/dialog_session.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
@@ -35,19 +36,36 @@ std::uint8_t scaled(std::uint8_t c) {
 
 }  // namespace
 
+namespace {
+
+std::vector<std::size_t> picked_indices(std::span<const tessellate::ModelPick> picks, std::uint32_t kind,
+                                        std::size_t count) {
+  std::vector<std::size_t> out;
+  for (const tessellate::ModelPick& pick : picks)
+    if (pick.kind == kind && pick.index < count) out.push_back(pick.index);
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::size_t> picked_face_indices(std::span<const tessellate::ModelPick> picks, std::size_t face_count) {
+  return picked_indices(picks, tessellate::kFacePick, face_count);
+}
+
+std::vector<std::size_t> picked_edge_indices(std::span<const tessellate::ModelPick> picks, std::size_t edge_count) {
+  return picked_indices(picks, tessellate::kEdgePick, edge_count);
+}
+
 std::vector<doc::EdgeRef> selected_edge_refs(const AppState& app) {
   std::vector<doc::EdgeRef> refs;
   const features::BodyTopology* t = topology_of(app);
   if (!t) return refs;
-  std::vector<std::size_t> indices;
-  for (const render::ModelPick& pick : app.viewport.selection.picks) {
-    if (pick.kind == render::kEdgePick && pick.index < t->edges.size()) indices.push_back(pick.index);
-  }
-  for (const render::ModelPick& pick : app.viewport.selection.picks) {
-    if (pick.kind != render::kFacePick || pick.index >= t->faces.size()) continue;
+  const auto& picks = app.viewport.selection.picks;
+  std::vector<std::size_t> indices = picked_edge_indices(picks, t->edges.size());
+  for (const std::size_t face : picked_face_indices(picks, t->faces.size())) {
     for (std::size_t e = 0; e < t->edges.size(); ++e) {
       const features::TopologyEdge& edge = t->edges[e];
-      const bool adjoins = edge.face_a == pick.index || edge.face_b == pick.index;
+      const bool adjoins = edge.face_a == face || edge.face_b == face;
       if (!adjoins || edge.degenerate || std::find(indices.begin(), indices.end(), e) != indices.end()) continue;
       indices.push_back(e);
     }
@@ -62,21 +80,16 @@ std::vector<doc::FaceRef> picked_face_refs(const AppState& app) {
   std::vector<doc::FaceRef> refs;
   const features::BodyTopology* t = topology_of(app);
   if (!t) return refs;
-  for (const render::ModelPick& pick : app.viewport.selection.picks) {
-    if (pick.kind != render::kFacePick) continue;
-    if (auto ref = features::face_ref_of(*t, pick.index)) refs.push_back(std::move(*ref));
-  }
+  for (const std::size_t face : picked_face_indices(app.viewport.selection.picks, t->faces.size()))
+    if (auto ref = features::face_ref_of(*t, face)) refs.push_back(std::move(*ref));
   return refs;
 }
 
 std::optional<doc::FaceRef> selected_planar_face(const AppState& app) {
   const features::BodyTopology* t = topology_of(app);
   if (!t) return std::nullopt;
-  for (const render::ModelPick& pick : app.viewport.selection.picks) {
-    if (pick.kind != render::kFacePick || pick.index >= t->names.size() || pick.index >= t->faces.size()) continue;
-    if (features::surface_kind(t->faces[pick.index]) == features::SurfaceKind::Plane)
-      return features::face_ref_of(*t, pick.index);
-  }
+  for (const std::size_t face : picked_face_indices(app.viewport.selection.picks, std::min(t->names.size(), t->faces.size())))
+    if (features::surface_kind(t->faces[face]) == features::SurfaceKind::Plane) return features::face_ref_of(*t, face);
   return std::nullopt;
 }
 

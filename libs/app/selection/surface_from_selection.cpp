@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/selection/feature_from_selection.hpp"
+#include "app/selection/picked_indices.hpp"
 #include "app/selection/selection.hpp"
 #include "app/selection/selection_refs.hpp"
 #include "features/evaluate.hpp"
@@ -17,13 +18,6 @@ using T = doc::SurfaceTool;
 
 bool holds_sheets(const AppState& app) { return app.evaluation && app.evaluation->surfaces; }
 bool holds_solids(const AppState& app) { return app.evaluation && app.evaluation->model; }
-
-std::vector<std::size_t> picked_faces(const AppState& app, std::size_t below) {
-  std::vector<std::size_t> out;
-  for (const render::ModelPick& pick : app.viewport.selection.picks)
-    if (pick.kind == render::kFacePick && pick.index < below) out.push_back(pick.index);
-  return out;
-}
 
 // The sheet faces, less the face that serves as the plane.
 std::vector<doc::FaceRef> sheet_faces_besides(const AppState& app, const doc::PlaneRef& plane) {
@@ -75,7 +69,7 @@ PickedFaces faces_at_feature(const AppState& app, bool at_feature, doc::FeatureI
     state = &before->topology;
   }
   const std::size_t named = std::min(state->names.size(), state->faces.size());
-  for (std::size_t i : picked_faces(app, t->faces.size())) {
+  for (std::size_t i : picked_face_indices(app.viewport.selection.picks, t->faces.size())) {
     auto ref = features::face_ref_of(*t, i);
     if (!ref) continue;
     std::optional<std::size_t> found;
@@ -92,7 +86,7 @@ PickedFaces faces_at_feature(const AppState& app, bool at_feature, doc::FeatureI
 bool selection_covers_whole_bodies(const AppState& app) {
   const features::BodyTopology* t = topology_of(app);
   if (!t) return false;
-  const std::vector<std::size_t> picked = picked_faces(app, t->faces.size());
+  const std::vector<std::size_t> picked = picked_face_indices(app.viewport.selection.picks, t->faces.size());
   const auto is_picked = [&](std::size_t f) { return std::find(picked.begin(), picked.end(), f) != picked.end(); };
   bool touched = false;
   for (const std::vector<std::size_t>& group : features::connected_face_sets(*t)) {

@@ -1,9 +1,6 @@
 #include "app/settings/settings.hpp"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 
 #include "app/edit/rebuild_requests.hpp"
 #include "app/jobs/document_job_slot.hpp"
@@ -16,27 +13,6 @@
 
 namespace vx::app {
 namespace {
-
-// The stored record, or the defaults; a file that is there but does not read is renamed aside first.
-persist::Preferences load_for_update(const std::filesystem::path& path) {
-  std::error_code ec;
-  const auto status = std::filesystem::symlink_status(path, ec);
-  if (ec || !std::filesystem::exists(status)) return {};
-  std::ifstream in(path, std::ios::binary);
-  std::string text;
-  bool read = false;
-  if (in) {
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    read = !in.bad();
-  }
-  if (read) {
-    if (auto prefs = persist::read_preferences(text)) return *prefs;
-  }
-  std::filesystem::path aside = path;
-  aside += ".unreadable";
-  std::filesystem::rename(path, aside, ec);  // a failure leaves the file; the write then replaces it
-  return {};
-}
 
 bool same_float(float a, float b) { return !std::isnan(a) && !std::isnan(b) && !(a < b) && !(b < a); }
 
@@ -64,10 +40,7 @@ bool results_speak(const AppState& app) {
 
 void update_preference(const AppState& app, const std::function<void(persist::Preferences&)>& change) {
   if (!app.persist_preferences) return;
-  const auto path = persist::preferences_path();
-  persist::Preferences prefs = path ? load_for_update(*path) : persist::Preferences{};
-  change(prefs);
-  if (const auto again = persist::preferences_path()) persist::write_preferences(*again, prefs);
+  persist::update_preferences(change);
 }
 
 void set_language(AppState& app, bool english) {

@@ -490,9 +490,8 @@ std::array<float, 3> band_colour(std::size_t band) {
 }
 
 std::size_t value_band(double v, double low, double high, ShownQuantity quantity) {
-  // A NaN value counts as the top of the range: it shows, rather than hiding among the lowest values.
-  const double top = std::isnan(v) ? high : std::min(v, high);
-  double t = high > low ? (top - low) / (high - low) : 0.5;
+  // A NaN value keeps its NaN through std::min and takes band 0 below, whatever the quantity.
+  double t = high > low ? (std::min(v, high) - low) / (high - low) : 0.5;
   if (quantity == ShownQuantity::Safety) t = 1.0 - t;
   if (std::isnan(t)) return 0;
   t = std::clamp(t, 0.0, 1.0);

@@ -63,7 +63,7 @@ struct ValueBands {
   bool falling = false;  // the safety factor
   std::uint8_t operator()(double v) const {
     if (flat) return 6;
-    if (std::isnan(v)) return falling ? 0 : 11;  // the top of the range, as value_band
+    if (std::isnan(v)) return 0;  // as value_band: a value that is not a number is not the worst one
     unsigned n = 0;
     if (falling) {
       for (const double c : cuts) n += v < c ? 1u : 0u;

@@ -468,7 +468,10 @@ void start_meshing(AppState& app) {
     const kernel::bridge::ShapeHandle* solid = study_body_solid(app, body);
     if (!solid) {
       state.action_after_meshing.reset();
-      set_status_owned(app.status, kernel::traits::build_error_text(kernel::adapter::failed(kernel::adapter::msg::solid_not_found)),
+      // The body's name tells which of the scope's bodies failed.
+      set_status_owned(app.status,
+                       body.name + " : " +
+                           kernel::traits::build_error_text(kernel::adapter::failed(kernel::adapter::msg::solid_not_found)),
                        StatusKind::Critical);
       return;
     }

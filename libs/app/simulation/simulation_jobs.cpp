@@ -334,7 +334,7 @@ void topology_job_body(TopologySnapshot snapshot, PreviewSlot preview, jobs::Can
 
 void run_topology_job(TopologySnapshot snapshot, PreviewSlot preview, jobs::CancelFlag cancel,
                       jobs::Sender<TopologyMessage> out) {
-  kernel::bridge::init_kernel_thread();
+  // The optimisation works on the study's meshes alone: no kernel set-up.
   with_pool_worker_names(
       [&] { topology_job_body(std::move(snapshot), std::move(preview), std::move(cancel), std::move(out)); });
 }

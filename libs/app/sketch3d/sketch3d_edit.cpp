@@ -963,15 +963,7 @@ void apply_geo_relation(Sketch3dEditState& s, RelationKind kind) {
     case RelationKind::Perpendicular: add_relation_unique(s, c3::Perpendicular{sel.lines[0], sel.lines[1]}); break;
     case RelationKind::Collinear: add_relation_unique(s, c3::Collinear{sel.lines[0], sel.lines[1]}); break;
     case RelationKind::Fix: {
-      auto fixed_by = [&](std::size_t p) {
-        return std::any_of(rel.begin(), rel.end(), [&](const doc::Relation3d& r) {
-          const auto* f = std::get_if<c3::Fixed>(&r.constraint);
-          return f && f->point == p;
-        });
-      };
-      std::vector<std::size_t> already;
-      for (std::size_t p : sel.points)
-        if (fixed_by(p)) already.push_back(p);
+      const std::vector<std::size_t> already = doc::fixed_element_ids(sel.points, rel);
       if (already.size() == sel.points.size()) {
         std::erase_if(rel, [&](const doc::Relation3d& r) {
           const auto* f = std::get_if<c3::Fixed>(&r.constraint);

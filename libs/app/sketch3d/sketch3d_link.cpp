@@ -230,7 +230,8 @@ std::string direction_label(const Sketch3dEditState& s, const doc::Direction3d& 
   }
   if (const auto* edge = std::get_if<doc::axis_ref::Edge>(&axis)) return edge_name(edge->value);
   if (const auto* face = std::get_if<doc::axis_ref::Face>(&axis)) return face_name(face->value);
-  if (const auto* line = std::get_if<doc::axis_ref::SketchLine>(&axis)) return other_sketch_name(s.curve_elements, line->sketch);
+  if (const auto* line = std::get_if<doc::axis_ref::SketchLine>(&axis))
+    return other_sketch_label(s.curve_elements, line->sketch, line->curve);
   const doc::FeatureId id = std::get<doc::axis_ref::Datum>(axis).value;
   for (const CurveElement& e : s.curve_elements)
     if (e.construction_axis && e.feature == id) return e.name;

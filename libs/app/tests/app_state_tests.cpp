@@ -212,6 +212,17 @@ TEST(UpdatePreference, AnUnreadableFileIsKeptAsideBeforeItIsReplaced) {
   EXPECT_EQ(vx::testing::read_all(aside), "{\"orthographic\": tru");
   EXPECT_TRUE(persist::load_preferences_at(home.preferences()).orthographic);
 
+  // Bytes that are not UTF-8 make the file read as the defaults at start-up, so a change starts from the
+  // defaults too: the changed key is there at the next start, the file's other keys are not.
+  const std::string not_utf8 = "{\"materials_dir\": \"/m\xff\", \"frame_rate\": true}";
+  vx::testing::write_all(home.preferences(), not_utf8);
+  set_realistic_quality(app, RealisticQuality::High);
+  EXPECT_EQ(vx::testing::read_all(aside), not_utf8);
+  const persist::Preferences restarted = persist::load_preferences_at(home.preferences());
+  EXPECT_EQ(restarted.realistic_quality, "high");
+  EXPECT_FALSE(restarted.frame_rate);
+  EXPECT_FALSE(restarted.materials_dir);
+
   // A readable file keeps its other members.
   persist::Preferences stored;
   stored.materials_dir = "/m";

@@ -200,6 +200,47 @@ TEST(DialogPicks, AHoleTogglesItsDrillingPointsAndACoilTakesItsSegmentsLength) {
   wait_for_rebuild(app);
 }
 
+// A coil before a chamfer that shortens the plate's front top edge from 40 to 35: picked on the model as it
+// ends, the edge sizes the coil by its length where the coil stands.
+TEST(DialogPicks, ACoilEditedBeforeALaterFeatureTakesTheEdgeAsItIsThere) {
+  Finish finish;
+  const auto edge_at = [](const features::BodyTopology& t, double x, double z) -> std::optional<std::uint32_t> {
+    for (std::uint32_t i = 0; i < t.edges.size(); ++i) {
+      const auto& m = t.edges[i].mid_point;
+      if (std::abs(m.x - x) < 1e-6 && std::abs(m.y) < 1e-6 && std::abs(m.z - z) < 1e-6) return i;
+    }
+    return std::nullopt;
+  };
+  const AppState bare = state_of(plate());
+  const auto corner = edge_at(topology(bare), 40, 5);
+  ASSERT_TRUE(corner);
+  doc::FinishFeature chamfer;
+  chamfer.edges = {*features::edge_ref_of(topology(bare), *corner)};
+  chamfer.value = 5;
+  doc::CoilFeature coil;
+  coil.axis = doc::axis_ref::Datum{doc::FeatureId{0}};  // still to pick: the coil builds nothing yet
+  coil.turns = 2;
+  doc::Part part = plate();
+  part.features.push_back(doc::Feature{doc::FeatureId{3}, "Ressort1", false, fk::Coil{coil}, std::nullopt});
+  part.features.push_back(doc::Feature{doc::FeatureId{4}, "Chanfrein1", false, fk::Chamfer{chamfer}, std::nullopt});
+  part.next_id = 5;
+  AppState app = state_of(std::move(part));
+  const auto shortened = edge_at(topology(app), 17.5, 10);
+  ASSERT_TRUE(shortened);
+  EXPECT_NEAR(topology(app).edges[*shortened].length, 35, 1e-6);
+
+  app.selected_feature = doc::FeatureId{3};
+  ASSERT_TRUE(open_feature_dialog(app, doc::FeatureId{3}));
+  const PickedElement edge = doc::AxisRef{doc::axis_ref::Edge{*features::edge_ref_of(topology(app), *shortened)}};
+  EXPECT_TRUE(feed_pick_to_dialog(app, std::span(&edge, 1)));
+  const doc::CoilFeature& sized = record_of<fk::Coil>(app, doc::FeatureId{3});
+  EXPECT_EQ(sized.axis, std::get<doc::AxisRef>(edge));
+  EXPECT_NEAR(sized.pitch, 20.0, 1e-9);
+  EXPECT_NEAR(sized.diameter, 32.0, 1e-9);
+  EXPECT_NEAR(sized.size, 3.2, 1e-9);
+  wait_for_rebuild(app);
+}
+
 TEST(DialogPicks, FilletEdgesToggleOncePerClickAndABlendFaceTakesItsEdgeOff) {
   Finish finish;
   i18n::LanguageScope english(true);

@@ -20,6 +20,7 @@
 #include "pennox/i18n/text.hpp"
 #include "render/camera_ops.hpp"
 #include "render/projection.hpp"
+#include "app/selection/picked_indices.hpp"
 #include "app/selection/selection.hpp"
 #include "app/selection/selection_refs.hpp"
 #include "features/topology.hpp"
@@ -195,6 +196,32 @@ TEST(FaceOuterContour, TheChainSpanningTheLargestBoxBoundsTheFace) {
   EXPECT_EQ(outer, (std::vector<std::size_t>{1, 2, 4, 5})) << "the square, not the hole";
   EXPECT_EQ(face_outer_contour(t, 2), (std::vector<std::size_t>{6})) << "the longer of two chains";
   EXPECT_TRUE(face_outer_contour(t, 9).empty());
+}
+
+// The edges whose first or last point lies within 1e-4 of a point, within a range, the left-out one never.
+TEST(EdgesTouchingPoint, EitherEndWithinTheToleranceInTheRangeButTheLeftOutOne) {
+  const std::vector<features::TopologyEdge> edges = {
+      edge_of({{0, 0, 0}, {1, 0, 0}}),           // 0: the left-out one, its end at the point
+      edge_of({{1, 0, 0}, {1, 1, 0}}),           // 1: starts there
+      edge_of({{2, 2, 0}, {1, 0, 5e-5}}),        // 2: ends within the tolerance
+      edge_of({{1, 0, 2e-4}, {3, 0, 0}}),        // 3: too far
+      edge_of({}),                               // 4: no polyline
+      edge_of({{1, 0, 0}, {1, 0, 0}})};          // 5: outside the range below
+  const P at{1, 0, 0};
+  EXPECT_EQ(edges_touching_point(edges, 0, edges.size(), 0, at), (std::vector<std::size_t>{1, 2, 5}));
+  EXPECT_EQ(edges_touching_point(edges, 0, 5, 0, at), (std::vector<std::size_t>{1, 2}));
+  EXPECT_EQ(edges_touching_point(edges, 2, 99, 5, at), (std::vector<std::size_t>{2}));
+}
+
+// Face and edge picks by their kind, in selection order, repeats kept, stale indices and other kinds left out.
+TEST(PickedIndices, FacesAndEdgesBelowTheirCounts) {
+  const std::vector<tessellate::ModelPick> picks = {{tessellate::kFacePick, 4}, {tessellate::kEdgePick, 2},
+                                                    {tessellate::kFacePick, 6}, {7, 1},
+                                                    {tessellate::kFacePick, 4}, {tessellate::kEdgePick, 9},
+                                                    {tessellate::kFacePick, 1}};
+  EXPECT_EQ(picked_face_indices(picks, 6), (std::vector<std::size_t>{4, 4, 1}));
+  EXPECT_EQ(picked_edge_indices(picks, 9), (std::vector<std::size_t>{2}));
+  EXPECT_TRUE(picked_face_indices({}, 6).empty());
 }
 
 TEST(EdgeChain, TangentEdgesContinueAndBoundariesFollowBoundaries) {

@@ -345,7 +345,8 @@ TEST(SimulationJobs, SnapshotRefusalsComeInOrderWithTheirKinds) {
   EXPECT_TRUE(jobs::wait_for_threads(30s));
 }
 
-// A scope body whose solid is gone (its evaluated record dropped) stops the meshing with the build's words.
+// A scope body whose solid is gone (its evaluated record dropped) stops the meshing with the body's name
+// and the build's words.
 TEST(SimulationJobs, AScopeBodyWithoutItsSolidSaysTheBuildFailed) {
   AppState app = box_state();
   for (bool en : {false, true}) {
@@ -353,9 +354,11 @@ TEST(SimulationJobs, AScopeBodyWithoutItsSolidSaysTheBuildFailed) {
     std::vector<ScopeBody> bodies = *current_study_scope(app);
     ASSERT_EQ(bodies.size(), 1u);
     bodies[0].shared = nullptr;
+    bodies[0].name = "Bloc";
     app.simulation->scope_cache.scope = std::make_shared<const std::vector<ScopeBody>>(std::move(bodies));
     start_simulation_action(app, SimAction::Mesh);
-    EXPECT_EQ(status(app), en ? "the build failed: solid not found" : "la construction a echoue : solide introuvable");
+    EXPECT_EQ(status(app),
+              en ? "Bloc : the build failed: solid not found" : "Bloc : la construction a echoue : solide introuvable");
     ASSERT_TRUE(app.status.current);
     EXPECT_EQ(app.status.current->kind, StatusKind::Critical);
     EXPECT_FALSE(app.simulation->meshing_job);
@@ -504,7 +507,7 @@ TEST(ResultDisplay, BandColoursOfTheScreenAndTheReport) {
                         {5, 5, 5, ShownQuantity::Safety, 6},
                         {0, 0, 10, ShownQuantity::VonMises, 0},      {10, 0, 10, ShownQuantity::VonMises, 11},
                         {20, 0, 10, ShownQuantity::VonMises, 11},    {0, 0, 10, ShownQuantity::Safety, 11},
-                        {NAN, 0, 10, ShownQuantity::VonMises, 11},   {NAN, 0, 10, ShownQuantity::Safety, 0},
+                        {NAN, 0, 10, ShownQuantity::VonMises, 0},    {NAN, 0, 10, ShownQuantity::Safety, 0},
                         {NAN, 5, 5, ShownQuantity::VonMises, 6}};
   for (const Band& b : bands) EXPECT_EQ(value_band(b.v, b.low, b.high, b.q), b.band) << b.v << " " << b.high;
   // A safety scale spans at most one decade above its lowest value.

@@ -95,7 +95,10 @@ TEST(Sketch3dLinkLabels, NamesOfPlanesSourcesAndDirections) {
   EXPECT_EQ(direction_label(s, d3::Axis{doc::axis_ref::Base{doc::BaseAxis::Z}}), "Axis Z");
   EXPECT_EQ(direction_label(s, d3::Axis{doc::axis_ref::Edge{edge}}), "Edge Top | Side");
   EXPECT_EQ(direction_label(s, d3::Axis{doc::axis_ref::Datum{doc::FeatureId{6}}}), "Axis1");
-  EXPECT_EQ(direction_label(s, d3::Axis{doc::axis_ref::SketchLine{doc::FeatureId{4}, "C0"}}), "Sketch3D1");
+  // Two lines of one sketch read apart by their keys.
+  EXPECT_EQ(direction_label(s, d3::Axis{doc::axis_ref::SketchLine{doc::FeatureId{4}, "C0"}}), "Sketch3D1 C0");
+  EXPECT_EQ(direction_label(s, d3::Axis{doc::axis_ref::SketchLine{doc::FeatureId{4}, "C1"}}), "Sketch3D1 C1");
+  EXPECT_EQ(direction_label(s, d3::Axis{doc::axis_ref::SketchLine{doc::FeatureId{8}, "C0"}}), "8 C0");
   i18n::LanguageScope french(false);
   EXPECT_EQ(direction_label(s, d3::Closest{}), "Au plus pres");
   EXPECT_EQ(plane_element_label(s.planes, plane(doc::plane_ref::Datum{doc::FeatureId{9}}, 0.0)), "Plan 9");

@@ -110,15 +110,34 @@ std::optional<Index> link_of_curve3d(const Sketch3dFeature& sketch, Index curve)
   return std::nullopt;
 }
 
+std::vector<Index> fixed_element_ids(std::span<const Index> points, std::span<const Relation3d> relations) {
+  std::vector<Index> out;
+  for (const Index p : points)
+    if (std::ranges::any_of(relations, [&](const Relation3d& r) {
+          const auto* f = std::get_if<constraint3d::Fixed>(&r.constraint);
+          return f && f->point == p;
+        }))
+      out.push_back(p);
+  return out;
+}
+
+std::vector<Index> items_referencing_ids(std::span<const Curve3d> curves, Index start, std::span<const Index> points) {
+  std::vector<Index> out;
+  for (Index c = start; c < curves.size(); ++c)
+    if (std::ranges::any_of(curves[c].points, [&](Index p) { return std::ranges::find(points, p) != points.end(); }))
+      out.push_back(c);
+  return out;
+}
+
 void delete_sketch3d_elements(Sketch3dFeature& sketch, const std::vector<Index>& curves,
                               const std::vector<Index>& points, const std::vector<Index>& relations) {
   std::vector<bool> orphan(sketch.points.size(), false);
   PositionMap curve_map(sketch.curves.size());
   std::vector<Curve3d> kept_curves;
+  const std::vector<Index> dependent = items_referencing_ids(sketch.curves, 0, points);
   for (Index c = 0; c < sketch.curves.size(); ++c) {
     auto& curve = sketch.curves[c];
-    const bool deleted = contains(curves, c) || std::any_of(curve.points.begin(), curve.points.end(),
-                                                            [&](Index p) { return contains(points, p); });
+    const bool deleted = contains(curves, c) || std::ranges::binary_search(dependent, c);
     if (deleted) {
       for (Index p : curve.points)
         if (p < orphan.size()) orphan[p] = true;

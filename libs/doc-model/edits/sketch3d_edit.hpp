@@ -2,6 +2,7 @@
 // Adding to a 3D sketch, the elements a relation uses, the link that made a curve, and deleting a
 // selection of points, curves and relations with everything that depended on them.
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,11 @@ using PositionMap = std::vector<std::optional<Index>>;
 bool remap_relation_refs(Constraint3d& constraint, const PositionMap& points, const PositionMap& curves);
 
 std::optional<Index> link_of_curve3d(const Sketch3dFeature& sketch, Index curve);
+
+// The points of `points`, in their order, that a Fixed relation of `relations` holds.
+std::vector<Index> fixed_element_ids(std::span<const Index> points, std::span<const Relation3d> relations);
+// The positions, from `start` on and ascending, of the curves that go through at least one of `points`.
+std::vector<Index> items_referencing_ids(std::span<const Curve3d> curves, Index start, std::span<const Index> points);
 
 // Positions that do not exist are ignored.
 void delete_sketch3d_elements(Sketch3dFeature& sketch, const std::vector<Index>& curves,

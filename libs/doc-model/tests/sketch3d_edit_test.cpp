@@ -21,6 +21,18 @@ std::vector<double> xs(const Sketch3dFeature& s) {
   return out;
 }
 
+TEST(Sketch3dQueries, FixedPointsAndTheCurvesThroughPoints) {
+  Sketch3dFeature s = chain();
+  add_relation3d(s, constraint3d::Fixed{2, {2, 0, 0}});
+  add_relation3d(s, constraint3d::Distance{0, 3, 5.0});
+  add_relation3d(s, constraint3d::Fixed{0, {0, 0, 0}});
+  EXPECT_EQ(fixed_element_ids(std::vector<Index>{3, 2, 1, 0}, s.relations), (std::vector<Index>{2, 0}));
+  EXPECT_TRUE(fixed_element_ids(std::vector<Index>{1, 3}, s.relations).empty());
+  EXPECT_EQ(items_referencing_ids(s.curves, 0, std::vector<Index>{2}), (std::vector<Index>{1, 2}));
+  EXPECT_EQ(items_referencing_ids(s.curves, 2, std::vector<Index>{0, 2}), (std::vector<Index>{2}));
+  EXPECT_TRUE(items_referencing_ids(s.curves, 0, std::vector<Index>{}).empty());
+}
+
 TEST(Sketch3dAdd, AppendsWithDefaults) {
   Sketch3dFeature s = chain();
   EXPECT_EQ(add_helix3d(s, 0, 3, Helix3d{}), 3u);

@@ -20,16 +20,6 @@ namespace vx::features {
 using i18n::model;
 namespace profile = kernel::traits::profile;
 
-namespace {
-
-std::string cut_name(doc::FeatureId id, const BodyTopology& piece, const FaceOrigin& origin) {
-  if (origin.tag == FaceOriginTag::FromBody)
-    return origin.index < piece.names.size() ? piece.names[origin.index] : feature_tag(id) + "/new";
-  return feature_tag(id) + "/split";
-}
-
-}  // namespace
-
 std::optional<std::pair<CurveEnd, CurveEnd>> curve_end_direction(const std::vector<NamedCurve>& chain) {
   if (chain.empty()) return std::nullopt;
   const auto s = curve_end_ray(chain.front().curve, true);
@@ -128,17 +118,9 @@ Outcome<SharedBody> split_body_by_sketch(doc::FeatureId id, const doc::Part& par
           return failure(cut.error());
         }
         if (!(kernel::adapter::measure_volume(cut->shape).volume > 1e-9)) continue;
-        auto topology = kernel::adapter::read_shape_topology(cut->shape);
-        if (!topology) return failure(topology.error());
-        BodyData made;
-        for (std::size_t i = 0; i < topology->faces.size(); ++i) {
-          made.topology.names.push_back(i < cut->origins.size() ? cut_name(id, piece->topology, cut->origins[i])
-                                                                : feature_tag(id) + "/new");
-        }
-        made.topology.faces = std::move(topology->faces);
-        made.topology.edges = std::move(topology->edges);
-        made.shape = std::move(cut->shape);
-        results.push_back(share(std::move(made)));
+        auto made = make_named_body(id, std::move(*cut), naming::SplitAny{piece->topology.names});
+        if (!made) return std::unexpected(std::move(made.error()));
+        results.push_back(share(std::move(*made)));
       }
       if (results.size() == 2) {
         next.push_back(std::move(results[0]));

@@ -193,17 +193,26 @@ TEST(SplitIntoSolids, OneBodyPerSolid) {
   EXPECT_EQ(counter, 4u);
 }
 
-// A union that leaves its new solid apart from the body: each solid lists the features that made it, and a
-// feature that owns no face (a move of the whole body) stays with both.
-TEST(SplitIntoSolids, EachSolidListsTheFeaturesThatMadeIt) {
+// A union that leaves its new solid apart from the body: the first solid keeps the body's whole list, as
+// the further one does with the splitting feature added when it is not there yet, whichever features own
+// faces of which solid.
+TEST(SplitIntoSolids, EachSolidKeepsTheBodysFeatures) {
   const SharedBody pair = *join_bodies(box(0, 0, 0, 1, 1), box(5, 0, 0, 1, 6));
-  std::uint64_t counter = 3;
-  const BodyList before = {entry(pair, 1, 0, {1, 4, 6})};
-  const auto split = split_into_solids(doc::FeatureId{6}, before, counter);
-  ASSERT_TRUE(split);
-  ASSERT_EQ(split->size(), 2u);
-  EXPECT_EQ((*split)[0].features, (std::vector<doc::FeatureId>{doc::FeatureId{1}, doc::FeatureId{4}}));
-  EXPECT_EQ((*split)[1].features, (std::vector<doc::FeatureId>{doc::FeatureId{4}, doc::FeatureId{6}}));
+  const std::vector<doc::FeatureId> history{doc::FeatureId{1}, doc::FeatureId{4}, doc::FeatureId{6}};
+  struct Case {
+    std::uint32_t feature;
+    std::vector<doc::FeatureId> further;
+  };
+  const Case cases[] = {{6, history}, {9, {doc::FeatureId{1}, doc::FeatureId{4}, doc::FeatureId{6}, doc::FeatureId{9}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.feature);
+    std::uint64_t counter = 3;
+    const auto split = split_into_solids(doc::FeatureId{c.feature}, {entry(pair, 1, 0, {1, 4, 6})}, counter);
+    ASSERT_TRUE(split);
+    ASSERT_EQ(split->size(), 2u);
+    EXPECT_EQ((*split)[0].features, history);
+    EXPECT_EQ((*split)[1].features, c.further);
+  }
 }
 
 TEST(CombineWithTarget, ModesAndTheBoxTest) {

@@ -16,6 +16,7 @@
 #include "app/interaction/interaction_state.hpp"
 #include "app/interaction/measure_report.hpp"
 #include "app/interaction/point_targets.hpp"
+#include "app/selection/picked_indices.hpp"
 #include "app/selection/selection.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
@@ -172,12 +173,13 @@ void make_physical_texts(const app::AppState& app, const app::MassTotals& m, con
   }
   out.centre = i18n::format_measured_vec3(m.centre.x, m.centre.y, m.centre.z, 2);
   out.inertia.reset();
-  if (material) {
+  // Totals without principal values come from a measurement of the volume and centre alone: the inertia
+  // matrix is not measured then, and no zero one is shown in its place.
+  if (material && m.principal) {
     InertiaRows rows;
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c) rows.matrix[3 * r + c] = m.inertia[r][c] * to_mass;
-    if (m.principal)
-      for (int k = 0; k < 3; ++k) rows.principal[k] = m.principal->moments[k] * to_mass;
+    for (int k = 0; k < 3; ++k) rows.principal[k] = m.principal->moments[k] * to_mass;
     out.inertia = inertia_texts(rows);
   }
   out.faces = std::to_string(faces);
@@ -235,16 +237,14 @@ void selection_section(const app::AppState& app, pennox::Ui& ui) {
   bool shown = false;
   if (t) {
     // Faces first, then edges, each in the order they were picked.
-    for (const auto& pick : app.viewport.selection.picks) {
-      if (pick.kind != render::kFacePick || pick.index >= t->faces.size()) continue;
-      value_row(ui, "Face #" + std::to_string(pick.index), pick.index < t->names.size() ? t->names[pick.index] : "");
-      value_row(ui, i18n::ui("  aire", "  area"), format_number(t->faces[pick.index].area, 1) + " mm2");
+    for (const std::size_t face : app::picked_face_indices(app.viewport.selection.picks, t->faces.size())) {
+      value_row(ui, "Face #" + std::to_string(face), face < t->names.size() ? t->names[face] : "");
+      value_row(ui, i18n::ui("  aire", "  area"), format_number(t->faces[face].area, 1) + " mm2");
       widgets::separator_line(ui);
       shown = true;
     }
-    for (const auto& pick : app.viewport.selection.picks) {
-      if (pick.kind != render::kEdgePick || pick.index >= t->edges.size()) continue;
-      const features::TopologyEdge& e = t->edges[pick.index];
+    for (const std::size_t edge : app::picked_edge_indices(app.viewport.selection.picks, t->edges.size())) {
+      const features::TopologyEdge& e = t->edges[edge];
       const auto name = [&](const std::optional<std::uint64_t>& f) -> std::string {
         return f && *f < t->names.size() ? t->names[*f] : "";
       };
@@ -256,7 +256,7 @@ void selection_section(const app::AppState& app, pennox::Ui& ui) {
           faces = first + " | " + second;
         }
       }
-      value_row(ui, std::string(i18n::ui("Arete", "Edge")) + " #" + std::to_string(pick.index), faces);
+      value_row(ui, std::string(i18n::ui("Arete", "Edge")) + " #" + std::to_string(edge), faces);
       value_row(ui, i18n::ui("  longueur", "  length"), format_number(e.length, 2) + " mm");
       widgets::separator_line(ui);
       shown = true;

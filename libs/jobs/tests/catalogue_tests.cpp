@@ -44,7 +44,7 @@ TEST(ThreadCatalogue, RowsSayWhatEachBodyDoesAroundItsWork) {
       {"open_document_job", ThreadKind::Job, ProgressKind::JobProgress, CancelKind::BetweenFiles, KernelSetup::Yes},
       {"export_part_job", ThreadKind::Job, ProgressKind::FirstTextOnly, CancelKind::No, KernelSetup::Yes},
       {"tessellation_worker", ThreadKind::Scoped, ProgressKind::None, CancelKind::No, KernelSetup::PerItem},
-      {"topology_job", ThreadKind::Job, ProgressKind::LatestRecord, CancelKind::Yes, KernelSetup::Yes},
+      {"topology_job", ThreadKind::Job, ProgressKind::LatestRecord, CancelKind::Yes, KernelSetup::No},
       {"control_accept_loop", ThreadKind::Service, ProgressKind::None, CancelKind::StopFlag, KernelSetup::No},
       {"rebuild_thread", ThreadKind::Service, ProgressKind::Owner, CancelKind::Owner, KernelSetup::Yes},
       {"contact_search_job", ThreadKind::Job, ProgressKind::None, CancelKind::Yes, KernelSetup::No},

@@ -48,7 +48,7 @@ double mesh_fallback_volume(const ShapeHandle& shape) {
 ShapeMeasure measure_volume(const ShapeHandle& shape) {
   if (const auto values = kernel_volume_values(shape, true)) {
     const std::vector<double>& v = *values;
-    return {{v[26], v[27], v[28]}, {v[29], v[30], v[31]}, v[1], std::abs(v[0])};
+    return {{v[26], v[27], v[28]}, {v[29], v[30], v[31]}, v[1], std::abs(v[0]), Point3{v[2], v[3], v[4]}};
   }
   ShapeMeasure out;
   bridge::ExplorerHandle faces = bridge::explore_shapes(shape, bridge::SubShape::Face);

@@ -22,6 +22,7 @@ struct ShapeMeasure {
   Point3 max;
   double area = 0;
   double volume = 0;  // never negative
+  std::optional<Point3> centre;  // the kernel's centre of mass; none from the mesh fallback
   bool operator==(const ShapeMeasure&) const = default;
 };
 

@@ -173,12 +173,7 @@ CopyResult copy_with_transform(Sketch& s, const SketchSelection& selection, cons
     IndexTable restricted(point_map.size());
     for (PointId p : moved) restricted[p.index] = point_map[p.index];
     maps.tables[0] = std::move(restricted);
-    std::vector<Constraint> collected;
-    for (const Constraint& c : s.constraints) {
-      if (std::holds_alternative<kind::ArcEndpoint>(c)) continue;
-      if (auto r = remap_constraint(c, maps)) collected.push_back(std::move(*r));
-    }
-    for (Constraint& c : collected) s.constraints.push_back(std::move(c));
+    for (Constraint& c : sketch::copy_constraints(s.constraints, maps)) s.constraints.push_back(std::move(c));
   }
   return result;
 }

@@ -124,6 +124,8 @@ TEST(ToolFlow, AnAtomicScriptThatFailsRewinds) {
   Json ran = ok(app, "run_script", Json::object({{"script", "p = ping\nprint $p.app 1.50 {\"k\":[1,2]}"}}));
   EXPECT_EQ(ran["output"], json(R"(["Vextrel 1.5 {\"k\":[1,2]}"])"));
   EXPECT_EQ(ran["steps"].size(), 1u);
+  // Empty texts keep their separators: the join goes by position, not by what was written so far.
+  EXPECT_EQ(ok(app, "run_script", json(R"({"script": "print \"\" \"\" 3"})"))["output"], json(R"(["  3"])"));
   EXPECT_EQ(ok(app, "run_script", json(R"({"script": ""})")), json(R"({"output": [], "steps": []})"));
 }
 

@@ -267,8 +267,9 @@ TEST(FeatureTree, InTheFormWorkspaceASketchClickWithoutASketchToolDoesNothing) {
   EXPECT_EQ(t.app.selected_feature, doc::FeatureId{2});
 }
 
-// The plate and a Form joined to it but standing apart, so two solids: each lists the features that made it.
-TEST(FeatureTree, EachSolidListsTheFeaturesThatMadeIt) {
+// The plate and a Form joined to it but standing apart, so two solids: each lists the body's features, the
+// plate's extrusion and the Form.
+TEST(FeatureTree, EachSolidListsTheBodysFeatures) {
   using namespace features::testing;
   doc::Cage cage = freeform::box_cage({10, 10, 10}, {1, 1, 1});
   for (doc::Vec3& v : cage.vertices) v[0] += 100;
@@ -281,12 +282,15 @@ TEST(FeatureTree, EachSolidListsTheFeaturesThatMadeIt) {
   const auto* plate_row = t.row("p0/body/2.0");
   const auto* form_row = t.row("p0/body/3.1");
   ASSERT_TRUE(plate_row && form_row) << "the Form's solid apart from the plate";
-  const auto* extrusion_row = t.row("p0/f2");
-  const auto* form_feature = t.row("p0/f3");
-  ASSERT_TRUE(extrusion_row && form_feature);
-  EXPECT_LT(extrusion_row->rect.y0, form_row->rect.y0) << "the plate's extrusion under the plate";
-  EXPECT_GT(form_feature->rect.y0, form_row->rect.y0) << "the Form under its own solid";
-  EXPECT_FALSE(t.row("p0/body/3.1/f2")) << "the plate's extrusion is not listed again";
+  for (const char* f : {"f2", "f3"}) {
+    SCOPED_TRACE(f);
+    const auto* under_plate = t.row(std::string("p0/") + f);
+    const auto* under_form = t.row(std::string("p0/body/3.1/") + f);
+    ASSERT_TRUE(under_plate && under_form);
+    EXPECT_GT(under_plate->rect.y0, plate_row->rect.y0);
+    EXPECT_LT(under_plate->rect.y0, form_row->rect.y0);
+    EXPECT_GT(under_form->rect.y0, form_row->rect.y0);
+  }
 }
 
 // The plate and a sheet beside it: an open line extruded as a surface.

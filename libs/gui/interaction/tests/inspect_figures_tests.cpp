@@ -78,6 +78,14 @@ TEST(InspectFigures, PhysicalPropertiesWithAndWithoutAMaterial) {
   EXPECT_TRUE(Pane::has(shown, "7850 kg/m3"));
   EXPECT_TRUE(Pane::has(shown, "94.20 g"));
   EXPECT_TRUE(Pane::has(shown, "7.850 ; 15.700 ; 23.550"));
+  // A part measured for its volume and centre alone shows no inertia rather than a zero one.
+  p.app.mass_properties->inertia = {};
+  p.app.mass_properties->principal.reset();
+  shown = p.texts(physical);
+  EXPECT_TRUE(Pane::has(shown, "94.20 g"));
+  EXPECT_FALSE(Pane::has(shown, "Ixx ; Iyy ; Izz"));
+  EXPECT_FALSE(Pane::has(shown, "0.000 ; 0.000 ; 0.000"));
+  p.app.mass_properties = m;
 
   // The texts are kept from frame to frame, yet follow new totals and the language.
   p.app.mass_properties->mass = 24000;

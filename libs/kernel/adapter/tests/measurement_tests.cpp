@@ -30,6 +30,19 @@ TEST(MeasureVolume, UnitCubeFromTheKernel) {
   EXPECT_NEAR(box.max.y, 1, 1e-6);
 }
 
+// Two cubes of 1 and 8 mm3 apart: the kernel's centre of mass lies near the big one, far from the box's middle.
+TEST(MeasureVolume, TheKernelsCentreOfMass) {
+  bridge::CompoundHandle both = bridge::new_compound();
+  bridge::compound_add(both, bridge::make_box({0, 0, 0}, {1, 1, 1}));
+  bridge::compound_add(both, bridge::make_box({5, 0, 0}, {7, 2, 2}));
+  const ShapeMeasure m = measure_volume(bridge::compound_to_shape(std::move(both)));
+  EXPECT_NEAR(m.volume, 9, 1e-9);
+  ASSERT_TRUE(m.centre);
+  EXPECT_NEAR(m.centre->x, (0.5 + 8 * 6.0) / 9, 1e-9);
+  EXPECT_NEAR(m.centre->y, (0.5 + 8 * 1.0) / 9, 1e-9);
+  EXPECT_NEAR(m.centre->z, (0.5 + 8 * 1.0) / 9, 1e-9);
+}
+
 TEST(MeasureVolume, ShapeWithoutFacesGivesZeros) {
   const ShapeHandle nothing = make_compound({});
   EXPECT_EQ(measure_volume(nothing), ShapeMeasure{});
