@@ -470,6 +470,32 @@ TEST(ToolFiles, InTheWindowAnOpenRunsAsItsJobAndItsCancelStopsIt) {
   jobs::wait_for_threads(std::chrono::seconds(30));
 }
 
+// An import_document in the window leaves the frame free as well: a ping from any client meanwhile is
+// told at once that a task runs, where it waited for the import's end, and the import answers once its
+// job and rebuild are over.
+TEST(ToolFiles, InTheWindowAnImportLetsOtherCallsBeToldATaskRuns) {
+  i18n::LanguageScope english(true);
+  TempFolder folder;
+  const fs::path few = folder.path() / "few.step";
+  std::ofstream(few) << vx::testing::crafted_step_box({.doublings = 2, .spacing = 20.0});
+  auto app = fresh_state();
+  control::ToolOutcome outcome = window_dispatch(app, "import_document", path_args(few));
+  auto* later = std::get_if<control::LaterAnswer>(&outcome);
+  ASSERT_NE(later, nullptr) << "the import held the frame";
+  EXPECT_EQ(error_of(app, "ping", Json::object()), "a task is running (open, import, export)");
+  std::optional<control::ToolResult> answer;
+  for (int i = 0; i < 60000 && !answer; ++i) {
+    app::poll_document_job(app);
+    app::poll_rebuild(app);
+    answer = (*later)();
+    if (!answer) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(answer) << "the import was never answered";
+  ASSERT_TRUE(*answer) << answer->error();
+  EXPECT_EQ((**answer)["new_parts"], 1) << **answer;
+  EXPECT_EQ(ok(app, "ping", Json::object())["app"], "Vextrel");
+}
+
 // A wait past its limit gives up but leaves the job running: every tool is refused until the frame's
 // poll applies what the job sends.
 TEST(ToolFiles, AJobPastTheWaitLimitGoesOnForTheFramesPoll) {
