@@ -8,6 +8,7 @@
 #include "features/combine.hpp"
 #include "features/evaluation_stop.hpp"
 #include "features/extrude.hpp"
+#include "features/import_join.hpp"
 #include "features/ref_lists.hpp"
 #include "features/kind_hooks.hpp"
 #include "features/naming.hpp"
@@ -298,16 +299,40 @@ Outcome<SketchFrame> place_sketch(const FeatureContext& c, const doc::SketchPlan
   return SketchFrame{p->origin, p->x_dir, p->y_dir};
 }
 
+namespace {
+
+constexpr std::string_view kImportJoinRefusalFr =
+    "le fichier donne {} solides, une importation en combine au plus {} avec les corps de la piece (importez-le "
+    "en nouveau corps ou en document)";
+constexpr std::string_view kImportJoinRefusalEn =
+    "the file gives {} solids, an import combines at most {} with the part's bodies (import it as a new body or "
+    "as a document)";
+
+// The refusal's text with its count and bound, in the language `english` names.
+std::string import_join_refusal(std::size_t solids, bool english) {
+  return fmt::format(fmt::runtime(english ? kImportJoinRefusalEn : kImportJoinRefusalFr), solids,
+                     kImportJoinedSolids);
+}
+
+}  // namespace
+
 Outcome<void> check_import_join(const doc::Feature& feature, const SharedBody& tool) {
   if (!tool || !std::holds_alternative<fk::Import>(feature.kind)) return {};
   const std::size_t solids = solid_count(tool->topology);
   if (solids <= kImportJoinedSolids) return {};
-  return failure(fmt::format(fmt::runtime(model("le fichier donne {} solides, une importation en combine au plus {} "
-                                                "avec les corps de la piece (importez-le en nouveau corps ou en "
-                                                "document)",
-                                                "the file gives {} solids, an import combines at most {} with the "
-                                                "part's bodies (import it as a new body or as a document)")),
-                             solids, kImportJoinedSolids));
+  return failure(import_join_refusal(solids, i18n::model_english()));
+}
+
+bool is_import_join_refusal(std::string_view text) {
+  // The count is the one part that changes: what stands on either side of it must match.
+  for (const bool english : {false, true}) {
+    const std::string sample = import_join_refusal(0, english);
+    const std::size_t cut = sample.find('0');
+    const std::string_view head = std::string_view(sample).substr(0, cut);
+    const std::string_view tail = std::string_view(sample).substr(cut + 1);
+    if (text.size() > head.size() + tail.size() && text.starts_with(head) && text.ends_with(tail)) return true;
+  }
+  return false;
 }
 
 std::optional<Outcome<SharedBody>> feature_tool(const FeatureContext& c, const doc::Feature& feature) {

@@ -403,6 +403,24 @@ void drop_history(Json& envelope) {
   if (history != envelope.end()) *history = empty_journal_value();
 }
 
+namespace {
+
+// Cuts the history's done list to its newest kHistoryLimit entries, before any of them is read: a file
+// of 120,000 steps took gigabytes and minutes to read and replay. The number of done entries found.
+std::uint64_t cut_history(Json& envelope) {
+  if (!envelope.is_object()) return 0;
+  const auto history = envelope.find("history");
+  if (history == envelope.end() || !history->is_object()) return 0;
+  const auto done = history->find("done");
+  if (done == history->end() || !done->is_array()) return 0;
+  auto& list = done->get_ref<Json::array_t&>();
+  const std::uint64_t found = list.size();
+  if (found > kHistoryLimit) list.erase(list.begin(), list.end() - static_cast<std::ptrdiff_t>(kHistoryLimit));
+  return found;
+}
+
+}  // namespace
+
 std::expected<BlobTable, PersistError> read_blob_table(Json& envelope) {
   BlobTable table;
   if (!envelope.is_object()) return table;
@@ -499,6 +517,7 @@ std::expected<PreparedEnvelope, PersistError> prepare_envelope(std::string_view 
   out.found_version = *version;
   migrate_envelope(out.value, out.found_version);
   if (!keep_history) drop_history(out.value);
+  else out.done_steps_found = cut_history(out.value);
   auto blobs = read_blob_table(out.value);
   if (!blobs) return std::unexpected(std::move(blobs.error()));
   out.blobs = std::move(*blobs);

@@ -89,8 +89,12 @@ struct StoredBlob {
   bool operator==(const StoredBlob&) const = default;
 };
 
+// The most done steps a save writes, and so the most an open replays: a file holding more keeps its
+// newest ones.
+inline constexpr std::uint64_t kHistoryLimit = 500;
+
 struct SaveOptions {
-  std::uint64_t history_limit = 500;
+  std::uint64_t history_limit = kHistoryLimit;
   std::uint64_t embed_limit = 20u << 20;
   bool keep_history = true;
   bool embed_imports = true;
@@ -99,9 +103,9 @@ struct SaveOptions {
 
 // What the program's saves pass: the document window (with its preview image), a part saved as a
 // document of its own (with an empty history), and the autosave (no embedded files, no image).
-inline constexpr SaveOptions kInteractiveSave{500, 20u << 20, true, true};
-inline constexpr SaveOptions kPartAsDocumentSave{500, 20u << 20, true, true};
-inline constexpr SaveOptions kAutosave{500, 20u << 20, true, false};
+inline constexpr SaveOptions kInteractiveSave{kHistoryLimit, 20u << 20, true, true};
+inline constexpr SaveOptions kPartAsDocumentSave{kHistoryLimit, 20u << 20, true, true};
+inline constexpr SaveOptions kAutosave{kHistoryLimit, 20u << 20, true, false};
 
 struct SavedDocument {
   std::string text;
@@ -207,11 +211,13 @@ std::expected<SavedDocument, PersistError> write_converted_document(const Conver
                                                                     EnvelopeText& out);
 
 // The envelope after the checks that come before any record is read: parsed, format and version checked,
-// migrated, its history emptied unless kept, its blobs taken out and decoded.
+// migrated, its history emptied unless kept (else its done list cut to its newest kHistoryLimit steps),
+// its blobs taken out and decoded.
 struct PreparedEnvelope {
   nlohmann::json value;
   BlobTable blobs;
   std::uint32_t found_version = 0;
+  std::uint64_t done_steps_found = 0;  // before the cut
 };
 std::expected<PreparedEnvelope, PersistError> prepare_envelope(std::string_view bytes, bool keep_history);
 

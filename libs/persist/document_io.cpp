@@ -376,7 +376,7 @@ std::expected<void, PersistError> validate_document(doc::Document& document, std
 }
 
 doc::UndoJournal check_history(const doc::Document& document, doc::Journal journal, std::vector<std::string>& warnings,
-                               const DocumentValue& to_value) {
+                               const DocumentValue& to_value, const std::atomic<bool>* stop) {
   if (journal.done.empty() && journal.undone.empty()) return {};
   const doc::Journal copy = journal;
   const std::size_t n = copy.done.size();
@@ -390,21 +390,36 @@ doc::UndoJournal check_history(const doc::Document& document, doc::Journal journ
     return d;
   };
   std::optional<nlohmann::json> reference = to_value(counters_lifted(document));
+  bool stopped = false;
+  const auto stop_asked = [&] { return stopped = stopped || (stop != nullptr && stop->load(std::memory_order_relaxed)); };
   bool consistent = guarded_replay([&] {
     doc::UndoJournal working = doc::journal_from_history(copy);
     doc::Document replayed = document;
-    while (doc::undo_history_step(working, replayed)) {
+    while (!stop_asked() && doc::undo_history_step(working, replayed)) {
     }
+    // Each step that changes a feature list leaves it in order, so while the parts stood in order before
+    // the redos they do after each; a step that replaces parts without a check of their order is followed
+    // by one of every part.
+    const auto parts_in_order = [&] {
+      return std::all_of(replayed.parts.begin(), replayed.parts.end(),
+                         [](const doc::Part& part) { return doc::check_feature_order(part).has_value(); });
+    };
+    std::optional<doc::PartsInOrderScope> in_order;
+    if (parts_in_order()) in_order.emplace();
     for (std::size_t i = 0; i < n; ++i) {
-      if (!doc::redo_history_step(working, replayed)) return false;
+      const doc::Step* next = working.undone.empty() ? nullptr : &std::as_const(working.undone).back();
+      const bool unchecked = next != nullptr && (std::holds_alternative<doc::step::ReplaceDocument>(*next) ||
+                                                 std::holds_alternative<doc::step::ChangeDocument>(*next));
+      if (stop_asked() || !doc::redo_history_step(working, replayed)) return false;
       doc::lift_feature_counter(working.done.back(), replayed);
+      if (unchecked && in_order && !parts_in_order()) in_order.reset();
     }
     // Showing another part changes the active one outside the history: it is no part of the check.
     replayed.active = document.active;
     return replay_values_equal(reference, to_value(counters_lifted(std::move(replayed))));
   });
   if (consistent) return doc::journal_from_history(journal);
-  warnings.push_back(history_inconsistent_text());
+  if (!stopped) warnings.push_back(history_inconsistent_text());
   return {};
 }
 
@@ -647,11 +662,16 @@ constexpr std::size_t kLargeDocumentRead = 8u << 20;
 
 std::expected<LoadedDocument, PersistError> read_document(const DocumentCodec& codec, std::string_view bytes,
                                                           const std::optional<fs::path>& base_folder,
-                                                          bool keep_history) {
+                                                          bool keep_history, const std::atomic<bool>* stop) {
   auto prepared = prepare_envelope(bytes, keep_history);
   if (!prepared) return std::unexpected(std::move(prepared.error()));
   LoadedDocument out;
   out.schema_version = prepared->found_version;
+  if (prepared->done_steps_found > kHistoryLimit)
+    out.warnings.push_back(fmt::format(
+        fmt::runtime(i18n::model("historique de {} etapes : seules les {} dernieres sont gardees",
+                                 "history of {} steps: only the last {} are kept")),
+        prepared->done_steps_found, kHistoryLimit));
 
   SharedLinkReadsScope shared_reads;
   LinkRingsScope rings;
@@ -705,7 +725,7 @@ std::expected<LoadedDocument, PersistError> read_document(const DocumentCodec& c
     doc::BlobWriteScope keys_only;
     return codec.document_to_value(d);
   };
-  out.history = check_history(env->document, std::move(env->history), out.warnings, as_value);
+  out.history = check_history(env->document, std::move(env->history), out.warnings, as_value, stop);
   out.document = std::move(env->document);
   // The file's tree, in small pieces several times the file's size, is freed by now, but the heap keeps
   // it from the system unless it is given back: after a large file, gigabytes.
@@ -734,7 +754,8 @@ LinkRing link_ring_closed_by(const DocumentCodec& codec, const fs::path& into, c
   return {};
 }
 
-std::expected<LoadedDocument, PersistError> read_document_file(const DocumentCodec& codec, const fs::path& path) {
+std::expected<LoadedDocument, PersistError> read_document_file(const DocumentCodec& codec, const fs::path& path,
+                                                               const std::atomic<bool>* stop) {
   auto bytes = read_document_bytes(path);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   std::optional<fs::path> base;
@@ -743,7 +764,7 @@ std::expected<LoadedDocument, PersistError> read_document_file(const DocumentCod
   std::error_code ec;
   fs::path self = fs::absolute(path, ec);
   LinkLoadingScope reading(ec ? path : self.lexically_normal());
-  return read_document(codec, *bytes, base, true);
+  return read_document(codec, *bytes, base, true, stop);
 }
 
 }  // namespace vx::persist

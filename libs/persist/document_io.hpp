@@ -1,6 +1,7 @@
 #pragma once
 // Saving a document with its undo history and opening one: the journal a save writes, the paths of the
 // imported files, the validation of an opened document and the undo history check.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -54,8 +55,10 @@ using DocumentValue = std::function<std::optional<nlohmann::json>(const doc::Doc
 // Replays the journal's done steps on a copy of the document (all undone, then all redone) and compares
 // the result with the document. Consistent: the journal's own steps become the history; otherwise an
 // empty history and the warning. Never fails, and a fault inside the replay never ends the program.
+// Once `stop` is set (the open's job was cancelled) the replay ends between two steps: an empty history,
+// no warning.
 doc::UndoJournal check_history(const doc::Document& document, doc::Journal journal, std::vector<std::string>& warnings,
-                               const DocumentValue& to_value);
+                               const DocumentValue& to_value, const std::atomic<bool>* stop = nullptr);
 
 // What the reader keeps of the envelope; the other members are handled on the JSON value.
 struct Envelope {
@@ -118,12 +121,15 @@ std::expected<SavedDocument, PersistError> save_document_to_file(
 
 // Opening: checks, migration, blobs, linked parts (read from their documents, which are found where the
 // link says or next to this document), the records, imported files (found next to the document or
-// restored from their embedded copies), validation and the undo history check.
+// restored from their embedded copies), validation and the undo history check. A history of more done
+// steps than a save writes keeps its newest kHistoryLimit, with a warning naming the count; `stop` ends
+// the history check early (check_history).
 std::expected<LoadedDocument, PersistError> read_document(const DocumentCodec& codec, std::string_view bytes,
                                                           const std::optional<std::filesystem::path>& base_folder,
-                                                          bool keep_history);
+                                                          bool keep_history, const std::atomic<bool>* stop = nullptr);
 std::expected<LoadedDocument, PersistError> read_document_file(const DocumentCodec& codec,
-                                                               const std::filesystem::path& path);
+                                                               const std::filesystem::path& path,
+                                                               const std::atomic<bool>* stop = nullptr);
 
 // The ring of files that linking `source` (the document of `source_path`, as it stands in memory) into the
 // document saved at `into` would close: `into`, `source_path` and the files the source's links lead through
@@ -152,7 +158,8 @@ std::expected<SavedDocument, PersistError> save_document_to_file(const doc::Docu
 std::expected<LoadedDocument, PersistError> read_document(std::string_view bytes,
                                                           const std::optional<std::filesystem::path>& base_folder,
                                                           bool keep_history);
-std::expected<LoadedDocument, PersistError> read_document_file(const std::filesystem::path& path);
+std::expected<LoadedDocument, PersistError> read_document_file(const std::filesystem::path& path,
+                                                               const std::atomic<bool>* stop = nullptr);
 LinkRing link_ring_closed_by(const std::filesystem::path& into, const doc::Document& source,
                              const std::filesystem::path& source_path);
 

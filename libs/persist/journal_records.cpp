@@ -74,8 +74,9 @@ std::expected<LoadedDocument, PersistError> read_document(std::string_view bytes
   return read_document(record_codec(), bytes, base_folder, keep_history);
 }
 
-std::expected<LoadedDocument, PersistError> read_document_file(const std::filesystem::path& path) {
-  return read_document_file(record_codec(), path);
+std::expected<LoadedDocument, PersistError> read_document_file(const std::filesystem::path& path,
+                                                               const std::atomic<bool>* stop) {
+  return read_document_file(record_codec(), path, stop);
 }
 
 LinkRing link_ring_closed_by(const std::filesystem::path& into, const doc::Document& source,

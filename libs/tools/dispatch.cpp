@@ -1,5 +1,6 @@
 #include "tools/dispatch.hpp"
 
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -258,6 +259,7 @@ ToolResult with_status_warning(app::AppState& app, ToolResult result) {
 struct ParkedCall {
   std::optional<Json> args;
   std::optional<ToolResult> answer;  // the handler's, once it ran
+  std::optional<JobAnswer> job;      // the rest of the handler, while the document job it started runs
   LaterReport report;
   ParkedCall() = default;
   ParkedCall(const ParkedCall&) = delete;
@@ -270,11 +272,30 @@ struct ParkedCall {
 void run_parked(app::AppState& app, ToolName name, const Json& args, GraphicsHandles* graphics, ParkedCall& call) {
   app.status.report.reset();
   LaterReportScope scope(call.report);
+  JobAnswerScope job(call.job);
   call.answer = guarded([&] { return run_handler(name, app, args, graphics); });
+  // A handler that failed after starting its job answers now; the job goes on as the card shows it.
+  if (!*call.answer) call.job.reset();
 }
 
-// The answer once the handler ran and the rebuild its change started (if any) has ended.
+// The answer once the handler ran, the document job it started (if any) and the rest of the handler
+// after it, and the rebuild its change started (if any) has ended. Other calls meanwhile are told that a
+// task is running.
 std::optional<ToolResult> parked_answer(app::AppState& app, ParkedCall& call) {
+  if (call.job) {
+    if (answer_job_running(app, *call.job)) {
+      if (std::chrono::steady_clock::now() < call.job->deadline) return std::nullopt;
+      // Past the limit the job goes on and the frame's poll applies it.
+      call.job.reset();
+      return ToolResult(Fail(task_too_long()));
+    }
+    if (rebuild_under_way(app)) return std::nullopt;
+    const auto finish = std::move(call.job->finish);
+    call.job.reset();
+    app.status.report.reset();
+    LaterReportScope scope(call.report);
+    call.answer = guarded([&] { return finish(); });
+  }
   if (!call.report.due || !*call.answer) return std::move(*call.answer);
   if (rebuild_under_way(app)) return std::nullopt;
   std::optional<ToolResult> answer;
@@ -285,8 +306,14 @@ std::optional<ToolResult> parked_answer(app::AppState& app, ParkedCall& call) {
   return answer;
 }
 
-control::ToolOutcome beside_rebuild(app::AppState& app, ToolName name, const Json& args, GraphicsHandles* graphics) {
-  auto parked = std::make_shared<ParkedCall>();
+// A call given up while the document job it started runs stops that job, as the card's Stop does.
+void stop_call_job(app::AppState& app, ParkedCall& call) {
+  if (call.job && answer_job_running(app, *call.job)) app::cancel_document_job(app);
+  call.job.reset();
+}
+
+control::ToolOutcome beside_rebuild(app::AppState& app, ToolName name, const Json& args, GraphicsHandles* graphics,
+                                    const std::shared_ptr<ParkedCall>& parked) {
   if (rebuild_under_way(app)) {
     parked->args = args;
   } else {
@@ -323,6 +350,7 @@ control::ToolOutcome window_dispatch(app::AppState& app, std::string_view tool, 
   if (!call) return ToolResult(Fail(call.error()));
   const std::size_t history = app.journal->done.size();
   control::ToolOutcome outcome;
+  std::shared_ptr<ParkedCall> parked;
   // Reset when the handler runs: a call parked meanwhile keeps the status its own change left.
   if (call->name == ToolName::SimulationRun || waits_for_projections(call->name)) app.status.report.reset();
   if (call->name == ToolName::SimulationRun) {
@@ -336,7 +364,8 @@ control::ToolOutcome window_dispatch(app::AppState& app, std::string_view tool, 
   } else if (reads_no_rebuild(call->name)) {
     return guarded([&] { return run_handler(call->name, app, *call->args, graphics); });
   } else {
-    outcome = beside_rebuild(app, call->name, *call->args, graphics);
+    parked = std::make_shared<ParkedCall>();
+    outcome = beside_rebuild(app, call->name, *call->args, graphics, parked);
   }
   auto* later = std::get_if<control::LaterAnswer>(&outcome);
   if (!later) {
@@ -346,10 +375,11 @@ control::ToolOutcome window_dispatch(app::AppState& app, std::string_view tool, 
   // Asked at once when parked and again each frame, under the call's cancel flag: once its client gave it
   // up, the work it waits on is stopped and undone, and it answers so.
   auto revision = std::make_shared<std::uint64_t>(app.journal->revision);
-  return control::LaterAnswer([&app, history, revision, name = call->name,
+  return control::LaterAnswer([&app, history, revision, name = call->name, parked,
                                later = std::move(*later)]() -> std::optional<ToolResult> {
     // A simulation's own answer stops its jobs once its call is cancelled.
     const bool cancelled = control::current_call_cancelled();
+    if (cancelled && parked) stop_call_job(app, *parked);
     if (cancelled && name != ToolName::SimulationRun) return cancelled_call(app, history, *revision);
     std::optional<ToolResult> answer = guarded([&] { return later(); });
     if (cancelled) return cancelled_call(app, history, *revision);

@@ -1,6 +1,8 @@
 // open_document, switch_document, close_document, new_document, import_document, import_file and rename.
 #include <algorithm>
 #include <chrono>
+#include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -13,6 +15,7 @@
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
+#include "app/jobs/document_jobs.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/open_document.hpp"
@@ -109,31 +112,8 @@ std::uint64_t count(std::size_t n) { return static_cast<std::uint64_t>(n); }
 
 }  // namespace
 
-ToolResult open_document_tool(app::AppState& app, const Json& args) {
-  auto path_text = arg_str(args, "path");
-  if (!path_text) return Fail(std::string(i18n::ui("path : argument manquant", "path : missing argument")));
-  if (path_text->empty()) return Fail(std::string(i18n::ui("ouverture impossible : chemin vide", "cannot open: empty path")));
-  if (auto refused = open_path_refusal(*path_text)) return Fail(std::move(*refused));
-  const std::filesystem::path path(*path_text);
-  std::vector<std::string> warnings;
-  if (const auto found = app::find_open_document(*app.background_documents, path)) {
-    app::switch_to_open_document(app, *found);
-  } else {
-    auto loaded = persist::open_for_editing(persist::read_document_file(path));
-    if (!loaded) return Fail(persist::path_text(path) + " : " + persist::persist_error_text(loaded.error()));
-    const bool same = app.document_path && app::same_document_path(*app.document_path, path);
-    if (!same && app::document_in_use(app)) {
-      app::park_current_document(app);
-      app.tab_slot = app.background_documents->size();
-    }
-    warnings = std::move(loaded->warnings);
-    app::install_document(app, std::move(loaded->document), std::move(loaded->history), path);
-    app.files->unresolved_links = std::move(loaded->unresolved_links);
-    if (app::rename_root_after_file(app, path)) app::mark_document_saved(app);
-    app::update_links(app, false);
-    fresh_rebuild(app);
-    if (app.persist_preferences) app::remember_recent_file(app, path);
-  }
+// The open document's state, its failed features and the warnings its open gave.
+ToolResult opened_document_report(app::AppState& app, const std::vector<std::string>& warnings) {
   app::wait_for_rebuild(app);
   auto info = info_tool(app);
   if (!info) return info;
@@ -143,10 +123,48 @@ ToolResult open_document_tool(app::AppState& app, const Json& args) {
   // What the open mended or left out (a raised id counter, an unreadable link) is the caller's to know.
   if (info->is_object() && !warnings.empty()) {
     Json listed = Json::array();
-    for (auto& w : warnings) listed.push_back(std::move(w));
+    for (const auto& w : warnings) listed.push_back(w);
     (*info)["warnings"] = std::move(listed);
   }
   return info;
+}
+
+ToolResult open_document_tool(app::AppState& app, const Json& args) {
+  auto path_text = arg_str(args, "path");
+  if (!path_text) return Fail(std::string(i18n::ui("path : argument manquant", "path : missing argument")));
+  if (path_text->empty()) return Fail(std::string(i18n::ui("ouverture impossible : chemin vide", "cannot open: empty path")));
+  if (auto refused = open_path_refusal(*path_text)) return Fail(std::move(*refused));
+  const std::filesystem::path path(*path_text);
+  if (const auto found = app::find_open_document(*app.background_documents, path)) {
+    app::switch_to_open_document(app, *found);
+    return opened_document_report(app, {});
+  }
+  // The reading and the check of its history run as the open's job, which a cancel stops: a long
+  // history held the frame for minutes.
+  auto findings = std::make_shared<app::OpenFindings>();
+  if (!app::start_document_job(app, app::job_title({"Ouverture de", "Opening"}, path),
+                               [path, findings](app::DocumentJobLink link) {
+                                 app::open_document_job(std::move(link), path, 0, findings);
+                               }))
+    return Fail(app.status.report ? app.status.report->text : task_too_long());
+  return after_document_job(app, kImportWait, [&app, path, findings]() -> ToolResult {
+    std::optional<std::string> refusal;
+    std::vector<std::string> warnings;
+    {
+      const std::lock_guard held(findings->lock);
+      refusal = findings->refusal;
+      warnings = findings->warnings;
+    }
+    if (refusal) return Fail(persist::path_text(path) + " : " + *refusal);
+    // Cancelled from the job's card before the document came in.
+    if (!app.document_path || !app::same_document_path(*app.document_path, path)) {
+      const auto said = std::exchange(app.status.report, std::nullopt);
+      return Fail(said ? said->text : std::string(i18n::ui("operation annulee", "operation cancelled")));
+    }
+    // The job's status line says the open and its warnings; the answer lists them.
+    app.status.report.reset();
+    return opened_document_report(app, warnings);
+  });
 }
 
 ToolResult switch_document_tool(app::AppState& app, const Json& args) {
@@ -163,7 +181,7 @@ ToolResult switch_document_tool(app::AppState& app, const Json& args) {
     nested["path"] = *path;
     auto opened = control_dispatch(app, "open_document", nested, nullptr);
     if (!opened) return opened;
-    return list_documents_tool(app);
+    return after_document_job(app, kImportWait, [&app] { return list_documents_tool(app); });
   }
   return Fail(std::string(i18n::ui("index | path : argument manquant", "index | path : missing argument")));
 }
@@ -204,20 +222,21 @@ ToolResult import_document_tool(app::AppState& app, const Json& args) {
   const std::size_t base_parts = app::is_untouched_document(*app.document) ? 0 : app.document->parts.size();
   const std::size_t base_assemblies = app.document->assemblies.size();
   app::start_import_job(app, std::filesystem::path(*path));
-  if (!wait_for_document_job(app, kImportWait)) return Fail(std::string(i18n::ui("tache trop longue", "task too long")));
-  app::wait_for_rebuild(app);
-  const auto message = std::exchange(app.status.report, std::nullopt);
-  if (message && message->kind == app::StatusKind::Critical) return Fail(message->text);
-  const std::size_t parts = app.document->parts.size(), assemblies = app.document->assemblies.size();
-  Json r = Json::object();
-  // What the read left out (entities of a kind it does not know) is said beside what it made.
-  if (message && message->kind == app::StatusKind::Warn) r["warning"] = message->text;
-  r["parts"] = count(parts);
-  r["new_parts"] = count(parts > base_parts ? parts - base_parts : 0);
-  r["assemblies"] = count(assemblies);
-  r["new_assemblies"] = count(assemblies > base_assemblies ? assemblies - base_assemblies : 0);
-  r["mode"] = std::string(app::edit_mode_name(app.edit_mode));
-  return r;
+  return after_document_job(app, kImportWait, [&app, base_parts, base_assemblies]() -> ToolResult {
+    app::wait_for_rebuild(app);
+    const auto message = std::exchange(app.status.report, std::nullopt);
+    if (message && message->kind == app::StatusKind::Critical) return Fail(message->text);
+    const std::size_t parts = app.document->parts.size(), assemblies = app.document->assemblies.size();
+    Json r = Json::object();
+    // What the read left out (entities of a kind it does not know) is said beside what it made.
+    if (message && message->kind == app::StatusKind::Warn) r["warning"] = message->text;
+    r["parts"] = count(parts);
+    r["new_parts"] = count(parts > base_parts ? parts - base_parts : 0);
+    r["assemblies"] = count(assemblies);
+    r["new_assemblies"] = count(assemblies > base_assemblies ? assemblies - base_assemblies : 0);
+    r["mode"] = std::string(app::edit_mode_name(app.edit_mode));
+    return r;
+  });
 }
 
 ToolResult import_file_tool(app::AppState& app, const Json& args) {

@@ -23,8 +23,35 @@ Json feature_name_json(const doc::Part& part, doc::FeatureId id) {
 }
 
 thread_local LaterReport* later_report = nullptr;
+thread_local std::optional<JobAnswer>* job_answer = nullptr;
 
 }  // namespace
+
+JobAnswerScope::JobAnswerScope(std::optional<JobAnswer>& into) : previous_(std::exchange(job_answer, &into)) {}
+JobAnswerScope::~JobAnswerScope() { job_answer = previous_; }
+
+std::string task_too_long() { return std::string(i18n::ui("tache trop longue", "task too long")); }
+
+bool answer_job_running(const app::AppState& app, const JobAnswer& answer) {
+  return app.file_task->has_value() && (*app.file_task)->cancel == answer.job;
+}
+
+ToolResult after_document_job(app::AppState& app, std::chrono::seconds limit, std::function<ToolResult()> finish) {
+  if (job_answer != nullptr && app.file_task->has_value()) {
+    if (auto& kept = *job_answer) {
+      // A nested call's rest comes first; its refusal is the answer.
+      kept->finish = [first = std::move(kept->finish), then = std::move(finish)]() -> ToolResult {
+        if (auto done = first(); !done) return done;
+        return then();
+      };
+    } else {
+      kept = JobAnswer{(*app.file_task)->cancel, std::chrono::steady_clock::now() + limit, std::move(finish)};
+    }
+    return Json::object();
+  }
+  if (!wait_for_document_job(app, limit)) return std::unexpected(task_too_long());
+  return finish();
+}
 
 LaterReportScope::LaterReportScope(LaterReport& into) : previous_(std::exchange(later_report, &into)) {}
 LaterReportScope::~LaterReportScope() { later_report = previous_; }

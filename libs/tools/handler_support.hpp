@@ -2,8 +2,10 @@
 // What many tool handlers share: the active part, the feature status report that changing tools answer
 // with, the insertion of a new feature, the replacement of a parameter list and its scope argument,
 // and the texts of a missing feature.
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +38,33 @@ Json feature_status_report(app::AppState& app, std::optional<doc::FeatureId> id)
 // Runs the document job (opening, importing) to its end, with the rebuild it asks for. False past `limit`,
 // the job left running for the frame's poll, or when the call is cancelled, the job then stopped.
 bool wait_for_document_job(app::AppState& app, std::chrono::seconds limit);
+
+// The rest of a handler whose document job (opening, importing) still runs, kept by a window call so that
+// no call holds the frame for the job: `finish` runs once the job and the rebuild it asked for have ended.
+struct JobAnswer {
+  std::shared_ptr<std::atomic<bool>> job;  // the job's cancel flag, which tells it from a later one
+  std::chrono::steady_clock::time_point deadline;
+  std::function<ToolResult()> finish;
+};
+// While it lives, `after_document_job` on this thread leaves the rest of the handler to `into`.
+class JobAnswerScope {
+ public:
+  explicit JobAnswerScope(std::optional<JobAnswer>& into);
+  ~JobAnswerScope();
+  JobAnswerScope(const JobAnswerScope&) = delete;
+  JobAnswerScope& operator=(const JobAnswerScope&) = delete;
+
+ private:
+  std::optional<JobAnswer>* previous_;
+};
+// `finish` once the document job the handler started has ended (wait_for_document_job, its refusal past
+// `limit`); within a JobAnswerScope, while the job runs, an empty object now and `finish` left to the
+// scope's owner (after the rest a nested call left there). `finish` keeps copies of what it reads.
+ToolResult after_document_job(app::AppState& app, std::chrono::seconds limit, std::function<ToolResult()> finish);
+// The job of `answer` still holds the document job slot.
+bool answer_job_running(const app::AppState& app, const JobAnswer& answer);
+// "tache trop longue" / "task too long".
+std::string task_too_long();
 
 // A rebuild runs or is wanted for the active part.
 bool rebuild_under_way(const app::AppState& app);

@@ -96,12 +96,13 @@ ToolResult set_active_tool(app::AppState& app, const Json& args) {
     return Fail(missing_argument_error("part | assembly | drawing"));
   }
   // A linked item opens its file as a document job: the answer is that document's state.
-  if (!wait_for_document_job(app, kOpenWait)) return Fail(std::string(i18n::ui("tache trop longue", "task too long")));
-  app::wait_for_rebuild(app);
-  Json r = Json::object();
-  r["mode"] = std::string(app::edit_mode_name(app.edit_mode));
-  r["active_part"] = record::num_u(app.document->active);
-  return r;
+  return after_document_job(app, kOpenWait, [&app]() -> ToolResult {
+    app::wait_for_rebuild(app);
+    Json r = Json::object();
+    r["mode"] = std::string(app::edit_mode_name(app.edit_mode));
+    r["active_part"] = record::num_u(app.document->active);
+    return r;
+  });
 }
 
 }  // namespace vx::tools

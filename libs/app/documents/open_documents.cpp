@@ -138,6 +138,9 @@ void install_document(AppState& app, doc::Document document, doc::UndoJournal jo
   app.active_drawing = 0;
   app.selected_feature.reset();
   app.rollback_marker = {};
+  // The Join/New body switch remembered a feature of the document before by its id alone: this one's
+  // feature of the same id is another.
+  app.auto_operation = {};
   app.edit_mode = EditMode::Part;
   reset_part_view(app);
   app.item_tabs = {doc::document_item::Part{app.document->active}};

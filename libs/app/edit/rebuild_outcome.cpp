@@ -15,6 +15,7 @@
 #include "app/log/operation_log.hpp"
 #include "app/state/dialog_session.hpp"
 #include "doc-model/document/document.hpp"
+#include "features/import_join.hpp"
 #include "features/selection_restore.hpp"
 #include "features/topology.hpp"
 #include "sketch/edit/trim_queries.hpp"
@@ -174,6 +175,10 @@ void switch_join_to_new_body(AppState& app) {
   if (!op) return;
   const bool switched = app.auto_operation.feature == id.value && app.auto_operation.state == 1;
   const bool tried = app.auto_operation.feature == id.value && app.auto_operation.state <= 1;
+  // An import refused for the solids it would join is not built as a new body unasked: the refusal
+  // names the choice, and a new body of thousands of solids took the window for half a minute.
+  const auto& failed = std::get<features::feature_status::Failed>(status->second);
+  if (*op == doc::BooleanOp::Union && features::is_import_join_refusal(failed.text)) return;
   if (*op == doc::BooleanOp::Union && earlier_model && !tried) {
     *op = doc::BooleanOp::NewBody;
     app.auto_operation = {id.value, 1};

@@ -102,11 +102,18 @@ std::expected<kernel::adapter::ImportSummary, kernel::traits::BuildError> import
                                     import_progress(progress, preread_label(path, counter), cancel));
 }
 
-void open_document_job(DocumentJobLink link, std::filesystem::path path, std::uint64_t pass_through) {
+void open_document_job(DocumentJobLink link, std::filesystem::path path, std::uint64_t pass_through,
+                       std::shared_ptr<OpenFindings> findings) {
   kernel::bridge::init_kernel_thread();
   jobs::report_job_progress(*link.progress, std::string(i18n::ui("Lecture du document", "Reading the document")),
                             std::nullopt);
-  auto loaded = persist::open_for_editing(persist::read_document_file(path));
+  // The replay of a long history stops once the job is cancelled: nobody waits for what it finds.
+  auto loaded = persist::open_for_editing(persist::read_document_file(path, link.cancel.get()));
+  if (findings) {
+    const std::lock_guard held(findings->lock);
+    if (loaded) findings->warnings = loaded->warnings;
+    else findings->refusal = persist::persist_error_text(loaded.error());
+  }
   if (!loaded) {
     send_failure(link, fmt::format("{} : {}", path_to_text(path), persist::persist_error_text(loaded.error())));
     return;

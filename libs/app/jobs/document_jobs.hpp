@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -123,7 +125,16 @@ struct DocumentJobLink {
   jobs::CancelFlag cancel;
 };
 
-void open_document_job(DocumentJobLink link, std::filesystem::path path, std::uint64_t pass_through);
+// What an open found, for the caller that started it (a control call answers with it): the reader's
+// refusal, or the warnings of the document it sends. Set before the job's message is sent.
+struct OpenFindings {
+  std::mutex lock;
+  std::optional<std::string> refusal;  // the reader's error text, in the interface language
+  std::vector<std::string> warnings;
+};
+
+void open_document_job(DocumentJobLink link, std::filesystem::path path, std::uint64_t pass_through,
+                       std::shared_ptr<OpenFindings> findings = {});
 void preread_import_job(DocumentJobLink link, std::string path, kernel::traits::FileFormat format);
 void break_links_job(DocumentJobLink link, std::vector<BreakLinkEntry> entries, std::uint32_t pass_through);
 // Renders, writes the PNG beside the output path and renames it over; Rendered, or Failed with "Rendu

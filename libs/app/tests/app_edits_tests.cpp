@@ -20,6 +20,9 @@
 #include "pennox/i18n/text.hpp"
 #include "persist/journal_records.hpp"
 #include "record/record.hpp"
+#include "testing/temp_folder.hpp"
+#include "testing/crafted_model_files.hpp"
+#include "app/documents/model_import.hpp"
 
 namespace vx::app {
 namespace {
@@ -406,6 +409,34 @@ TEST(AutoJoinSwitch, ANewFeatureThatFailsToJoinTriesANewBodyOnceThenGoesBack) {
   request_rebuild(app);
   wait_for_rebuild(app);
   EXPECT_EQ(app.journal->done.size(), 4u);
+}
+
+// An import refused for joining more solids than one boolean takes stays refused: building its 512 boxes
+// as a new body is the user's choice, which the refusal names, never made for them.
+TEST(AutoJoinSwitch, AnImportRefusedForItsSolidsIsNotMadeANewBody) {
+  i18n::LanguageScope english(true);
+  testing::TempFolder folder;
+  const std::filesystem::path many = folder.path() / "many.step";
+  testing::write_all(many, testing::crafted_step_box({.doublings = 9, .spacing = 20.0}));
+  AppState app = plate_state();
+  clear_operation_log();
+  doc::Feature import;
+  import.id = doc::FeatureId{3};
+  import.name = "Import1";
+  import.kind = import_feature_kind(many.string(), doc::FileFormat::Step, std::nullopt, 0.00001, true, doc::BooleanOp::Union);
+  app.dialog->feature = doc::FeatureId{3};
+  app.dialog->is_new = true;
+  ASSERT_TRUE(insert_feature(app, import));
+  wait_for_rebuild(app);
+
+  const doc::Feature& now = *doc::find_feature(app.document->parts[0], doc::FeatureId{3});
+  EXPECT_EQ(std::get<doc::feature_kind::Import>(now.kind).value.op, doc::BooleanOp::Union);
+  EXPECT_EQ(app.auto_operation, AutoOperation{});
+  ASSERT_TRUE(app.status.current);
+  EXPECT_NE(app.status.current->text.find("the file gives 512 solids, an import combines at most 256"),
+            std::string::npos)
+      << app.status.current->text;
+  for (const auto& e : operation_log_entries()) EXPECT_EQ(e.text.find("Join failed"), std::string::npos) << e.text;
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ using i18n::ui;
 
 std::unexpected<FeatureOrderError> fail(FeatureOrderError e) { return std::unexpected(std::move(e)); }
 
+thread_local int parts_in_order = 0;  // the PartsInOrderScope objects alive on this thread
+
 // The part a step acts on; an empty index takes the active part and is written into the step.
 // Steps come from files and control tools too, so an index beyond the list yields null.
 Part* step_part(std::optional<Index>& part, Document& d) {
@@ -38,7 +40,7 @@ EditResult apply(step::AddFeature& s, Document& d) {
   auto& list = p->features;
   const Index at = s.index && *s.index <= list.size() ? *s.index : list.size();
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), s.feature);
-  if (auto ok = check_feature_order(*p); !ok) {
+  if (auto ok = parts_in_order > 0 ? check_replaced_feature_order(*p, at) : check_feature_order(*p); !ok) {
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
     return ok;
   }
@@ -49,6 +51,11 @@ EditResult apply(step::AddFeature& s, Document& d) {
 void revert(step::AddFeature& s, Document& d) {
   Part* p = step_part(s.part, d);
   if (!p) return;
+  // Where the step put it, unless the list changed since.
+  if (s.index && *s.index < p->features.size() && p->features[*s.index].id == s.feature.id) {
+    p->features.erase(p->features.begin() + static_cast<std::ptrdiff_t>(*s.index));
+    return;
+  }
   if (auto at = position_of(*p, s.feature.id))
     p->features.erase(p->features.begin() + static_cast<std::ptrdiff_t>(*at));
 }
@@ -498,6 +505,9 @@ step::ChangeDocument document_change(const Document& before, const Document& aft
   if (!(before.render == after.render)) c.render = after.render;
   return s;
 }
+
+PartsInOrderScope::PartsInOrderScope() { ++parts_in_order; }
+PartsInOrderScope::~PartsInOrderScope() { --parts_in_order; }
 
 EditResult apply_step(Step& step, Document& document) {
   return std::visit([&](auto& s) { return apply(s, document); }, step);

@@ -208,6 +208,18 @@ EditResult apply_step(Step& step, Document& document);
 // Never fails; a record that can no longer be found, or one never recorded, makes it do nothing.
 void revert_step(Step& step, Document& document);
 
+// While one lives on this thread, a feature addition checks the added feature alone: its holder vouches
+// that every part stands in order (check_feature_order) before each step it applies, which the whole
+// part's check would otherwise prove again at every addition, n^2 over a history of n of them. With the
+// part in order before, both checks give the same answer.
+class PartsInOrderScope {
+ public:
+  PartsInOrderScope();
+  ~PartsInOrderScope();
+  PartsInOrderScope(const PartsInOrderScope&) = delete;
+  PartsInOrderScope& operator=(const PartsInOrderScope&) = delete;
+};
+
 // An edit merged into the applied parameter step `s` whose list is `list`: the list becomes `parameters`
 // and the step goes from the list before it to them, keeping only the run that changed.
 void merge_parameter_edit(step::SetParameters& s, std::vector<Parameter>& list, const std::vector<Parameter>& parameters);

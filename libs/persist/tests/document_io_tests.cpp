@@ -1,6 +1,7 @@
 #include "persist/document_io.hpp"
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <stdexcept>
 
 #include "doc-model/document/steps.hpp"
@@ -261,6 +262,13 @@ TEST(HistoryReplay, JournalsThatDoNotRebuildTheDocumentAreDropped) {
       {"part index beyond the parts",
        [](doc::Journal& j, doc::Document&) { std::get<doc::step::AddFeature>(j.done[0].step).part = 4; }},
       {"document changed without a step", [](doc::Journal&, doc::Document& d) { d.parts[0].features[1].name = "X"; }},
+      // Undone, the part lacks the sketch the extrusion uses: the first addition fails on it.
+      {"addition over a part out of order",
+       [](doc::Journal& j, doc::Document& d) {
+         d.parts[0].features.push_back(sketch(3, "Esquisse2"));
+         j.done = {{"a", doc::step::AddFeature{{}, sketch(3, "Esquisse2"), {}}},
+                   {"b", doc::step::AddFeature{std::size_t{0}, sketch(1), {}}}};
+       }},
       {"removal without its record",
        [](doc::Journal& j, doc::Document& d) {
          d.parts[0].features.pop_back();
@@ -278,6 +286,18 @@ TEST(HistoryReplay, JournalsThatDoNotRebuildTheDocumentAreDropped) {
     EXPECT_EQ(warnings, Strings{"undo history inconsistent with the document: ignored"}) << c.what;
     EXPECT_EQ(document, before) << c.what;
   }
+}
+
+// The open's job was cancelled: the replay ends between steps, and its empty history says nothing.
+TEST(HistoryReplay, AStoppedReplayEndsWithoutAWord) {
+  Edited e;
+  const doc::Journal saved = journal_for_saving(e.history, SaveOptions{});
+  std::atomic<bool> stop{false};
+  Strings warnings;
+  EXPECT_EQ(check_history(e.document, saved, warnings, names_value, &stop).done.size(), 2u);
+  stop = true;
+  EXPECT_EQ(check_history(e.document, saved, warnings, names_value, &stop), doc::UndoJournal{});
+  EXPECT_TRUE(warnings.empty());
 }
 
 TEST(HistoryReplay, FaultInsideTheReplayIsCaught) {

@@ -302,6 +302,44 @@ TEST_F(HostileOpen, ABadUndoStepDropsTheHistoryAndTypeErrorsSayWhere) {
   EXPECT_EQ(text, "inconsistent document: the integer 7 where a text is expected (in part 1, feature 1, at name)");
 }
 
+// A history longer than any save writes (a save keeps the newest kHistoryLimit steps) keeps its newest
+// steps, said with the count found; the steps kept still undo back to where they began.
+TEST_F(HostileOpen, AHistoryLongerThanASaveWritesKeepsItsNewestSteps) {
+  i18n::LanguageScope en(true);
+  constexpr std::uint32_t kSteps = kHistoryLimit + 40;
+  doc::Document d = doc::new_document();
+  doc::UndoJournal h;
+  ASSERT_TRUE(doc::apply_and_record(h, d, doc::step::AddFeature{{}, feature(1, "Esquisse1"), {}}));
+  // Each extrusion refers to the first sketch, as a long real history would.
+  for (std::uint32_t id = 2; id <= kSteps; ++id)
+    ASSERT_TRUE(doc::apply_and_record(
+        h, d, doc::step::AddFeature{{}, feature(id, "Extrusion" + std::to_string(id), extrude_of(1)), {}}));
+  ASSERT_TRUE(doc::undo_history_step(h, d));
+  SaveOptions everything;
+  everything.history_limit = kSteps;
+  auto saved = save_document_file(d, h, everything, std::nullopt);
+  ASSERT_TRUE(saved);
+
+  auto opened = read_document(saved->text, std::nullopt, true);
+  ASSERT_TRUE(opened) << persist_error_text(opened.error());
+  EXPECT_EQ(opened->document, d);
+  EXPECT_EQ(opened->warnings,
+            Strings{"history of " + std::to_string(kSteps - 1) + " steps: only the last 500 are kept"});
+  EXPECT_EQ(opened->history.done.size(), kHistoryLimit);
+  EXPECT_EQ(opened->history.undone.size(), 1u);
+  doc::Document back = opened->document;
+  while (doc::undo_history_step(opened->history, back)) {
+  }
+  EXPECT_EQ(back.parts[0].features.size(), kSteps - 1 - kHistoryLimit);
+
+  // Up to the limit nothing is cut or said.
+  everything.history_limit = kHistoryLimit;
+  auto within = read_document(save_document_file(d, h, everything, std::nullopt)->text, std::nullopt, true);
+  ASSERT_TRUE(within);
+  EXPECT_TRUE(within->warnings.empty());
+  EXPECT_EQ(within->history.done.size(), kHistoryLimit);
+}
+
 // A placement beyond any model, and a file whose outermost object writes a key twice (the parse keeps
 // the last, so the document would open without what the first held): refused, each named.
 TEST_F(HostileOpen, PlacementsNoModelCanHaveAndRepeatedTopLevelKeysAreRefused) {

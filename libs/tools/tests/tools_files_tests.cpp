@@ -396,6 +396,106 @@ TEST(ToolFiles, EveryToolWaitsWhileAFileTaskRuns) {
   jobs::wait_for_threads(std::chrono::seconds(10));
 }
 
+// A document whose history is longer than a save writes: 540 sketches, each added by its own step.
+fs::path long_history_document(const fs::path& folder) {
+  doc::Document d = doc::new_document();
+  doc::UndoJournal h;
+  for (std::uint32_t id = 1; id <= 540; ++id) {
+    doc::Feature f;
+    f.id = doc::feature_id(id);
+    f.name = "Sketch" + std::to_string(id);
+    f.kind = doc::feature_kind::Sketch{};
+    EXPECT_TRUE(doc::apply_and_record(h, d, doc::step::AddFeature{{}, std::move(f), {}}));
+    d.parts[0].next_id = id + 1;
+  }
+  persist::SaveOptions everything;
+  everything.history_limit = 540;
+  auto saved = persist::save_document_file(d, h, everything, std::nullopt);
+  EXPECT_TRUE(saved);
+  const fs::path path = folder / "long.vxtl";
+  testing::write_all(path, saved ? saved->text : std::string());
+  return path;
+}
+
+// In the window an open reads the file and checks its history as the open's job: the frame goes on, every
+// other call is told at once that a task runs, and the answer comes once the job and its rebuild are
+// over, saying what the open cut. A call given up meanwhile stops the job and leaves the document as it was.
+TEST(ToolFiles, InTheWindowAnOpenRunsAsItsJobAndItsCancelStopsIt) {
+  i18n::LanguageScope english(true);
+  TempFolder folder;
+  const fs::path path = long_history_document(folder.path());
+  for (const bool cancelled : {false, true}) {
+    SCOPED_TRACE(cancelled ? "cancelled" : "answered");
+    auto app = fresh_state();
+    const jobs::CancelFlag cancel = jobs::new_cancel_flag();
+    control::ToolOutcome outcome;
+    {
+      control::CallCancelScope scope(cancel);
+      outcome = window_dispatch(app, "open_document", path_args(path));
+    }
+    auto* later = std::get_if<control::LaterAnswer>(&outcome);
+    ASSERT_NE(later, nullptr) << "the open held the frame";
+    ASSERT_TRUE(app.file_task->has_value());
+    const jobs::CancelFlag job = (*app.file_task)->cancel;
+    const auto busy = control_dispatch(app, "ping", Json::object());
+    ASSERT_FALSE(busy);
+    EXPECT_EQ(busy.error(), "a task is running (open, import, export)");
+    std::optional<control::ToolResult> answer;
+    if (cancelled) {
+      cancel->store(true);
+      control::CallCancelScope scope(cancel);
+      answer = (*later)();
+      ASSERT_TRUE(answer) << "the cancelled call did not answer at once";
+      ASSERT_FALSE(*answer);
+      EXPECT_EQ(answer->error(), "operation cancelled");
+      EXPECT_TRUE(jobs::cancelled(job));
+      EXPECT_FALSE(app.file_task->has_value());
+      EXPECT_FALSE(app.document_path);
+      EXPECT_TRUE(app.journal->done.empty());
+    } else {
+      control::CallCancelScope scope(cancel);
+      for (int i = 0; i < 60000 && !answer; ++i) {
+        app::poll_document_job(app);
+        app::poll_rebuild(app);
+        answer = (*later)();
+        if (!answer) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      ASSERT_TRUE(answer) << "the open was never answered";
+      ASSERT_TRUE(*answer) << answer->error();
+      EXPECT_EQ((**answer)["warnings"], Json::array({"history of 540 steps: only the last 500 are kept"}));
+      EXPECT_EQ(app.journal->done.size(), 501u);  // and the part named after the file
+      EXPECT_EQ(app.document->parts[0].features.size(), 540u);
+    }
+  }
+  jobs::wait_for_threads(std::chrono::seconds(30));
+}
+
+// An import_document in the window leaves the frame free as well: a ping from any client meanwhile is
+// told at once that a task runs, where it waited for the import's end, and the import answers once its
+// job and rebuild are over.
+TEST(ToolFiles, InTheWindowAnImportLetsOtherCallsBeToldATaskRuns) {
+  i18n::LanguageScope english(true);
+  TempFolder folder;
+  const fs::path few = folder.path() / "few.step";
+  std::ofstream(few) << vx::testing::crafted_step_box({.doublings = 2, .spacing = 20.0});
+  auto app = fresh_state();
+  control::ToolOutcome outcome = window_dispatch(app, "import_document", path_args(few));
+  auto* later = std::get_if<control::LaterAnswer>(&outcome);
+  ASSERT_NE(later, nullptr) << "the import held the frame";
+  EXPECT_EQ(error_of(app, "ping", Json::object()), "a task is running (open, import, export)");
+  std::optional<control::ToolResult> answer;
+  for (int i = 0; i < 60000 && !answer; ++i) {
+    app::poll_document_job(app);
+    app::poll_rebuild(app);
+    answer = (*later)();
+    if (!answer) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(answer) << "the import was never answered";
+  ASSERT_TRUE(*answer) << answer->error();
+  EXPECT_EQ((**answer)["new_parts"], 1) << **answer;
+  EXPECT_EQ(ok(app, "ping", Json::object())["app"], "Vextrel");
+}
+
 // A wait past its limit gives up but leaves the job running: every tool is refused until the frame's
 // poll applies what the job sends.
 TEST(ToolFiles, AJobPastTheWaitLimitGoesOnForTheFramesPoll) {
