@@ -714,6 +714,9 @@ TEST_F(SimulationWindowTest, AnAssemblyStudyComputesEachBodyWithItsPartsMaterial
   const std::string bodies = part + ":1, " + part + ":2, " + part + ":3";
   EXPECT_TRUE(wait_widget("callout", bodies + " are Aluminium 6061: the study computes them with Alu 6060-T6."))
       << study().dump();
+  // The material rows say what the solve and its safety factor use: the aluminium, not the first entry.
+  EXPECT_TRUE(wait_widget("value", "Yield strength 150 MPa")) << study().dump();
+  EXPECT_FALSE(widget("value", "Yield strength 235 MPa"));
 
   const auto choice = settled_widget("drop-down", "simulation-material");
   ASSERT_TRUE(choice);
@@ -723,6 +726,7 @@ TEST_F(SimulationWindowTest, AnAssemblyStudyComputesEachBodyWithItsPartsMaterial
   click(*steel);
   EXPECT_TRUE(wait_widget("callout", bodies + " are Aluminium 6061: the study computes them with Inox 304."))
       << study().dump();
+  EXPECT_TRUE(wait_widget("value", "Yield strength 210 MPa")) << study().dump();
   EXPECT_EQ(close(), 0);
 }
 
