@@ -171,6 +171,46 @@ TEST_F(BrowserPanelWindowTest, TheFirstSolidShowsBesideTheWindowOfItsExtrusion) 
 
 // On a phone, the search sheet: a query that matches nothing says so, a blank one says nothing, and one
 // that names the box lists it.
+// The Extrude window of a sketch and the Draft window of a box, at whichever side of the view they stand:
+// the View band's buttons stay clear of them, where a tall window reached down over the band.
+TEST_F(BrowserPanelWindowTest, TheFeatureWindowLeavesTheViewBandsButtonsClear) {
+  start();
+  const auto clear_of_band = [&](const std::string& what) {
+    std::string seen;
+    const bool clear = wait_until([&] {
+      const auto window = settled_widget("window", "feature-properties");
+      const auto band = widget("area", "view-tools-part");
+      if (!window || !band) return false;
+      seen = what + ": window " + std::to_string(window->x0) + ", " + std::to_string(window->y0) + " to " +
+             std::to_string(window->x1) + ", " + std::to_string(window->y1) + "; band " + std::to_string(band->x0) +
+             ", " + std::to_string(band->y0) + " to " + std::to_string(band->x1) + ", " + std::to_string(band->y1);
+      return window->x1 <= band->x0 || window->x0 >= band->x1 || window->y1 <= band->y0;
+    });
+    EXPECT_TRUE(clear) << seen;
+  };
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [0, 0],
+                                                                   "width": 40, "height": 30}])")}}));
+  const auto sketch_row = settled_widget("tree-row", "p0/f1");
+  ASSERT_TRUE(sketch_row);
+  click(*sketch_row);
+  const auto extrude = settled_widget("ribbon-tool", "Extrusion");
+  ASSERT_TRUE(extrude);
+  click(*extrude);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  clear_of_band("Extrude");
+  const auto ok = settled_widget("button", "feature-ok");
+  ASSERT_TRUE(ok);
+  click(*ok);
+  ASSERT_TRUE(wait_widget_gone("window", "feature-properties"));
+  const auto draft = settled_widget("ribbon-tool", "Depouille");
+  ASSERT_TRUE(draft);
+  click(*draft);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  clear_of_band("Draft");
+  EXPECT_EQ(close(), 0);
+}
+
 TEST_F(BrowserPanelWindowTest, APhoneSearchMatchingNothingSaysSo) {
   start();
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 10}, {"depth", 10}, {"height", 10}}));

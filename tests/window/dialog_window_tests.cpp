@@ -328,6 +328,43 @@ TEST_F(DialogWindowTest, AnExtrusionMadeInItsDialogKeptByOkAndAnEditDiscarded) {
   EXPECT_EQ(close(), 0);
 }
 
+// Values typed and left by Tab, as one goes through a form: each is applied as the keyboard moves on to
+// the next field, with no click elsewhere.
+TEST_F(DialogWindowTest, TabAppliesATypedValueAndMovesToTheNextField) {
+  start();
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [0, 0],
+                                                                   "width": 40, "height": 30}])")}}));
+  const auto sketch_row = settled_widget("tree-row", "p0/f1");
+  ASSERT_TRUE(sketch_row);
+  click(*sketch_row);
+  const auto tool = ribbon_tool("Extrusion");
+  ASSERT_TRUE(tool);
+  click(*tool);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  const auto symmetric = settled_widget("segment", "Sym.");
+  ASSERT_TRUE(symmetric);
+  click(*symmetric);
+  EXPECT_EQ(wait_extrusion("extent", "Symmetric")["extent"], "Symmetric");
+
+  const auto depth = settled_widget("number-field", "depth");
+  ASSERT_TRUE(depth);
+  ASSERT_TRUE(click_to_type(*depth));
+  key_chord("ctrl+a");
+  type("20");
+  key_chord("Tab");
+  EXPECT_EQ(wait_extrusion("depth", 20.0)["depth"], 20.0) << "Tab applies the depth";
+  ASSERT_TRUE(wait_keyboard("number-field", "taper")) << "the keyboard moves on to the taper";
+  const auto left = widget("number-field", "depth");
+  EXPECT_TRUE(left && !left->selected) << "the depth let the keyboard go";
+  key_chord("ctrl+a");
+  type("3");
+  key_chord("Tab");
+  EXPECT_EQ(wait_extrusion("taper", 3.0)["taper"], 3.0) << "Tab applies the taper";
+  EXPECT_EQ(extrusion()["depth"], 20.0);
+  EXPECT_EQ(close(), 0);
+}
+
 // Opening a feature dialog leaves the camera turned as the user put it: the Sweep, with nothing selected
 // and then with its profile sketch picked in the tree, over a part seen in its default view.
 TEST_F(DialogWindowTest, TheSweepDialogOpensWithoutTurningTheCamera) {

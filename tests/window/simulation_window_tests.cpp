@@ -636,6 +636,33 @@ TEST_F(SimulationWindowTest, EscapeLetsTheNewConditionGoSoTheNextFaceStartsTheNe
   EXPECT_EQ(close(), 0);
 }
 
+// A force's component typed and left by Tab is the study's at once, without a click elsewhere.
+TEST_F(SimulationWindowTest, AForceComponentLeftByTabIsApplied) {
+  write_language("en");
+  start();
+  ASSERT_NO_FATAL_FAILURE(l_bracket());
+  ASSERT_NO_FATAL_FAILURE(open_simulation());
+  ASSERT_TRUE(wait_widget("callout", "Not meshed yet"));
+  ASSERT_NO_FATAL_FAILURE(condition_on_face("right", "F2/L3", "Force", "Force1 · 1 face(s)"));
+  const auto fz = settled_widget("number-field", "Force1.z");
+  ASSERT_TRUE(fz);
+  ASSERT_TRUE(click_to_type(*fz));
+  key("ctrl+a");
+  ASSERT_TRUE(xdotool(server_->display, {"type", "--", "-100"}));
+  key("Tab");
+  const auto fz_of = [&] {
+    const Json loads = study()["study"]["loads"];
+    return loads.size() == 1 && loads[0]["kind"].contains("Force") ? loads[0]["kind"]["Force"][2].get<double>() : 0.0;
+  };
+  wait_until([&] { return fz_of() == -100.0; });
+  EXPECT_EQ(fz_of(), -100.0) << study()["study"]["loads"].dump();
+  EXPECT_TRUE(wait_until([&] {
+    const auto field = widget("number-field", "Force1.z");
+    return field && !field->selected;
+  })) << "the field let the keyboard go";
+  EXPECT_EQ(close(), 0);
+}
+
 // An aluminium bracket's study as a new user opens it: the tab changes nothing in the history, the study
 // computes with the part's aluminium and says so, and a study never solved is not said to hold outdated
 // results, even after another part's study was solved.
@@ -687,6 +714,9 @@ TEST_F(SimulationWindowTest, AnAssemblyStudyComputesEachBodyWithItsPartsMaterial
   const std::string bodies = part + ":1, " + part + ":2, " + part + ":3";
   EXPECT_TRUE(wait_widget("callout", bodies + " are Aluminium 6061: the study computes them with Alu 6060-T6."))
       << study().dump();
+  // The material rows say what the solve and its safety factor use: the aluminium, not the first entry.
+  EXPECT_TRUE(wait_widget("value", "Yield strength 150 MPa")) << study().dump();
+  EXPECT_FALSE(widget("value", "Yield strength 235 MPa"));
 
   const auto choice = settled_widget("drop-down", "simulation-material");
   ASSERT_TRUE(choice);
@@ -696,6 +726,7 @@ TEST_F(SimulationWindowTest, AnAssemblyStudyComputesEachBodyWithItsPartsMaterial
   click(*steel);
   EXPECT_TRUE(wait_widget("callout", bodies + " are Aluminium 6061: the study computes them with Inox 304."))
       << study().dump();
+  EXPECT_TRUE(wait_widget("value", "Yield strength 210 MPa")) << study().dump();
   EXPECT_EQ(close(), 0);
 }
 

@@ -66,8 +66,11 @@ bool feature_window_goes_left(const std::array<float, 4>& view, const std::array
   return at_right > 0.0f && left < wx0 && covered(left) < 0.5f * at_right;
 }
 
-float feature_window_body_limit(const std::array<float, 4>& view, float top, float chrome) {
-  const float limit = (view[3] - 8.0f) - top - chrome;
+float feature_window_body_limit(const std::array<float, 4>& view, float top, float chrome,
+                                const std::optional<std::array<float, 4>>& band, std::array<float, 2> x) {
+  float bottom = view[3];
+  if (band && (*band)[0] < x[1] && (*band)[2] > x[0] && (*band)[1] > top) bottom = std::min(bottom, (*band)[1]);
+  const float limit = (bottom - 8.0f) - top - chrome;
   return limit >= 60.0f ? limit : 60.0f;  // a NaN gives the floor too
 }
 

@@ -41,7 +41,11 @@ bool feature_window_goes_left(const std::array<float, 4>& view, const std::array
 
 // The most the window's scrolled body may show when its top is at `top`: its bottom then stays 8 above the
 // view's bottom, and at least 60 of the body shows however short the view.
-float feature_window_body_limit(const std::array<float, 4>& view, float top, float chrome);
+// With the View band over the view (`band`, {x0, y0, x1, y1}) under the window's span `x` ({x0, x1}), the
+// bottom stays 8 above the band's top instead, so that the band's buttons stay clear.
+float feature_window_body_limit(const std::array<float, 4>& view, float top, float chrome,
+                                const std::optional<std::array<float, 4>>& band = std::nullopt,
+                                std::array<float, 2> x = {});
 
 // Keeps the heights measured in this frame when either moved by more than half a point (the chrome never
 // below 0): true then, and the next frame places the window anew.

@@ -119,14 +119,29 @@ const doc::Part* part_of_body(const AppState& app, const doc::ComponentPath& pat
 
 }  // namespace
 
-std::optional<doc::SimMaterial> study_material(const AppState& app) {
-  if (const auto& material = active_study(app).material) return *material;
+std::optional<doc::SimMaterial> study_material(AppState& app) {
+  const doc::Simulation& study = active_study(app);
+  if (study.material) return *study.material;
   std::vector<doc::SimMaterial> builtin = quorlax::builtin_sim_materials();
   if (builtin.empty()) return std::nullopt;
   // A study that names none would otherwise give an aluminium part the results of steel.
-  if (!assembly_study(app))
+  if (!assembly_study(app)) {
     if (auto own = part_sim_material(active_part_record(app), builtin)) return own;
-  return builtin.front();
+    return builtin.front();
+  }
+  // An assembly's bodies with no material of their own compute with their parts': when they all agree,
+  // that is the study's, as its rows and the safety factor read it.
+  std::optional<doc::SimMaterial> shared;
+  if (const StudyScope scope = current_study_scope(app))
+    for (const ScopeBody& body : *scope) {
+      const StudyBodyIdentity identity = study_body_identity(body);
+      if (own_body_material(identity, study.body_materials)) continue;
+      const std::optional<doc::SimMaterial> used = study_body_material(app, study, identity);
+      if (!used) continue;
+      if (shared && shared->name != used->name) return builtin.front();
+      shared = used;
+    }
+  return shared ? shared : builtin.front();
 }
 
 std::optional<doc::SimMaterial> study_body_material(const AppState& app, const doc::Simulation& study,

@@ -35,9 +35,9 @@ enum class StudyItemKind : std::uint8_t {
 // the model selection of the workspace shown. Picks that are no face, or name no face, are left out.
 std::vector<doc::SimFace> study_face_picks(AppState& app);
 
-// The study's material, else the built-in one of the part's own material (by name, else by density),
-// else the first built-in one.
-std::optional<doc::SimMaterial> study_material(const AppState& app);
+// The study's material, else the built-in one of the part's own material (by name, else by density), in
+// an assembly the one every body without a material of its own computes with, else the first built-in one.
+std::optional<doc::SimMaterial> study_material(AppState& app);
 // The material one body computes with: its own, else the study's, else its part's own among the
 // built-in ones (by name, else by density), else the first built-in one.
 std::optional<doc::SimMaterial> study_body_material(const AppState& app, const doc::Simulation& study,

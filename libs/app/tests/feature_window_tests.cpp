@@ -46,6 +46,27 @@ TEST(FeatureWindowPlace, TheWidthStaysWithinItsBoundsAndTheBodyEndsAboveTheViews
   EXPECT_FLOAT_EQ(feature_window_body_limit({0, 0, 800, 900}, 10, std::numeric_limits<float>::quiet_NaN()), 60);
 }
 
+// The View band centred at the view's bottom, 300 to 500 across and 860 to 890 down: a window whose span
+// meets it ends 8 above its top, one beside it at the view's bottom.
+TEST(FeatureWindowPlace, TheBodyEndsAboveTheViewBandWhereTheyMeet) {
+  const std::array<float, 4> view{0, 0, 800, 900};
+  const std::optional<std::array<float, 4>> band = std::array<float, 4>{300, 860, 500, 890};
+  struct Case {
+    const char* what;
+    std::array<float, 2> x;
+    float limit;
+  };
+  const Case cases[] = {
+      {"at the view's left, over the band's left end", {8, 308}, 860 - 8 - 10 - 40},
+      {"at the top right, over the band's right end", {488, 788}, 860 - 8 - 10 - 40},
+      {"clear of the band at the left", {0, 300}, 900 - 8 - 10 - 40},
+      {"clear of the band at the right", {500, 800}, 900 - 8 - 10 - 40},
+  };
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(feature_window_body_limit(view, 10, 40, band, c.x), c.limit) << c.what;
+  EXPECT_FLOAT_EQ(feature_window_body_limit(view, 10, 40, std::nullopt, {8, 308}), 900 - 8 - 10 - 40) << "no band";
+  EXPECT_FLOAT_EQ(feature_window_body_limit(view, 870, 0, band, {8, 308}), 60) << "a window below the band's top";
+}
+
 TEST(FeatureWindowPlace, HeightsAreKeptWhenTheyMoveByMoreThanHalfAPoint) {
   DialogSession s;
   EXPECT_TRUE(note_feature_window_heights(s, 400, 50));

@@ -24,6 +24,7 @@
 #include "app/selection/selection.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/dialog_session.hpp"
+#include "app/state/interface_state.hpp"
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "gui/dialogs/body_panel.hpp"
@@ -537,7 +538,11 @@ void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect
       app::feature_window_place(rect, session.window_content_height + session.window_chrome_height, 300.0f,
                                 session.window_at_left.value_or(false));
   const std::array<float, 2> corner = app::feature_window_corner(session, rect, place);
-  const float limit = app::feature_window_body_limit(rect, corner[1], session.window_chrome_height);
+  // The View band as the last frame drew it over this view: the window's body ends above it where they meet.
+  std::optional<std::array<float, 4>> band;
+  if (const auto& shown = app.menus->view_band_shown; shown && shown->view == rect) band = shown->bar;
+  const float limit = app::feature_window_body_limit(rect, corner[1], session.window_chrome_height, band,
+                                                     {corner[0], corner[0] + place.width});
   float content = session.window_content_height;
   float shown = 0.0f;
   float chrome = session.window_chrome_height;

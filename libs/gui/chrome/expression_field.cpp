@@ -14,6 +14,7 @@
 #include "pennox/theme/theme.hpp"
 #include "pennox/widgets/buttons.hpp"
 #include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/fields.hpp"
 
 namespace vx::gui::chrome {
 
@@ -36,16 +37,6 @@ int complete_in_field(ImGuiInputTextCallbackData* data) {
   data->CursorPos = data->SelectionStart = data->SelectionEnd = data->BufTextLen;
   c->completed = true;
   return 0;
-}
-
-// The toolkit's windows take no navigation input, so ImGui would never move the focus on Tab. While the
-// field holds the keyboard with nothing to complete, its window lets ImGui's own tabbing through for the
-// next frame (Begin sets the flags again each frame), and the Tab claim of an earlier frame with
-// candidates is dropped, so Tab goes on to the next field.
-void let_tab_move_focus(ImGuiWindow* window) {
-  if (window == nullptr) return;
-  window->Flags &= ~ImGuiWindowFlags_NoNavInputs;
-  GImGui->ActiveIdUsingKeyInputMask &= ~(ImU64{1} << ImGuiKey_Tab);
 }
 
 }  // namespace
@@ -75,7 +66,7 @@ ExpressionFieldOutput expression_field(pennox::Ui& ui, pennox::Id id, std::strin
   out.changed = edited || completion.completed;
   out.active = focused;
   if (focused) out.candidates = expr::expression_completions(text, names);
-  if (focused && out.candidates.empty()) let_tab_move_focus(ui.window());
+  if (focused && out.candidates.empty()) widgets::let_tab_move_focus(ui);
   pennox::Response response;
   response.id = id;
   response.rect = r;

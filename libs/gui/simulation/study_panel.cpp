@@ -302,15 +302,23 @@ void per_body_section(app::AppState& app, Ui& pane, const std::vector<app::Scope
                       const std::vector<doc::SimMaterial>& builtin) {
   pane.add_space(4.0f);
   (void)pane.label(ui("Par corps", "Per body"), pane.style().font("Body"), theme::active_palette().text_secondary());
+  const std::optional<doc::SimMaterial> shown = app::study_material(app);
   for (const app::ScopeBody& body : scope) {
     const doc::Simulation& study = app::active_study(app);
-    const doc::SimMaterial* own = app::own_body_material(app::study_body_identity(body), study.body_materials);
+    const app::StudyBodyIdentity identity = app::study_body_identity(body);
+    const doc::SimMaterial* own = app::own_body_material(identity, study.body_materials);
     std::vector<std::string> names{std::string(ui("Materiau de l'etude", "Study material"))};
     std::size_t index = 0;
     for (std::size_t i = 0; i < builtin.size(); ++i) {
       names.push_back(builtin[i].name);
       if (own && own->name == builtin[i].name) index = i + 1;
     }
+    // A body of an assembly whose parts differ computes with its part's material, not the one the
+    // study's rows show: its selector names the one it computes with.
+    std::string closed = own ? own->name : names.front();
+    if (!own)
+      if (const auto used = app::study_body_material(app, study, identity); used && shown && used->name != shown->name)
+        closed = used->name;
     bool chosen = false;
     std::string id = "body-material";
     for (doc::ComponentId c : body.path) id += fmt::format("-{}", c.value);
@@ -318,7 +326,7 @@ void per_body_section(app::AppState& app, Ui& pane, const std::vector<app::Scope
     row(pane, [&](Ui& line) {
       (void)line.label(body.name, line.style().font("Body"), theme::active_palette().text());
       Ui right = line.child(line.available_rect(), pennox::Layout::rtl());
-      chosen = widgets::drop_down(right, id, index, names, 150.0f);
+      chosen = widgets::drop_down(right, id, index, names, 150.0f, closed);
       line.take(right);
     });
     if (!chosen) continue;

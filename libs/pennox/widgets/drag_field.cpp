@@ -5,6 +5,7 @@
 #include <string>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "pennox/core/context.hpp"
 #include "pennox/theme/palette.hpp"
@@ -48,6 +49,7 @@ DragFieldResponse drag_field(Ui& ui, std::string_view id, double& value, float w
     typed.select_all = true;
     typed.focus_request = &s.focus;
     typed.complete = options.complete;
+    typed.tab_moves_on = true;
     const FieldResponse f = text_field(ui, id, s.text, width, typed);
     static_cast<FieldResponse&>(out) = f;
     out.changed = false;
@@ -76,8 +78,20 @@ DragFieldResponse drag_field(Ui& ui, std::string_view id, double& value, float w
   }
 
   const Rect r = ui.allocate({width, kHeight});
+  // A stop for ImGui's tabbing, as its own fields are: Tab from the field before opens this one for typing.
+  ImGui::PushItemFlag(ImGuiItemFlags_Inputable, true);
   const Response resp = ui.interact(r, key, pennox::Sense::Drag);
+  ImGui::PopItemFlag();
   static_cast<Response&>(out) = resp;
+  if (resp.enabled && !s.pressed &&
+      (GImGui->NavActivateInputId == key ||
+       (GImGui->LastItemData.ID == key && (GImGui->LastItemData.StatusFlags & ImGuiItemStatusFlags_FocusedByTabbing)))) {
+    s.editing = true;
+    s.focus = true;
+    s.text = trimmed_number(value, options.decimals);
+    // Keys typed at once after the Tab wait for the field.
+    ui.ctx().hold_keys();
+  }
   const float x = ImGui::GetIO().MousePos.x;
   if (resp.enabled && resp.held) {
     if (!s.pressed) {

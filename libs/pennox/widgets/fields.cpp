@@ -109,7 +109,11 @@ FieldResponse text_field(Ui& ui, std::string_view id, std::string& text, float w
   if (options.select_all) flags |= ImGuiInputTextFlags_AutoSelectAll;
   if (options.read_only) flags |= ImGuiInputTextFlags_ReadOnly;
   if (options.password && rows == 1) flags |= ImGuiInputTextFlags_Password;
-  if (options.complete && rows == 1) flags |= ImGuiInputTextFlags_CallbackCompletion;
+  // A field that lets Tab move on claims it only while there is something to complete.
+  const bool completes =
+      options.complete && rows == 1 &&
+      (!options.tab_moves_on || (!ImGui::GetIO().KeyCtrl && !ImGui::GetIO().KeyShift && !options.complete(text).empty()));
+  if (completes) flags |= ImGuiInputTextFlags_CallbackCompletion;
   if (stem_pending) flags |= ImGuiInputTextFlags_CallbackAlways;
   Edit edit{&text, &options, &stem_pending};
   const bool disabled = !ui.enabled();
@@ -145,6 +149,8 @@ FieldResponse text_field(Ui& ui, std::string_view id, std::string& text, float w
       ui.ctx().hold_keys();
     }
   }
+  if (options.tab_moves_on && rows == 1 && out.active && (!options.complete || options.complete(text).empty()))
+    let_tab_move_focus(ui);
   out.changed = text != before;
   const bool left = ImGui::IsItemDeactivated();
   const bool here = left || out.active;
@@ -184,6 +190,7 @@ FieldResponse number_field(Ui& ui, std::string_view id, double& value, float wid
   TextFieldOptions text_options;
   text_options.focus_request = options.focus_request;
   text_options.select_all = true;
+  text_options.tab_moves_on = true;
   FieldResponse out = text_field(ui, id, edit, width, text_options);
   out.changed = false;
   if (out.committed || out.entered) {
@@ -206,6 +213,13 @@ FieldResponse number_field(Ui& ui, std::string_view id, double& value, float wid
   }
   register_widget(ui, "number-field", id, out, out.active);
   return out;
+}
+
+void let_tab_move_focus(Ui& ui) {
+  ImGuiWindow* window = ui.window();
+  if (window == nullptr) return;
+  window->Flags &= ~ImGuiWindowFlags_NoNavInputs;
+  GImGui->ActiveIdUsingKeyInputMask &= ~(ImU64{1} << ImGuiKey_Tab);
 }
 
 bool check_box(Ui& ui, std::string_view id, std::string_view label, bool& value) {

@@ -38,6 +38,9 @@ struct TextFieldOptions {
   bool password = false;  // shown masked
   // Asked on Tab (without Ctrl) with the text; an answer that is not empty replaces it, the cursor at its end.
   std::function<std::string(std::string_view)> complete;
+  // Tab with nothing to complete leaves the field for the next one, its edit read as the focus leaving;
+  // otherwise a field that completes keeps every Tab.
+  bool tab_moves_on = false;
 };
 
 FieldResponse text_field(Ui& ui, std::string_view id, std::string& text, float width,
@@ -57,6 +60,11 @@ FieldResponse number_field(Ui& ui, std::string_view id, double& value, float wid
 // With `suffix` shown after the number (" mm"); the number is typed back with it or without.
 FieldResponse number_field(Ui& ui, std::string_view id, double& value, float width, const NumberFieldOptions& options,
                            std::string_view suffix);
+
+// The toolkit's windows take no navigation input, so ImGui would never move the keyboard on Tab: called
+// while a field holds the keyboard with nothing to complete, it lets ImGui's own tabbing through `ui`'s
+// window for the next frame and drops a Tab claim left from an earlier frame.
+void let_tab_move_focus(Ui& ui);
 
 // True when a click toggled the value.
 bool check_box(Ui& ui, std::string_view id, std::string_view label, bool& value);
