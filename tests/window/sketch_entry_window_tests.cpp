@@ -275,13 +275,18 @@ TEST_F(SketchEntryWindow, TheDimensionToolsOptionsLeaveAFramedSketchsCornersClea
   EXPECT_EQ(close(), 0);
 }
 
-// On a phone a 40 x 10 rectangle with its height dimensioned on its right side opens framed clear of the
-// floating touch bar down the view's right, its dimension's label too, and so after Home: the profile and
+// On a phone, the properties shown beside the view, a 40 x 10 rectangle with its height dimensioned on its
+// right side opens framed in the view clear of the floating touch bar down the view's right, its dimension's label too, and so after Home: the profile and
 // its V dimension stood under the Multi / Delete / Esc bar.
 TEST_F(SketchEntryWindow, OnAPhoneTheSketchAndItsDimensionsAreFramedClearOfTheTouchBar) {
   start();
   ASSERT_TRUE(call("set_preferences", {{"language", "en"}}));
   ASSERT_TRUE(phone_cell("Tools"));
+  // The properties shown beside the view, which leaves it half the phone's width.
+  const auto properties = settled_widget("phone-nav", "Properties");
+  ASSERT_TRUE(properties);
+  click(*properties);
+  ASSERT_TRUE(settled_widget("panel", "pennox_inspector"));
   const auto made = call("create_sketch", {{"plane", "XY"}, {"entities", Json::parse(R"([{"type": "rectangle", "corner": [0, 0], "width": 40, "height": 10}])")}});
   ASSERT_TRUE(made) << made.error();
   feature = (*made)["id"].get<std::uint64_t>();
@@ -309,9 +314,13 @@ TEST_F(SketchEntryWindow, OnAPhoneTheSketchAndItsDimensionsAreFramedClearOfTheTo
     const auto under_bar = [&](float x0, float y0, float x1, float y1) {
       return x0 < bar->x1 && x1 > bar->x0 && y0 < bar->y1 && y1 > bar->y0;
     };
+    const auto view = widget("panel", "vextrel-sketch-view");
+    ASSERT_TRUE(view);
     for (const auto& [u, v] : {std::pair{0.0, 0.0}, {40.0, 0.0}, {40.0, 10.0}, {0.0, 10.0}}) {
       const auto [x, y] = m->at(u, v);
       EXPECT_FALSE(under_bar(x - 4, y - 4, x + 4, y + 4)) << after << ": the corner (" << u << ", " << v << ")";
+      EXPECT_TRUE(x > view->x0 && x < view->x1 && y > view->y0 && y < view->y1)
+          << after << ": the corner (" << u << ", " << v << ") out of the view";
     }
     EXPECT_FALSE(under_bar(label->x0, label->y0, label->x1, label->y1)) << after << ": the dimension's label";
   };

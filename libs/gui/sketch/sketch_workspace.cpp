@@ -180,8 +180,12 @@ constexpr pennox::Id kToolOptionsRectId = pennox::hash_id<"sketch-tool-options-r
 // hid the profile and its dimension. With `labels`, the dimensions' labels as the last pass drew them are
 // framed too. The camera keeps looking at the plane; false when it stays.
 bool frame_clear_of_overlays(const app::AppState& app, app::SketchEditor& e, const Rect& room, bool labels) {
-  std::vector<std::array<float, 4>> over{{room.x0 + kToolOptionsLeft, room.y0 + kToolOptionsTop,
-                                          room.x0 + kToolOptionsLeft + kToolOptionsWidth, room.y1}};
+  std::vector<std::array<float, 4>> over;
+  // A view too narrow to leave room beside the column (a phone's, the properties shown) frames the sketch
+  // clear of the bars alone: with the column it would not be framed at all.
+  if (room.width() >= 2.0f * (kToolOptionsLeft + kToolOptionsWidth))
+    over.push_back({room.x0 + kToolOptionsLeft, room.y0 + kToolOptionsTop, room.x0 + kToolOptionsLeft + kToolOptionsWidth,
+                    room.y1});
   for (const auto* shown : {&app.menus->touch_bar_shown, &app.menus->view_band_shown})
     if (*shown) over.push_back((*shown)->bar);
   const app::ViewRect vr{room.x0, room.y0, room.x1, room.y1};
