@@ -1,7 +1,6 @@
 #include "gui/assembly/assembly_workspace.hpp"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -755,21 +754,6 @@ void show_assembly_hint(const app::AppState& app, Ui& ui) {
 
 namespace {
 
-// The pane scrolled so that the rows from `top` to `bottom` show, their top first when they are taller
-// than the pane, and laid out once more at the new scroll before the frame is drawn.
-void scroll_into_sight(Ui& pane, float top, float bottom) {
-  ImGuiWindow* window = pane.window();
-  if (window == nullptr) return;
-  constexpr float kMargin = 8.0f;
-  const ImRect& shown = window->InnerRect;
-  float delta = 0.0f;
-  if (bottom + kMargin > shown.Max.y) delta = bottom + kMargin - shown.Max.y;
-  if (top - delta - kMargin < shown.Min.y) delta = top - kMargin - shown.Min.y;
-  if (std::abs(delta) < 0.5f) return;
-  ImGui::SetScrollY(window, std::max(0.0f, window->Scroll.y + delta));
-  pane.ctx().request_pass();
-}
-
 void assembly_panel_rows(app::AppState& app, Ui& pane) {
   app::AssemblyState& s = *app.assembly;
   const theme::Palette& p = theme::active_palette();
@@ -987,8 +971,12 @@ void assembly_panel_rows(app::AppState& app, Ui& pane) {
       }
       pane.take(limits);
     }
-    // The mate's own row, its limits under it left to the user's wheel.
-    if (same_list && m.id > seen.newest) scroll_into_sight(pane, block_top, row_bottom);
+    // The mate's own row, its limits under it left to the user's wheel; laid out once more at the new
+    // scroll before the frame is drawn.
+    if (same_list && m.id > seen.newest) {
+      widgets::scroll_into_sight(pane, block_top, row_bottom);
+      pane.ctx().request_pass();
+    }
   }
   seen = {app.active_assembly, newest};
   if (shown.mates.empty()) widgets::show_callout(pane, widgets::StatusKind::Info, i18n::ui("Aucune contrainte.", "No mate."));
