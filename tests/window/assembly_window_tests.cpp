@@ -510,6 +510,54 @@ TEST_P(AssemblyPaneTest, TheMateRowStaysWhereItCameWhenThePaneStartsToScroll) {
   EXPECT_EQ(close(), 0);
 }
 
+// In a pane that the rows just fill, a first Distance between the two tops, then a second: the second's row
+// is made below the pane's visible part, and the pane scrolls it into sight.
+TEST_P(AssemblyPaneTest, ASecondMatesRowIsScrolledIntoSight) {
+  const Language& t = GetParam();
+  const std::string no_mate = std::string(t.code) == "en" ? "No mate." : "Aucune contrainte.";
+  ASSERT_NO_FATAL_FAILURE(start_with_boxes(t));
+  const std::string a_name = (*call("get_part", Json::object()))["name"].get<std::string>();
+  ASSERT_NO_FATAL_FAILURE(new_assembly_and_insert_b(t.new_assembly, t.insert));
+  ASSERT_TRUE(call("move_component", {{"component", 2}, {"translation", Json::array({70, 0, 0})}, {"absolute", true}}));
+  ASSERT_NO_FATAL_FAILURE(pick_tops(t, {a_name + ":1", "B:1"}));
+  ASSERT_TRUE(wait_widget("mate-kind", "Distance"));
+  const auto room_left = [&] {
+    const auto pane = settled_widget("panel", "pennox_pane");
+    const auto note = settled_widget("callout", no_mate);
+    return pane && note ? pane->y1 - 10.0f - note->y1 : -1.0f;
+  };
+  const float slack = room_left();
+  ASSERT_GT(slack, -200.0f) << "the empty list's note was not found";
+  const auto status = settled_widget("panel", "pennox_status_bar");
+  ASSERT_TRUE(status);
+  const int height = static_cast<int>(std::lround(status->y1 - slack)) + 12;
+  ASSERT_TRUE(xdotool(server_->display, {"windowsize", "--sync", std::to_string(*window_), "1280", std::to_string(height)}));
+  ASSERT_TRUE(wait_until([&] { return std::abs(room_left() - 12.0f) < 1.5f; })) << room_left();
+
+  ASSERT_NO_FATAL_FAILURE(choose_mate_kind("Distance"));
+  Json info;
+  ASSERT_TRUE(wait_until([&] { return (info = assembly())["mates"].size() == 1; }));
+  // A second Distance between the same tops: its row comes into the pane's visible part.
+  const auto tool = widget("ribbon-tool", t.joint_tool);
+  if (tool && !tool->selected) click(*tool);
+  for (const std::string& instance : {a_name + ":1", std::string("B:1")}) {
+    const auto box = settled_widget("assembly-instance", instance);
+    ASSERT_TRUE(box) << instance;
+    click(box->x0 + 0.75f * (box->x1 - box->x0), box->y0 + 0.7f * (box->y1 - box->y0));
+    ASSERT_TRUE(wait_widget("mate-pick", "face " + instance)) << instance;
+  }
+  ASSERT_NO_FATAL_FAILURE(choose_mate_kind("Distance"));
+  ASSERT_TRUE(wait_until([&] { return (info = assembly())["mates"].size() == 2; }));
+  const std::string second = "mate-value-" + std::to_string(info["mates"][1]["id"].get<int>());
+  const auto value = settled_widget("drag-field", second);
+  ASSERT_TRUE(value);
+  const auto shown = settled_widget("panel", "pennox_pane");
+  ASSERT_TRUE(shown);
+  EXPECT_GE(value->y0, shown->y0) << "the second mate's row is above the pane";
+  EXPECT_LE(value->y1, shown->y1 - 10.0f) << "the second mate's row is below the pane's visible part";
+  EXPECT_EQ(close(), 0);
+}
+
 // Two free copies of B on either side of the fixed A, their tops coplanar: a Distance between those tops
 // typed to 10 slides the two copies apart along the normal and turns neither, as it lifts a copy alone
 // against a fixed part.

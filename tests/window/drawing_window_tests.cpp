@@ -441,6 +441,31 @@ TEST_F(DrawingWindowTest, ASavesRenameIsLoggedOnceAndTheTitleBlockFollowsIt) {
   EXPECT_EQ(close(), 0);
 }
 
+// The assembly saved as bracket-doc, then renamed bracket-asm: its tab reads the new name as its tree does,
+// and the file's name stays on the tab's hover.
+TEST_F(DrawingWindowTest, ASavedAssemblyRenamedShowsItsNewNameOnItsTab) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 40}, {"depth", 20}, {"height", 10}}));
+  const std::string part = answer("get_part", Json::object())["name"].get<std::string>();
+  ASSERT_TRUE(call("new_assembly", Json::object()));
+  ASSERT_TRUE(wait_widget("assembly-instance", part + ":1"));
+  key("ctrl+s");
+  ASSERT_TRUE(answer_file_dialog((home_.path() / "bracket-doc").string()));
+  EXPECT_EQ(wait_title("bracket-doc - Vextrel"), "bracket-doc - Vextrel");
+  ASSERT_TRUE(wait_widget("document-tab", "bracket-doc"));
+  ASSERT_TRUE(call("rename", {{"assembly", 0}, {"name", "bracket-asm"}}));
+  EXPECT_TRUE(wait_until([&] {
+    const auto tab = widget("document-tab", "bracket-asm *");
+    return tab || widget("document-tab", "bracket-asm");
+  })) << "the tab keeps the file's name";
+  EXPECT_FALSE(widget("document-tab", "bracket-doc *") || widget("document-tab", "bracket-doc"));
+  // Saved again under the same file: the tab still reads the assembly's own name.
+  key("ctrl+s");
+  EXPECT_TRUE(wait_widget("document-tab", "bracket-asm")) << "the saved tab";
+  EXPECT_EQ(close(), 0);
+}
+
 // The same saved document of a part, an assembly and a drawing beside a second document: each tab of
 // either clicked in turn, twice. A tab of the other document brings its history, whose last step is not
 // done again: the rename and each document's box are logged once.

@@ -212,6 +212,103 @@ TEST_P(FileDialogWindowTest, LargeIconsShowTheDocumentsStoredPreview) {
   EXPECT_EQ(close(), 0);
 }
 
+// The dialog's layout in English: where its rows end and how wide it stands.
+class FileDialogLayoutTest : public WindowTest {
+ protected:
+  fs::path documents() const { return home_.path() / "Documents"; }
+  // The right ends of the close cross and of the confirm button: they move when the dialog widens.
+  std::array<float, 2> right_ends() {
+    const auto cross = widget("dialog_close", "x");
+    const auto confirm = widget("button", "pennox_file_dialog_confirm");
+    return {cross ? cross->x1 : -1.0f, confirm ? confirm->x1 : -1.0f};
+  }
+};
+
+// A folder whose name is 228 characters long: the address bar shows its end after "…" within the bar,
+// before Refresh and the search box, and the dialog keeps its width; typing a search keeps it too.
+TEST_F(FileDialogLayoutTest, ALongFolderNameIsShortenedInTheAddressBarAndTheDialogKeepsItsWidth) {
+  std::string long_name;
+  while (long_name.size() < 220) long_name += "bracket-assembly-";
+  long_name = long_name.substr(0, 220) + "-the-end";
+  ASSERT_EQ(long_name.size(), 228u);
+  fs::create_directories(documents() / long_name);
+  testing::write_all(documents() / long_name / "plate.vxtl", "{}");
+  write_language("en");
+  start();
+  key("ctrl+o");
+  const auto folder = settled_widget("row", long_name);
+  ASSERT_TRUE(folder);
+  const auto before = right_ends();
+  ASSERT_GT(before[0], 0.0f);
+  ASSERT_GT(before[1], 0.0f);
+  ASSERT_TRUE(double_click_until(*folder, [&] { return widget("row", "plate.vxtl").has_value(); }));
+  const std::string crumb = "pennox_file_dialog_crumb:" + long_name;
+  ASSERT_TRUE(settled_widget("button", crumb));
+  const auto refresh = settled_widget("button", "Refresh (F5)");
+  const auto search = settled_widget("text-field", "pennox_file_dialog_search");
+  ASSERT_TRUE(refresh && search);
+  std::vector<Widget> crumbs;
+  for (const Widget& w : widgets("pennox_file_dialog_crumb:"))
+    if (w.role == "button") crumbs.push_back(w);
+  ASSERT_GE(crumbs.size(), 1u);
+  for (const Widget& w : crumbs) {
+    EXPECT_LE(w.x1, refresh->x0) << w.label.substr(0, 60) << " runs over Refresh";
+    EXPECT_LT(w.x1, search->x0) << w.label.substr(0, 60) << " runs over the search box";
+  }
+  const auto last = widget("button", crumb);
+  ASSERT_TRUE(last);
+  EXPECT_GT(last->x1 - last->x0, 100.0f) << "the folder's name keeps the room it can have";
+  EXPECT_EQ(right_ends(), before) << "the dialog widened";
+
+  // A search typed: the clear button comes inside the box and the dialog stays as wide.
+  click(*search);
+  ASSERT_TRUE(wait_focused("pennox_file_dialog_search"));
+  ASSERT_TRUE(xdotool(server_->display, {"type", "pla"}));
+  const auto clear = settled_widget("button", "pennox_file_dialog_search_clear");
+  ASSERT_TRUE(clear);
+  EXPECT_EQ(right_ends(), before) << "the dialog widened while a search is typed";
+  EXPECT_LT(clear->x1, before[1] + 1.0f) << "the clear button stands past the dialog's rows";
+  key("Escape");
+  EXPECT_EQ(close(), 0);
+}
+
+// On a phone 390 points wide the Save dialog fits the window: its close cross, Cancel and Save show, and a
+// click on Save saves under the typed name.
+TEST_F(FileDialogLayoutTest, OnAPhoneTheSaveDialogFitsTheWindowAndItsSaveButtonSaves) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 10}}));
+  const auto tablet = wait_widget("toggle", "t-tablet");
+  ASSERT_TRUE(tablet);
+  click(*tablet);
+  ASSERT_TRUE(xdotool(server_->display, {"windowsize", "--sync", std::to_string(*window_), "390", "800"}));
+  ASSERT_TRUE(wait_until([&] {
+    for (const Widget& w : widgets())
+      if (w.role == "phone-nav") return true;
+    return false;
+  })) << "the phone's bottom bar";
+  key("ctrl+s");
+  const auto name = settled_widget("text-field", "pennox_file_dialog_name");
+  ASSERT_TRUE(name);
+  for (const auto& [role, label] : {std::pair<const char*, const char*>{"dialog_close", "x"},
+                                    {"button", "pennox_file_dialog_confirm"},
+                                    {"button", "pennox_file_dialog_cancel"}}) {
+    const auto w = settled_widget(role, label);
+    ASSERT_TRUE(w) << label;
+    EXPECT_GE(w->x0, 0.0f) << label;
+    EXPECT_LE(w->x1, 390.0f) << label << " is past the window's right edge";
+  }
+  click(*name);
+  ASSERT_TRUE(wait_focused("pennox_file_dialog_name"));
+  key("ctrl+a");
+  ASSERT_TRUE(xdotool(server_->display, {"type", (home_.path() / "phone-plate").string()}));
+  const auto save = settled_widget("button", "pennox_file_dialog_confirm");
+  ASSERT_TRUE(save);
+  click(*save);
+  EXPECT_TRUE(wait_until([&] { return fs::exists(home_.path() / "phone-plate.vxtl"); })) << "Save did not save";
+  EXPECT_EQ(close(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, FileDialogWindowTest, ::testing::ValuesIn(kLanguages),
                          [](const ::testing::TestParamInfo<Texts>& info) { return std::string(info.param.name); });
 

@@ -282,6 +282,51 @@ TEST_P(RenderWindowTest, ColourValuesLeftByTabAreKept) {
   EXPECT_EQ(close(), 0);
 }
 
+// Apply to Bodies, the box clicked, its colour typed as (30, 60, 200): back in the Solid workspace the
+// shaded view shows the box blue, as the render does.
+TEST_P(RenderWindowTest, ABodysColourShowsInTheShadedViewAsInTheRender) {
+  start_in_language();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
+  ASSERT_TRUE(call("set_view", {{"view", "iso"}, {"display", "shaded"}}));
+  click(*wait_widget("workspace-tab", text("Rendu", "Render")));
+  const auto view = settled_widget("panel", "vextrel-render-view");
+  ASSERT_TRUE(view);
+  const float fx = view->cx(), fy = view->cy() - 0.14f * (view->y1 - view->y0);
+  click(*wait_widget("segment", text("Corps", "Bodies")));
+  ASSERT_TRUE(wait_widget("callout", text("Cliquer un corps dans la vue (Ctrl : plusieurs)", "Click a body in the view (Ctrl: several)")));
+  click(fx, fy);
+  const auto colour = wait_widget("button", "appearance-color");
+  ASSERT_TRUE(colour) << "the body's appearance in the panel";
+  click(*colour);
+  for (const auto& [field, value] : {std::pair<const char*, const char*>{"appearance-color-r", "30"},
+                                     {"appearance-color-g", "60"},
+                                     {"appearance-color-b", "200"}}) {
+    const auto w = settled_widget("number-field", field);
+    ASSERT_TRUE(w) << field;
+    click(*w);
+    ASSERT_TRUE(wait_keyboard("number-field", field)) << field;
+    key("ctrl+a");
+    type(value);
+    key("Return");
+    wait_idle();
+  }
+  ASSERT_TRUE(wait_until([&] { return answer("get_part", Json::object()).dump().find("appearances") != std::string::npos; }));
+  click(*wait_widget("workspace-tab", text("Solide", "Solid")));
+  const auto shaded = settled_widget("panel", "vextrel-view");
+  ASSERT_TRUE(shaded);
+  rest_pointer();
+  key("Escape");  // the clicked face's selection tint off
+  ASSERT_TRUE(wait_until([&] {
+    const Json state = answer("get_ui_state", Json::object());
+    return state.contains("selection") && state["selection"]["faces"].empty();
+  }));
+  wait_idle();
+  const int px = int(shaded->cx()), py = int(shaded->cy() - 0.14f * (shaded->y1 - shaded->y0));
+  const Rgb seen = wait_pixel_that(px, py, [](Rgb c) { return c.b > c.r + 60 && c.b > c.g + 40; });
+  EXPECT_TRUE(seen.b > seen.r + 60 && seen.b > seen.g + 40) << "the body's top in the shaded view is " << seen;
+  EXPECT_EQ(close(), 0);
+}
+
 TEST_P(RenderWindowTest, ALibraryMaterialFromAChosenFolderDressesTheClickedFace) {
   const fs::path library = home_.path() / "materials";
   write_two_material_package(library / "Wood" / "oak_pack");

@@ -29,7 +29,8 @@ SharedBodyRows list_part_bodies(const doc::Part& part, const features::PartEvalu
   if (evaluation.bodies.empty()) return nullptr;
   auto out = std::make_shared<PartBodyRows>();
   out->rows = body_rows(part, evaluation.bodies, evaluation.body_face_ranges);
-  out->face_colors = face_body_colors(part, evaluation);
+  // The faces wear what they wear in the part's own view (body and face appearances, threads too).
+  out->face_colors = face_display_colors(part, evaluation).value_or(std::vector<FaceColor>{});
   return out;
 }
 

@@ -37,10 +37,23 @@ std::optional<std::string> item_name(const doc::Document& document, const doc::D
       item);
 }
 
+bool is_default_item_name(std::string_view name) {
+  for (std::string_view base : {"Part", "Assemblage", "Assembly"}) {
+    if (!name.starts_with(base) || name.size() == base.size()) continue;
+    const std::string_view digits = name.substr(base.size());
+    if (digits.front() != '0' && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return true;
+  }
+  return false;
+}
+
 std::string item_display_name(const doc::Document& document, const std::optional<std::filesystem::path>& path,
                               const doc::DocumentItem& item) {
-  if (path && document_root_item(document) == item) return document_title_of(path);
-  return item_name(document, item).value_or(std::string());
+  std::string own = item_name(document, item).value_or(std::string());
+  // A name the user chose shows as chosen: the title stood in for a renamed assembly, file closed and
+  // opened again, while its tree, its view and its drawing read the new name.
+  if (path && document_root_item(document) == item && is_default_item_name(own)) return document_title_of(path);
+  return own;
 }
 
 std::vector<DocumentTab> document_tabs(const TabContext& context) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/state/app_state.hpp"
@@ -19,7 +20,10 @@ std::string document_title_of(const std::optional<std::filesystem::path>& path);
 
 // The item's own name; none for an index the document does not hold.
 std::optional<std::string> item_name(const doc::Document& document, const doc::DocumentItem& item);
-// The document title for the item that stands for a saved document, else the item's own name.
+// A name the document gives an item the user has not named: "Part", "Assemblage" or "Assembly" and a number.
+bool is_default_item_name(std::string_view name);
+// The document title for the item that stands for a saved document while it bears a default name, else
+// the item's own name.
 std::string item_display_name(const doc::Document& document, const std::optional<std::filesystem::path>& path,
                               const doc::DocumentItem& item);
 

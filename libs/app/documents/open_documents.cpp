@@ -8,6 +8,7 @@
 #include "app/assembly_scene/assembly_job.hpp"
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/document/root_item.hpp"
+#include "app/document/titles.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/documents/links.hpp"
 #include "app/edit/edits.hpp"
@@ -418,16 +419,6 @@ std::string context_title(const AppState& app) {
 bool ContextTitleParts::spells(std::string_view title) const {
   return title.size() == name.size() + 3 + label.size() && title.starts_with(name) &&
          title.substr(name.size(), 3) == " - " && title.ends_with(label);
-}
-
-bool is_default_item_name(std::string_view name) {
-  for (std::string_view base : {"Part", "Assemblage", "Assembly"}) {
-    if (!name.starts_with(base) || name.size() == base.size()) continue;
-    const std::string_view digits = name.substr(base.size());
-    if (digits.front() != '0' && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      return true;
-  }
-  return false;
 }
 
 bool rename_root_after_file(AppState& app, const std::filesystem::path& path) {

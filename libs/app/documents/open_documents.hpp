@@ -81,9 +81,6 @@ void set_workspace_hooks(ShowDrawing show, ResetWorkspace reset_workspaces);
 // "{name} - {label}" of the editing context, with " - fenetre {feature}" while a feature dialog is open.
 std::string context_title(const AppState& app);
 
-// A name the document gives an item the user has not named: "Part", "Assemblage" or "Assembly" and a number.
-bool is_default_item_name(std::string_view name);
-
 // Names the root item after the file's stem as one undo step, "Renommer {old} -> {new}"; true when it did.
 // A root the user named (neither a default name nor the stem of the document's earlier file) keeps its name.
 bool rename_root_after_file(AppState& app, const std::filesystem::path& path);

@@ -490,15 +490,21 @@ std::vector<std::optional<doc::Color>> face_body_colors(const doc::Part& part, c
 std::optional<std::vector<FaceColor>> face_display_colors(const doc::Part& part,
                                                           const features::PartEvaluation& evaluation) {
   const std::vector<features::CosmeticThread> threads = features::cosmetic_threads(part, evaluation);
-  const bool face_appearances = std::ranges::any_of(part.appearances, [](const doc::AppearanceOverride& o) {
-    return std::holds_alternative<doc::appearance_target::Face>(o.target);
-  });
-  if ((part.body_colors.empty() && threads.empty() && !face_appearances) || !evaluation.snapshot) return std::nullopt;
+  if ((part.body_colors.empty() && threads.empty() && part.appearances.empty()) || !evaluation.snapshot)
+    return std::nullopt;
   const std::vector<std::string>& names = evaluation.snapshot->topology.names;
   const std::size_t faces = evaluation.snapshot->topology.faces.size();
   std::vector<FaceColor> colors = face_body_colors(part, evaluation);
   colors.resize(faces);
-  // A face given an appearance of its own wears its colour in every display, as the render shows it.
+  // A body or a face given an appearance of its own wears its colour in every display, as the render
+  // shows it: the body's over its body colour, the face's over its body's.
+  for (const doc::AppearanceOverride& o : part.appearances)
+    if (const auto* body = std::get_if<doc::appearance_target::Body>(&o.target))
+      for (std::size_t b = 0; b < evaluation.bodies.size() && b < evaluation.body_face_ranges.size(); ++b) {
+        if (!(evaluation.bodies[b].id == body->value)) continue;
+        const auto [start, end] = evaluation.body_face_ranges[b];
+        for (std::uint64_t f = start; f < end && f < faces; ++f) colors[f] = o.appearance.color;
+      }
   for (const doc::AppearanceOverride& o : part.appearances)
     if (const auto* face = std::get_if<doc::appearance_target::Face>(&o.target))
       if (const auto f = features::find_face(evaluation.snapshot->topology, face->value); f && *f < faces)

@@ -196,8 +196,8 @@ void apply_appearance(AppState& app, const std::vector<doc::AppearanceTarget>& t
   const doc::EditResult done =
       doc::edit_part_appearances(*app.journal, *app.document, active_part(app), overrides, label, merge);
   report(app, done);
-  // A face's own appearance colours it in every display: the shown result is coloured anew.
-  if (done && faces) refresh_part_display(app);
+  // A face's or a body's own appearance colours it in every display: the shown result is coloured anew.
+  if (done) refresh_part_display(app);
 }
 
 void set_part_appearance(AppState& app, std::size_t part, const std::optional<doc::Appearance>& appearance,

@@ -213,15 +213,27 @@ void update_view_metrics(SketchEditor& e, const ViewRect& rect) {
 
 namespace {
 
-// The sketch's own points, finite, without the origin and the axes' far ends.
+// The sketch's own points, finite, without the origin and the axes' far ends, and the corners of each
+// text's outline box: a text's anchor alone left its letters out of the framing.
 std::vector<sketch::DVec2> framed_points(const sketch::Sketch& s) {
   std::vector<sketch::DVec2> out;
+  const auto keep = [&](sketch::DVec2 p) {
+    if (std::isfinite(p.x) && std::isfinite(p.y)) out.push_back(p);
+  };
   for (std::size_t i = 0; i < s.points.size(); ++i) {
     if (i == s.origin.index) continue;
     if (s.axes.first.index < s.lines.size() && i == s.lines[s.axes.first.index].b.index) continue;
     if (s.axes.second.index < s.lines.size() && i == s.lines[s.axes.second.index].b.index) continue;
-    const sketch::DVec2 p = s.points[i].pos;
-    if (std::isfinite(p.x) && std::isfinite(p.y)) out.push_back(p);
+    keep(s.points[i].pos);
+  }
+  for (std::size_t t = 0; t < s.texts.size(); ++t) {
+    if (s.texts[t].anchor.index >= s.points.size()) continue;
+    if (const auto box = sketch::text_bounds(s, t)) {
+      keep({box->min_x, box->min_y});
+      keep({box->max_x, box->min_y});
+      keep({box->max_x, box->max_y});
+      keep({box->min_x, box->max_y});
+    }
   }
   return out;
 }

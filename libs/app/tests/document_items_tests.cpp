@@ -129,15 +129,20 @@ TEST(DocumentTitles, TabRecords) {
   one.parts[0].name = "bracket";
   EXPECT_EQ(document_tabs({one, saved, single, di::Part{0}, false, false})[0].hover, "bracket");
 
-  // Several items: the root item takes the title, only the active one carries the marker.
+  // Several items: the root item bearing a default name takes the title, only the active one carries the
+  // marker; a root the user named shows its name.
   doc::Document two = document({part("Base", {sketch_feature(1)}), part("Lid")},
-                               {assembly("Asm", {component_of(1, doc::component_source::Part{0})})});
+                               {assembly("Assembly1", {component_of(1, doc::component_source::Part{0})})});
   const std::vector<DocumentItem> items = {di::Part{0}, di::Assembly{0}, di::Part{1}, di::Part{7}};
   tabs = document_tabs({two, saved, items, di::Part{1}, false, true});
   ASSERT_EQ(tabs.size(), 4u);
   EXPECT_EQ(tabs[0].label, "Base");
   EXPECT_EQ(tabs[1].label, "bracket");
-  EXPECT_EQ(tabs[1].hover, "bracket.vxtl — Asm");
+  EXPECT_EQ(tabs[1].hover, "bracket.vxtl — Assembly1");
+  two.assemblies[0].name = "bracket-asm";
+  EXPECT_EQ(document_tabs({two, saved, items, di::Part{1}, false, true})[1].label, "bracket-asm");
+  EXPECT_EQ(document_tabs({two, saved, items, di::Part{1}, false, true})[1].hover, "bracket-asm");
+  two.assemblies[0].name = "Asm";
   EXPECT_EQ(tabs[3].label, "");  // an item the document lost shows no name rather than failing
   for (const auto& t : tabs) EXPECT_TRUE(t.closable);
   EXPECT_FALSE(tabs[1].marker);
@@ -148,6 +153,7 @@ TEST(DocumentTitles, TabRecords) {
   // Another open document's tabs: never active, always closable, the marker on its remembered item, the
   // file's path on hover with the item's own name where the tab shows the title.
   OpenDocument other;
+  two.parts[0].name = "Part1";
   other.document = two;
   other.item_tabs = {di::Part{0}, di::Part{1}};
   other.item = di::Part{1};
@@ -156,7 +162,7 @@ TEST(DocumentTitles, TabRecords) {
   tabs = open_document_tabs(other, true);
   ASSERT_EQ(tabs.size(), 2u);
   EXPECT_EQ(tabs[0].label, "bracket");
-  EXPECT_EQ(tabs[0].hover, "/w/bracket.vxtl — Base");
+  EXPECT_EQ(tabs[0].hover, "/w/bracket.vxtl — Part1");
   EXPECT_EQ(tabs[1].label, "Lid");
   EXPECT_EQ(tabs[1].hover, "/w/bracket.vxtl");
   for (const auto& t : tabs) EXPECT_TRUE(t.closable && !t.active);
@@ -165,8 +171,8 @@ TEST(DocumentTitles, TabRecords) {
   EXPECT_FALSE(open_document_tabs(other, false)[1].marker);
   other.path.reset();
   tabs = open_document_tabs(other, false);
-  EXPECT_EQ(tabs[0].label, "Base");
-  EXPECT_EQ(tabs[0].hover, "Base");
+  EXPECT_EQ(tabs[0].label, "Part1");
+  EXPECT_EQ(tabs[0].hover, "Part1");
 }
 
 TEST(DocumentViewState, BasePlanesHideTogether) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "app/assembly_scene/part_bodies.hpp"
 #include "app/log/operation_log.hpp"
 #include "features/evaluation_stop.hpp"
 #include "features/tests/fixtures.hpp"
@@ -300,9 +301,10 @@ TEST(FaceColours, BodyColoursOverThePartColour) {
   EXPECT_EQ((*colours)[6], (LinearColor{1, 0, 0, 1}));  // the first entry for a body wins
 }
 
-// A face given an appearance of its own shows its colour in the display too, over its body's colour, and
-// the appearance alone is enough for a list; a body's appearance leaves the display to the body colours.
-TEST(FaceColours, AFaceAppearanceShowsOverTheBodyColour) {
+// A body or a face given an appearance of its own shows its colour in the display too, as the render
+// does: the body's over its body colour, the face's over its body's; an appearance alone is enough for a
+// list.
+TEST(FaceColours, BodyAndFaceAppearancesShowOverTheBodyColour) {
   features::EvaluationCache cache;
   doc::Part part = two_blocks();
   const features::PartEvaluation evaluation = features::evaluate_part(cache, part, {});
@@ -310,22 +312,38 @@ TEST(FaceColours, AFaceAppearanceShowsOverTheBodyColour) {
   const features::BodyTopology& topology = evaluation.snapshot->topology;
   const auto ref = features::face_ref_of(topology, 7);
   ASSERT_TRUE(ref);
-  doc::Appearance red;
+  ASSERT_EQ(evaluation.body_face_ranges.size(), 2u);
+  ASSERT_EQ(evaluation.body_face_ranges[1].first, 6u);
+  doc::Appearance red, blue;
   red.name = "Red";
   red.color = {1, 0, 0};
-  part.appearances.push_back({doc::appearance_target::Body{evaluation.bodies[0].id}, red});
-  EXPECT_FALSE(face_display_colors(part, evaluation));
+  blue.name = "Blue";
+  blue.color = {30.0f / 255, 60.0f / 255, 200.0f / 255};
   part.appearances.push_back({doc::appearance_target::Face{*ref}, red});
-  const auto alone = face_display_colors(part, evaluation);
-  ASSERT_TRUE(alone);
-  ASSERT_EQ(alone->size(), 12u);
-  for (std::size_t f = 0; f < alone->size(); ++f)
-    EXPECT_EQ((*alone)[f], f == 7 ? FaceColor(doc::Color{1, 0, 0}) : FaceColor()) << f;
-  part.body_colors.push_back({doc::color_target::Body{evaluation.bodies[1].id}, doc::Color{0, 0, 1}});
+  const auto face_alone = face_display_colors(part, evaluation);
+  ASSERT_TRUE(face_alone);
+  ASSERT_EQ(face_alone->size(), 12u);
+  for (std::size_t f = 0; f < face_alone->size(); ++f)
+    EXPECT_EQ((*face_alone)[f], f == 7 ? FaceColor(red.color) : FaceColor()) << f;
+
+  // The body beside it is blue in the view as in the render; the red face stays red on it.
+  part.appearances.push_back({doc::appearance_target::Body{evaluation.bodies[1].id}, blue});
+  part.body_colors.push_back({doc::color_target::Body{evaluation.bodies[1].id}, doc::Color{0, 1, 0}});
+  part.body_colors.push_back({doc::color_target::Body{evaluation.bodies[0].id}, doc::Color{0, 0, 1}});
+  const auto both = face_display_colors(part, evaluation);
+  ASSERT_TRUE(both);
+  for (std::size_t f = 0; f < both->size(); ++f)
+    EXPECT_EQ((*both)[f], f == 7 ? FaceColor(red.color) : f >= 6 ? FaceColor(blue.color) : FaceColor(doc::Color{0, 0, 1}))
+        << f;
+  // The assembly draws the part's faces in the same colours.
+  const SharedBodyRows rows = list_part_bodies(part, evaluation);
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(rows->face_colors, *both);
+  part.body_colors.clear();
   const auto linear = face_display_colors_linear(part, evaluation);
   ASSERT_TRUE(linear);
   EXPECT_EQ((*linear)[7], (LinearColor{1, 0, 0, 1}));
-  EXPECT_EQ((*linear)[6], (LinearColor{0, 0, 1, 1}));
+  EXPECT_NEAR((*linear)[6][2], srgb_to_linear(blue.color[2]), 1e-6);
   EXPECT_EQ((*linear)[0], (LinearColor{0, 0, 0, 0}));
 }
 

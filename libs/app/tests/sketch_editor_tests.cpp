@@ -23,6 +23,7 @@
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/constraint_info.hpp"
 #include "sketch/model/model.hpp"
+#include "sketch/polylines/curve_polylines.hpp"
 
 namespace vx::app {
 namespace {
@@ -180,6 +181,29 @@ TEST(SketchEditorView, OnlyANewPlaneRefitsAndAnEmptySketchFitsTheDefaultExtent) 
   EXPECT_TRUE(prepare_sketch_view(e, xz, kRect));
   EXPECT_NEAR(e.pixels_per_unit, 600.0 / (60.0 * 1.4), 0.05);
   EXPECT_FALSE(prepare_sketch_view(e, xz, ViewRect{0, 0, 7, 600}));
+}
+
+TEST(SketchEditorView, TheFitTakesATextsLettersNotItsAnchorAlone) {
+  sketch::Sketch s = sketch::empty_sketch();
+  sketch::Text t;
+  t.anchor = sketch::add_point(s, 100, 100);
+  t.height = 20;
+  t.content = "Vextrel bracket";
+  s.texts.push_back(t);
+  const auto box = sketch::text_bounds(s, 0);
+  ASSERT_TRUE(box);
+  ASSERT_GT(box->max_x - box->min_x, 100.0);
+  SketchEditor e = editor_on(std::move(s));
+  for (const DVec2 corner : {DVec2{box->min_x, box->min_y}, DVec2{box->max_x, box->max_y}}) {
+    SCOPED_TRACE(::testing::Message() << corner.x << ", " << corner.y);
+    const ScreenPoint at = sketch_to_screen(e, corner.x, corner.y, kRect);
+    EXPECT_GT(at[0], kRect[0]);
+    EXPECT_LT(at[0], kRect[2]);
+    EXPECT_GT(at[1], kRect[1]);
+    EXPECT_LT(at[1], kRect[3]);
+  }
+  // The letters fill the view rather than a speck in its middle.
+  EXPECT_GT((box->max_x - box->min_x) * e.pixels_per_unit, 0.5 * (kRect[2] - kRect[0]));
 }
 
 TEST(SketchEditorView, PickingPrefersPointsThenCurvesInKindOrderThenLines) {

@@ -867,7 +867,17 @@ void assembly_panel_rows(app::AppState& app, Ui& pane) {
   std::optional<app::PendingAssemblyEdit> pending;
   std::optional<std::uint32_t> drive;
   bool stop = false;
+  // The mates this assembly's list has shown: one made since is scrolled into sight once laid out.
+  struct ShownMates {
+    std::size_t assembly = std::numeric_limits<std::size_t>::max();
+    std::uint32_t newest = 0;
+  };
+  ShownMates& seen = pane.ctx().memory().get<ShownMates>(pennox::hash_id<"assembly-shown-mates">(0));
+  const bool same_list = seen.assembly == app.active_assembly;
+  std::uint32_t newest = same_list ? seen.newest : 0;
+  for (const doc::Mate& m : shown.mates) newest = std::max(newest, m.id);
   for (const doc::Mate& m : shown.mates) {
+    const float block_top = pane.cursor().y;
     const bool conflicting = s.last_solve && std::ranges::find(s.last_solve->conflicting, m.id) != s.last_solve->conflicting.end();
     std::string message;
     if (s.last_solve)
@@ -934,9 +944,14 @@ void assembly_panel_rows(app::AppState& app, Ui& pane) {
     if (x.clicked) pending = {app::without_mate(shown, m.id), false, std::string(i18n::ui("Supprimer une contrainte", "Remove mate"))};
     if (sus.clicked) pending = {app::with_mate_suppressed_flipped(shown, m.id), false, std::string(suspend)};
     if (value_edit) pending = std::move(value_edit);
-    fixed_width = right.min_rect().width() - (valued ? field_width : 0.0f);
+    // Measured now: a row laid out with another width (a new row's first frame) is laid out once more
+    // before it is drawn, so that it never shows its name under the controls and then moves them.
+    const float measured = right.min_rect().width() - (valued ? field_width : 0.0f);
+    if (std::abs(measured - fixed_width) > 0.5f) pane.ctx().request_pass();
+    fixed_width = measured;
     row.take(right);
     pane.take(row);
+    const float row_bottom = pane.cursor().y;
     if (app::joint_drive_range(m)) {
       Ui limits = bounded_row(pane);
       bool on = m.limits.has_value();
@@ -956,7 +971,14 @@ void assembly_panel_rows(app::AppState& app, Ui& pane) {
       }
       pane.take(limits);
     }
+    // The mate's own row, its limits under it left to the user's wheel; laid out once more at the new
+    // scroll before the frame is drawn.
+    if (same_list && m.id > seen.newest) {
+      widgets::scroll_into_sight(pane, block_top, row_bottom);
+      pane.ctx().request_pass();
+    }
   }
+  seen = {app.active_assembly, newest};
   if (shown.mates.empty()) widgets::show_callout(pane, widgets::StatusKind::Info, i18n::ui("Aucune contrainte.", "No mate."));
   if (insert) app::insert_component(app, *insert);
   if (create) app::create_mate(app, *create);

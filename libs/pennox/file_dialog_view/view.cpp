@@ -313,8 +313,9 @@ void list_keys(FileDialog& d, Keys& keys, pennox::Context& ctx) {
 
 }  // namespace
 
-Geometry dialog_geometry(float w, float h) {
-  return {std::min(std::max(w - 80.0f, 640.0f), 1080.0f), std::min(std::max(h - 150.0f, 380.0f), 660.0f)};
+Geometry dialog_geometry(float w, float h, float frame) {
+  const float width = std::min(std::max(w - 80.0f, 640.0f), 1080.0f);
+  return {std::max(std::min(width, w - frame), 1.0f), std::min(std::max(h - 150.0f, 380.0f), 660.0f)};
 }
 
 void handle_keys(FileDialog& d, pennox::Context& ctx) {
@@ -383,6 +384,71 @@ Response crumb_button(Ui& crumbs, std::string_view label, Color colour) {
   return widgets::button(crumbs, s);
 }
 
+// A breadcrumb as the bar shows it: its place in the full list, its crumb, the text on its button (the
+// label, or "…" and the label's end when even alone it is wider than the bar), and whether "…" stands
+// before it for segments left out.
+struct ShownCrumb {
+  std::size_t position = 0;
+  const Crumb* crumb = nullptr;
+  std::string text;
+  bool gap = false;
+};
+
+// The segments that fit in `room` points after the place's icon: from the shortened list, the segments
+// after the first go first, then the first, until the rest fits; the last always stays, its label cut
+// at its start when alone it does not fit, so that the folder one is in reads by its end. A long folder
+// name ran the segments over the search box and widened the dialog.
+std::vector<ShownCrumb> fitted_crumbs(const Ui& crumbs, const FileDialog::AddressTexts& texts, float room) {
+  const pennox::FontId label_font = crumbs.style().font("Button");
+  const float gap_w = crumbs.text_size(crumbs.style().font("Body"), "…").x;
+  const float space = crumbs.spacing().x;
+  constexpr float kChevron = 12.0f, kPlaceIcon = 17.0f, kCrumbPadding = 8.0f;
+  const auto button_w = [&](std::string_view text) { return crumbs.text_size(label_font, text).x + kCrumbPadding; };
+  std::vector<ShownCrumb> shown;
+  std::size_t previous = 0;
+  for (const auto& [position, crumb] : texts.crumbs) {
+    shown.push_back({position, &crumb, crumb.label, position > 0 && position > previous + 1});
+    previous = position;
+  }
+  // Each shown segment after the icon: a chevron before it unless it is first, and "…" and a chevron more
+  // before it where segments are left out.
+  const auto width_of = [&](const std::vector<ShownCrumb>& list) {
+    float w = kPlaceIcon;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (i > 0) w += space + kChevron;
+      if (list[i].gap) w += space + gap_w + space + kChevron;
+      w += space + button_w(list[i].text);
+    }
+    return w;
+  };
+  while (shown.size() > 1 && width_of(shown) > room) {
+    const std::size_t drop = shown.size() > 2 ? 1 : 0;
+    shown.erase(shown.begin() + static_cast<std::ptrdiff_t>(drop));
+    shown[drop].gap = true;
+  }
+  if (!shown.empty() && width_of(shown) > room) {
+    // The last segment alone: the longest end of its label that fits after "…".
+    ShownCrumb& last = shown.back();
+    const std::string& label = last.crumb->label;
+    const auto fits_from = [&](std::size_t from) {
+      last.text = "…" + label.substr(from);
+      return width_of(shown) <= room;
+    };
+    std::size_t lo = 0, hi = label.size();  // the cut that fits is in (lo, hi]
+    while (hi - lo > 1) {
+      std::size_t mid = lo + (hi - lo) / 2;
+      while (mid < label.size() && (static_cast<unsigned char>(label[mid]) & 0xc0) == 0x80) ++mid;
+      if (mid >= hi) break;
+      if (fits_from(mid)) hi = mid;
+      else lo = mid;
+    }
+    std::size_t from = hi;
+    while (from < label.size() && (static_cast<unsigned char>(label[from]) & 0xc0) == 0x80) ++from;
+    last.text = "…" + label.substr(from);
+  }
+  return shown;
+}
+
 void navigation_bar(FileDialog& d, Ui& body, float width) {
   Ui row = body.child(Rect{body.cursor().x, body.cursor().y, body.cursor().x + width, body.cursor().y + 28.0f},
                       Layout::row());
@@ -433,31 +499,33 @@ void navigation_bar(FileDialog& d, Ui& body, float width) {
     const Rect frame = row.allocate({address_width, 24.0f});
     row.paint(pennox::Shape::filled(frame, pal().field(), 4.0f));
     row.paint(pennox::Shape::stroked(frame, pal().border(), 1.0f, 4.0f));
-    Ui crumbs = row.child(frame.shrink(6, 6, 0, 0), Layout::row());
+    const Rect inside = frame.shrink(6, 6, 0, 0);
+    Ui crumbs = row.child(inside, Layout::row());
     crumbs.set_spacing({1.0f, crumbs.spacing().y});
+    crumbs.set_clip(crumbs.clip().intersect(inside));
+    crumbs.draw_list().PushClipRect({inside.x0, inside.y0}, {inside.x1, inside.y1}, true);
     const auto& texts = address_texts(d);
-    const auto& segments = texts.crumbs;
     const std::size_t count = texts.count;
     std::optional<Place> chosen;
     // The place's own icon first, then This PC and the folders down to this one.
     const Rect mark = crumbs.allocate({17.0f, 24.0f});
     crumbs.paint(widgets::icon_shape(crumbs, place_icon(d, d.place), Rect::from_size({mark.x0, mark.y0 + 5.5f}, {13.0f, 13.0f}),
                                      pal().text_muted()));
-    std::size_t last = 0;
-    for (const auto& [position, crumb] : segments) {
-      if (position > 0) {
+    const std::vector<ShownCrumb> shown = fitted_crumbs(crumbs, texts, inside.width());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      const ShownCrumb& segment = shown[i];
+      if (i > 0) chevron(crumbs);
+      if (segment.gap) {
+        crumbs.label("…", crumbs.style().font("Body"), pal().text_muted());
         chevron(crumbs);
-        if (position > last + 1) {
-          crumbs.label("…", crumbs.style().font("Body"), pal().text_muted());
-          chevron(crumbs);
-        }
       }
-      last = position;
-      const bool here = position + 1 == count;
-      const Response r = crumb_button(crumbs, crumb.label, here ? pal().text() : pal().text_secondary());
+      const bool here = segment.position + 1 == count;
+      const Crumb& crumb = *segment.crumb;
+      const Response r = crumb_button(crumbs, segment.text, here ? pal().text() : pal().text_secondary());
       widgets::register_widget(crumbs, "button", "pennox_file_dialog_crumb:" + crumb.label, r);
       if (r.clicked && !here && !places_equal(crumb.place, d.place)) chosen = crumb.place;
     }
+    crumbs.draw_list().PopClipRect();
     // Moved after the loop: the move rebuilds the segments being drawn.
     if (chosen) go_to_place(d, *chosen);
     const Rect rest = crumbs.available_rect();
@@ -484,7 +552,9 @@ void navigation_bar(FileDialog& d, Ui& body, float width) {
   // The search box: its icon, the field, and a clear button while something is typed.
   const std::string& hint = address_texts(d).search_hint;
   row.add_space(4.0f);
-  const Rect box_rect = row.allocate({std::max(row.available_size().x, 194.0f), 24.0f});
+  // At least 194 where the row has it (the address bar leaves it that much on any desktop window); on a
+  // phone's narrower dialog, the rest of the row, so that the dialog keeps to the window.
+  const Rect box_rect = row.allocate({std::max(row.available_size().x, 40.0f), 24.0f});
   row.paint(pennox::Shape::filled(box_rect, pal().field(), 4.0f));
   row.paint(pennox::Shape::stroked(box_rect, pal().border(), 1.0f, 4.0f));
   Ui box = row.child(box_rect.shrink(6, 2, 0, 0), Layout::row());
@@ -494,13 +564,18 @@ void navigation_bar(FileDialog& d, Ui& body, float width) {
                                 pal().text_muted()));
   const bool typed = !d.search_text.empty();
   bool focus = d.focus_search;
-  (void)text_field(box, "pennox_file_dialog_search", d.search_text,
-                   std::max(box.available_size().x - (typed ? 24.0f : 0.0f), 40.0f), focus, hint);
+  // The clear button is laid out first at the box's right end and the field takes what is left before
+  // it: a field sized for a narrower button pushed the button past the box and widened the dialog while
+  // a search was typed.
+  Ui tail = box.child(box.available_rect(), Layout::rtl());
+  const Response clear = typed ? widgets::small_icon_button(tail, "x", pal().text_muted()) : Response{};
+  const float field_w = typed ? tail.available_size().x - box.spacing().x : box.available_size().x;
+  (void)text_field(box, "pennox_file_dialog_search", d.search_text, std::max(field_w, 16.0f), focus, hint);
   d.focus_search = focus;
   if (typed) {
-    const Response clear = widgets::small_icon_button(box, "x", pal().text_muted());
     widgets::register_widget(box, "button", "pennox_file_dialog_search_clear", clear);
     if (clear.clicked) d.search_text.clear();
+    box.take(tail);
   }
   row.take(box);
   body.take(row);
@@ -1582,7 +1657,11 @@ void name_row(FileDialog& d, Ui& body, float width) {
   const std::string_view label = d.mode == FileDialogMode::ChooseFolder ? ui("Dossier :", "Folder:") : ui("Nom du fichier :", "File name:");
   const Rect label_rect = row.allocate({kLabelColumn, 24.0f});
   paint_text(row, label, row.style().font("Body"), pal().text_secondary(), label_rect);
-  const float filter_width = d.mode == FileDialogMode::ChooseFolder ? 0.0f : 280.0f;
+  // The type list is 280 wide where the row has room for it beside the name's 120; a phone's narrower
+  // dialog gives it what the name leaves, so that it ends within the dialog.
+  const float filter_width = d.mode == FileDialogMode::ChooseFolder
+                                 ? 0.0f
+                                 : std::clamp(row.available_size().x - 10.0f - 120.0f - row.spacing().x, 80.0f, 280.0f);
   bool focus = d.focus_name_text;
   const Rect field_rect{row.cursor().x, row.cursor().y,
                         row.cursor().x + std::max(row.available_size().x - filter_width - 10.0f, 120.0f),
@@ -2114,7 +2193,8 @@ FileDialogResponse show_file_dialog(FileDialog& d, pennox::Context& ctx) {
   handle_keys(d, ctx);
   if (!d.response) {
     const ImVec2 vp = ImGui::GetMainViewport()->Size;
-    const Geometry g = dialog_geometry(vp.x, vp.y);
+    const pennox::Margin& margin = ctx.style().spacing.window_margin;
+    const Geometry g = dialog_geometry(vp.x, vp.y, margin.left + margin.right + 2.0f * ctx.style().visuals.window_stroke.width);
     const std::string title = dialog_title(d);
     widgets::DialogOptions o;
     o.title = title;

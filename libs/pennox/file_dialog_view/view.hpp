@@ -17,10 +17,12 @@ namespace vx::file_dialog_view {
 file_dialog::FileDialogResponse show_file_dialog(file_dialog::FileDialog& d, pennox::Context& ctx);
 
 struct Geometry {
-  float width = 0;   // W = min(max(w - 80, 640), 1080)
+  float width = 0;   // W = min(max(w - 80, 640), 1080), and no wider than the window less the frame
   float height = 0;  // H = min(max(h - 150, 380), 660)
 };
-Geometry dialog_geometry(float viewport_width, float viewport_height);
+// `frame`: what the dialog's frame adds across around its body. A window narrower than the desktop's
+// 640 (a phone) gets a dialog that fits it, its buttons and close cross in view.
+Geometry dialog_geometry(float viewport_width, float viewport_height, float frame = 0.0f);
 
 // The dialog's keys of this frame, before drawing (Escape first, then the shortcuts, then the list).
 void handle_keys(file_dialog::FileDialog& d, pennox::Context& ctx);

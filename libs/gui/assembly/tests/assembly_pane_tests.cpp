@@ -411,6 +411,41 @@ TEST(AssemblyPaneHarness, AMateRowsNameStandsClearOfItsControls) {
     }
 }
 
+// A mate row's first frame is laid out as it stays: its name whole and its controls where the next frames
+// keep them (they came 21 points further left over a cut name until a second frame, which only the pointer
+// brought).
+TEST(AssemblyPaneHarness, AMateRowsFirstFrameIsTheOneItKeeps) {
+  i18n::LanguageScope english(true);
+  Pane pane(distance_pair());
+  const pennox::Rect room{12.0f, 0.0f, 260.0f, 800.0f};
+  const auto draw = [&](int n) {
+    pane.h.frames(n, [&](Ui& root) {
+      Ui left = root.child(room, pennox::Layout::column());
+      assembly_panel(pane.app, left);
+    });
+  };
+  const auto shown = [&] {
+    std::vector<std::pair<std::string, pennox::Rect>> out;
+    for (const auto& [role, label] : {std::pair<std::string, std::string>{"button", "remove-Distance1"},
+                                      {"button", "suspend-Distance1"},
+                                      {"button", "drive-Distance1"},
+                                      {"drag-field", "mate-value-1"}})
+      if (const pennox::WidgetInfo* w = pane.h.widget(role, label)) out.push_back({label, w->rect});
+    // The name: the text on the row's line.
+    const pennox::WidgetInfo* x = pane.h.widget("button", "remove-Distance1");
+    for (const pennox::Shape& s : pane.h.shapes(pennox::ShapeKind::Text))
+      if (x && s.text.starts_with("Dist") && s.rect.center().y > x->rect.y0 && s.rect.center().y < x->rect.y1)
+        out.push_back({s.text, s.rect});
+    return out;
+  };
+  draw(1);
+  const auto first = shown();
+  ASSERT_EQ(first.size(), 5u);
+  EXPECT_EQ(first.back().first, "Distance1") << "the name is drawn whole";
+  draw(3);
+  EXPECT_EQ(shown(), first);
+}
+
 // The Move tool's window at the view's corner on C2: a typed X moves it as one Move step, Reset puts it
 // back, and the cross rewinds every step the tool made.
 TEST(AssemblyMoveHarness, TypedValuesMoveAndTheCrossTakesThemBack) {

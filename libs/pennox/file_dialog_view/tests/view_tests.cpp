@@ -33,11 +33,13 @@ namespace fs = std::filesystem;
 
 TEST(Geometry, WidthAndHeightFollowTheWindowWithinBounds) {
   struct Case {
-    float w, h, W, H;
+    float w, h, frame, W, H;
   };
-  const Case cases[] = {{700, 500, 640, 380}, {1280, 800, 1080, 650}, {2000, 1200, 1080, 660}};
+  const Case cases[] = {{700, 500, 0, 640, 380},   {1280, 800, 0, 1080, 650}, {2000, 1200, 0, 1080, 660},
+                        {700, 500, 22, 640, 380},  {660, 500, 22, 638, 380},  {390, 800, 22, 368, 650}};
   for (const auto& c : cases) {
-    const Geometry g = dialog_geometry(c.w, c.h);
+    SCOPED_TRACE(::testing::Message() << c.w << " x " << c.h << ", frame " << c.frame);
+    const Geometry g = dialog_geometry(c.w, c.h, c.frame);
     EXPECT_EQ(g.width, c.W);
     EXPECT_EQ(g.height, c.H);
   }
