@@ -17,6 +17,7 @@
 #include "render-gl/mesh_buffers.hpp"
 #include "render-gl/realistic/realistic_frame.hpp"
 #include "render-gl/shaders.hpp"
+#include "render/run_boxes.hpp"
 #include "tessellate/display_mesh.hpp"
 
 namespace vx::render_gl {
@@ -73,6 +74,7 @@ struct GpuMeshChunk {
   GLuint vao = 0, vbo = 0, ibo = 0, faces = 0;
   std::uint32_t first_index = 0, index_count = 0;
   std::vector<FaceRun> runs;
+  render::RunBoxTree<float> run_boxes;  // over `runs`, which a paint walks down to those in view
 };
 
 struct GpuInstanceChunk {
@@ -181,6 +183,19 @@ bool instance_run_off_view(const std::array<float, 3>& lo, const std::array<floa
 
 namespace {
 
+// The hierarchy of the runs' boxes, for a paint to walk down to the runs in view.
+template <class Run>
+render::RunBoxTree<float> run_tree(const std::vector<Run>& runs) {
+  std::vector<render::RunBoxTree<float>::Box> boxes;
+  boxes.reserve(runs.size());
+  for (const Run& run : runs) boxes.push_back({run.lo, run.hi});
+  return render::RunBoxTree<float>(boxes);
+}
+
+auto off_view(const render::Matrix4f& view_proj) {
+  return [&view_proj](const render::RunBoxTree<float>::Box& box) { return instance_run_off_view(box[0], box[1], view_proj); };
+}
+
 std::uint64_t edge_hash(const render::Rgba& c) {
   const std::uint64_t r = std::bit_cast<std::uint32_t>(c[0]), g = std::bit_cast<std::uint32_t>(c[1]),
                       b = std::bit_cast<std::uint32_t>(c[2]), a = std::bit_cast<std::uint32_t>(c[3]);
@@ -219,6 +234,7 @@ struct MeshRenderer::Impl {
   std::uint32_t grid_count = 0, axes_count = 0;
   std::vector<GpuMeshChunk> mesh_chunks;
   std::vector<GpuInstanceChunk> edge_chunks, silhouette_chunks;
+  render::RunBoxTree<float> edge_boxes, silhouette_boxes;
   std::uint64_t edge_color_hash = ~0ull;
   RendererStats stats;
   std::unique_ptr<RealisticRenderer> realistic;
@@ -257,7 +273,8 @@ struct MeshRenderer::Impl {
       c.first_index = data.first_index;
       c.index_count = static_cast<std::uint32_t>(data.indices.size());
       c.runs = face_runs(data, std::max<std::uint64_t>(limit / 120, 1));
-      mesh_chunks.push_back(c);
+      c.run_boxes = run_tree(c.runs);
+      mesh_chunks.push_back(std::move(c));
     }
     ++stats.mesh_uploads;
   }
@@ -266,12 +283,14 @@ struct MeshRenderer::Impl {
     release(edge_chunks);
     edge_chunks = upload_instances(edge_instances(mesh, {color[0], color[1], color[2]}),
                                    std::max<std::uint64_t>(limit / 40, 1), false);
+    edge_boxes = run_tree(edge_chunks);
     ++stats.edge_uploads;
   }
 
   void rebuild_silhouettes(const tessellate::DisplayMesh& mesh) {
     release(silhouette_chunks);
     silhouette_chunks = upload_instances(silhouette_instances(mesh), std::max<std::uint64_t>(limit / 48, 1), true);
+    silhouette_boxes = run_tree(silhouette_chunks);
   }
 
   // The runs in view, those that follow each other in one call.
@@ -291,15 +310,13 @@ struct MeshRenderer::Impl {
                        reinterpret_cast<const void*>(static_cast<std::size_t>(first) * 4));
         count = 0;
       };
-      for (const FaceRun& run : c.runs) {
-        if (instance_run_off_view(run.lo, run.hi, view_proj)) {
-          flush();
-          continue;
-        }
+      stats.run_boxes_tested += c.run_boxes.each_in_view(off_view(view_proj), [&](std::size_t i) {
+        const FaceRun& run = c.runs[i];
+        if (count != 0 && first + count != run.first) flush();
         if (count == 0) first = run.first;
         count += run.count;
         ++stats.face_runs_drawn;
-      }
+      });
       flush();
     }
   }
@@ -318,14 +335,15 @@ struct MeshRenderer::Impl {
       }
   }
 
-  void draw_instances(GLuint program_id, const std::vector<GpuInstanceChunk>& chunks, const render::Matrix4f& view_proj) {
+  void draw_instances(GLuint program_id, const std::vector<GpuInstanceChunk>& chunks,
+                      const render::RunBoxTree<float>& boxes, const render::Matrix4f& view_proj) {
     glUseProgram(program_id);
-    for (const auto& c : chunks) {
-      if (instance_run_off_view(c.lo, c.hi, view_proj)) continue;
+    stats.run_boxes_tested += boxes.each_in_view(off_view(view_proj), [&](std::size_t i) {
+      const GpuInstanceChunk& c = chunks[i];
       glBindVertexArray(c.vao);
       glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(c.count));
       ++stats.instance_chunks_drawn;
-    }
+    });
   }
 };
 
@@ -423,6 +441,8 @@ void MeshRenderer::prepare(const render::ViewportDrawData& d, const ScreenInfo& 
     release(r.mesh_chunks);
     release(r.edge_chunks);
     release(r.silhouette_chunks);
+    r.edge_boxes = {};
+    r.silhouette_boxes = {};
     r.stats.mesh_generation = d.mesh_generation;
   }
   glBindVertexArray(0);
@@ -459,6 +479,7 @@ void MeshRenderer::paint(const render::ViewportDrawData& d, const ScreenInfo& sc
   Impl& r = *impl_;
   r.stats.instance_chunks_drawn = 0;
   r.stats.face_runs_drawn = 0;
+  r.stats.run_boxes_tested = 0;
   const auto px = pixel_rect(d.viewport_rect, screen);
   if (!px) return;
   glViewport(px->x, px->y, px->w, px->h);
@@ -513,9 +534,9 @@ void MeshRenderer::paint(const render::ViewportDrawData& d, const ScreenInfo& sc
 
     lines_state();
     if (mode == DisplayMode::ShadedEdges || mode == DisplayMode::Wireframe || mode == DisplayMode::HiddenLine)
-      r.draw_instances(r.thick, r.edge_chunks, d.view_proj);
+      r.draw_instances(r.thick, r.edge_chunks, r.edge_boxes, d.view_proj);
     if (mode == DisplayMode::ShadedEdges || mode == DisplayMode::HiddenLine)
-      r.draw_instances(r.silhouette, r.silhouette_chunks, d.view_proj);
+      r.draw_instances(r.silhouette, r.silhouette_chunks, r.silhouette_boxes, d.view_proj);
   }
   glBindVertexArray(0);
   glUseProgram(0);

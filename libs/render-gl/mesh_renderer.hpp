@@ -31,6 +31,7 @@ struct RendererStats {
   std::uint64_t mesh_generation = ~0ull;
   std::size_t instance_chunks_drawn = 0;  // runs of edges and silhouettes the last paint drew
   std::size_t face_runs_drawn = 0;        // runs of triangles the last paint drew
+  std::size_t run_boxes_tested = 0;       // boxes of runs and of their hierarchy the last paint tested
 };
 
 // Whether a run of segments or triangles within the box [lo, hi] lies wholly off the view of `view_proj`

@@ -83,6 +83,7 @@ void solve_active_assembly(AppState& app, doc::Assembly edited, std::string_view
   auto recorded = doc::edit_assembly(*app.journal, *app.document, app.active_assembly, edited, label, merge);
   if (!recorded) set_status(app.status, doc::feature_order_error_text(recorded.error()), StatusKind::Critical);
   s.last_solve = std::move(report);
+  ++s.solves;
   if (!s.assembly_job) update_assembly_scene(app, false);
 }
 

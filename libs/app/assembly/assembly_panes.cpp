@@ -13,6 +13,7 @@
 #include "app/view/view_state.hpp"
 #include "assembly/frame.hpp"
 #include "assembly/joints.hpp"
+#include "doc-model/document/journal.hpp"
 #include "doc-model/edits/model_helpers.hpp"
 #include "features/links/plane_helpers.hpp"
 #include "fmt/format.h"
@@ -127,10 +128,40 @@ void tree_rows_of(const AppState& app, std::size_t index, const std::vector<doc:
 
 }  // namespace
 
-std::vector<ComponentTreeRow> component_tree_rows(const AppState& app) {
-  std::vector<ComponentTreeRow> out;
-  tree_rows_of(app, app.active_assembly, {}, 2, joints_by_id(app), out);
-  return out;
+const std::vector<ComponentTreeRow>& component_tree_rows(const AppState& app) {
+  const AssemblyState& s = *app.assembly;
+  KeptTreeRows& kept = s.panes->tree_rows;
+  const doc::Document& d = *app.document;
+  const DocumentViewState& view = *app.tree_view;
+  const std::size_t components =
+      app.active_assembly < d.assemblies.size() ? d.assemblies[app.active_assembly].components.size() : 0;
+  if (kept.made && kept.revision == app.journal->revision && kept.document_key == app.document_key &&
+      kept.assembly == app.active_assembly && kept.solves == s.solves && kept.assemblies == d.assemblies.size() &&
+      kept.parts == d.parts.size() && kept.components == components && kept.english == i18n::ui_english() &&
+      kept.selected == s.selected_path && kept.flipped == view.flipped && kept.hidden == view.components)
+    return kept.rows;
+  kept.rows.clear();
+  tree_rows_of(app, app.active_assembly, {}, 2, joints_by_id(app), kept.rows);
+  kept.revision = app.journal->revision;
+  kept.document_key = app.document_key;
+  kept.assembly = app.active_assembly;
+  kept.solves = s.solves;
+  kept.assemblies = d.assemblies.size();
+  kept.parts = d.parts.size();
+  kept.components = components;
+  kept.english = i18n::ui_english();
+  kept.selected = s.selected_path;
+  kept.flipped = view.flipped;
+  kept.hidden = view.components;
+  kept.open_parts.clear();
+  kept.selected_row.reset();
+  for (std::size_t i = 0; i < kept.rows.size(); ++i) {
+    if (kept.rows[i].part && kept.rows[i].open == true) kept.open_parts.push_back(i);
+    if (kept.rows[i].selected && !kept.selected_row) kept.selected_row = i;
+  }
+  kept.made = true;
+  ++kept.builds;
+  return kept.rows;
 }
 
 namespace {

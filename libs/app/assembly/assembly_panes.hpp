@@ -3,8 +3,10 @@
 // each component's row and its remaining freedom, the edits of the mate rows and of the placement, and
 // the frames the probe reads its point in.
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "app/interaction/interaction_state.hpp"
 #include "app/interaction/point_targets.hpp"
 #include "doc-model/document/document.hpp"
+#include "render/run_boxes.hpp"
 #include "tessellate/display_mesh.hpp"
 
 namespace vx::app {
@@ -35,6 +38,40 @@ struct InstanceRun {
   std::array<std::array<double, 3>, 2> box{};
 };
 
+// One row of the pane's component tree, under its Components row.
+struct ComponentTreeRow {
+  std::vector<doc::ComponentId> path;  // from the edited assembly down to the component
+  std::string id;                      // "a<root>/<ids joined by .>", also its open state's key
+  int depth = 2;
+  std::string name;
+  std::string icon;   // "group" for a sub-assembly, "shapes" for a part, "link" for either from a file
+  std::string hover;  // where it comes from
+  std::string tag;    // "inclus" / "included" or "lie" / "linked", then " · " and the freedom when known
+  bool hidden = false;  // by its own eye or one above it; its eye shows closed then
+  bool selected = false;
+  // A sub-assembly or part that exists: whether its components, or the part's own tree, show.
+  std::optional<bool> open;
+  std::optional<std::size_t> part;  // a part that exists: opened by a double click
+};
+
+// The rows of the component tree with what they were made from: the frames draw them again as they stand
+// until the tree, its open and hidden rows, the selection, the last solve or the language move on.
+struct KeptTreeRows {
+  std::uint64_t revision = 0, document_key = 0, assembly = 0, solves = 0;
+  std::size_t assemblies = 0, parts = 0, components = 0;
+  bool english = false;
+  std::vector<doc::ComponentId> selected;
+  std::set<std::string, std::less<>> flipped;
+  std::set<std::pair<doc::Index, std::vector<doc::ComponentId>>> hidden;
+  bool made = false;
+  std::uint64_t builds = 0;  // how many times the rows were made
+  std::vector<ComponentTreeRow> rows;
+  // The rows that show more than their own line (an open part's own tree under them), and the selected
+  // row: the pane lays the others out by the line, those out of its sight together.
+  std::vector<std::size_t> open_parts;
+  std::optional<std::size_t> selected_row;
+};
+
 struct AssemblyPaneState {
   PointTargetKey probe_frame = point_target_key::Origin{};  // the frame the probed point is read in
   std::optional<InPlacePick> in_place_pick;
@@ -47,10 +84,12 @@ struct AssemblyPaneState {
   // The source chosen in the insert row: the item itself, so that candidates coming or going never
   // turn the choice into another item.
   std::optional<doc::ComponentSource> insert_choice;
-  // The frame's registry of instances walks these runs, made for one scene update and instance count, and
-  // leaves out whole those off the view.
+  // The frame's registry of instances walks these runs, made for one scene update and instance count,
+  // down the hierarchy of their boxes, and leaves out whole those off the view.
   std::vector<InstanceRun> registry_runs;
+  render::RunBoxTree<double> registry_boxes;
   std::optional<std::pair<std::uint64_t, std::size_t>> registry_runs_of;
+  mutable KeptTreeRows tree_rows;  // `component_tree_rows`
 };
 
 // "Origine de l'assemblage" / "Assembly origin", then each placed instance's origin ("C1:1 : origine")
@@ -70,25 +109,11 @@ std::vector<InsertCandidate> insert_candidates(const AppState& app);
 std::optional<std::size_t> insert_choice_index(const std::vector<InsertCandidate>& candidates,
                                                std::optional<doc::ComponentSource>& choice);
 
-// One row of the pane's component tree, under its Components row.
-struct ComponentTreeRow {
-  std::vector<doc::ComponentId> path;  // from the edited assembly down to the component
-  std::string id;                      // "a<root>/<ids joined by .>", also its open state's key
-  int depth = 2;
-  std::string name;
-  std::string icon;   // "group" for a sub-assembly, "shapes" for a part, "link" for either from a file
-  std::string hover;  // where it comes from
-  std::string tag;    // "inclus" / "included" or "lie" / "linked", then " · " and the freedom when known
-  bool hidden = false;  // by its own eye or one above it; its eye shows closed then
-  bool selected = false;
-  // A sub-assembly or part that exists: whether its components, or the part's own tree, show.
-  std::optional<bool> open;
-  std::optional<std::size_t> part;  // a part that exists: opened by a double click
-};
 // The rows of the edited assembly's components, each followed by those of its sub-assembly when that
 // row is open (rows start closed), at most nine levels deep (which also ends a damaged file's cycle). An
-// open part's own tree is the drawing's to add.
-std::vector<ComponentTreeRow> component_tree_rows(const AppState& app);
+// open part's own tree is the drawing's to add. Made once per change of what they show (`KeptTreeRows`),
+// not at every frame of the pane.
+const std::vector<ComponentTreeRow>& component_tree_rows(const AppState& app);
 
 // The pane's mate buttons: the kinds' names, "Perpend." / "Perp." for Perpendicular.
 std::string mate_button_label(const doc::MateKind& kind);

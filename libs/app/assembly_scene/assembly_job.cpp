@@ -216,6 +216,7 @@ void start_assembly_jobs(AppState& app) {
   AssemblyState& s = *app.assembly;
   if (app.active_assembly >= app.document->assemblies.size()) {
     s.last_solve.reset();
+    ++s.solves;
     app.assembly_viewport.selection = {};
     return;
   }
@@ -310,6 +311,7 @@ void apply_assembly_job_result(AppState& app, AssemblyJobMessage message) {
     assembly::MateSolveReport report = solve_assembly_copy(app, copy);
     app.document->assemblies[app.active_assembly] = std::move(copy);
     s.last_solve = std::move(report);
+    ++s.solves;
   }
   update_assembly_scene(app, false);
 }

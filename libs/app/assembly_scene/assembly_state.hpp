@@ -261,6 +261,7 @@ struct AssemblyState {
   std::optional<MatePreview> mate_preview;
   std::optional<ComponentMove> component_move;
   std::optional<assembly::MateSolveReport> last_solve;
+  std::uint64_t solves = 0;  // counts the writes of `last_solve`, for what is made from it
   std::optional<std::uint32_t> last_inserted_component;
   // Components just inserted at their stepped places, in insertion order, moved beside the others once
   // the job has measured the parts, unless moved meanwhile.

@@ -128,6 +128,7 @@ void show_recorded_assembly(AppState& app) {
   AssemblyState& s = *app.assembly;
   doc::Assembly copy = app.document->assemblies[app.active_assembly];
   s.last_solve = solve_assembly_copy(app, copy);
+  ++s.solves;
   // A running job redraws the scene with what it brings.
   if (!s.assembly_job) update_assembly_scene(app, false);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/assembly/assembly_actions.hpp"
 #include "app/assembly/assembly_motion.hpp"
 #include "app/assembly/assembly_panes.hpp"
@@ -17,6 +19,7 @@
 #include "doc-model/document/steps.hpp"
 #include "doc-model/edits/model_helpers.hpp"
 #include "features/tests/fixtures.hpp"
+#include "fmt/format.h"
 #include "pennox/i18n/text.hpp"
 #include "render/projection.hpp"
 
@@ -480,5 +483,64 @@ TEST(AssemblyPanes, ComponentTreeNestsSubAssembliesToNineLevels) {
   EXPECT_EQ(chained.back().path.size(), 9u);
 }
 
+
+// The tree's rows are made once per change of what they show, not at every frame of the pane: asked
+// again as they stand, they are the same rows, not made anew; each change of the tree, its open or
+// hidden rows, the selection, the last solve or the language makes them again, once, as they now read.
+TEST(AssemblyPanes, ComponentTreeRowsAreMadeAgainOnlyWhenWhatTheyShowChanges) {
+  i18n::LanguageScope english(true);
+  doc::Document d = View::plates();
+  doc::Assembly sub;
+  sub.name = "Sub";
+  sub.components = {component(1, doc::component_source::Part{0})};
+  d.assemblies.push_back(sub);
+  d.assemblies[0].components.push_back(component(3, doc::component_source::Assembly{1}));
+  AppState app = assembly_state(d);
+  const auto builds = [&] { return app.assembly->panes->tree_rows.builds; };
+  const auto texts = [&] {
+    std::vector<std::string> out;
+    for (const ComponentTreeRow& row : component_tree_rows(app))
+      out.push_back(fmt::format("{} {}{}{}", row.name, row.tag, row.hidden ? " hidden" : "", row.selected ? " selected" : ""));
+    return out;
+  };
+  const auto rename = [&](std::string name) {
+    doc::Assembly a = app.document->assemblies[0];
+    a.components[1].name = std::move(name);
+    ASSERT_TRUE(doc::edit_assembly(*app.journal, *app.document, 0, a, "Rename", false));
+  };
+  struct Change {
+    std::string what;
+    std::function<void()> apply;
+    std::vector<std::string> rows;
+  };
+  const std::vector<Change> changes{
+      {"a component renamed", [&] { rename("Second"); },
+       {"C1 included · fixed", "Second included · free", "C3 included · free"}},
+      {"the sub-assembly opened", [&] { app.tree_view->flipped.insert("a0/3"); },
+       {"C1 included · fixed", "Second included · free", "C3 included · free", "C1 included"}},
+      {"a component hidden", [&] { app.tree_view->components.insert({0, {doc::ComponentId{3}}}); },
+       {"C1 included · fixed", "Second included · free", "C3 included · free hidden", "C1 included hidden"}},
+      {"a nested component selected", [&] { select_component_path(app, {doc::ComponentId{3}, doc::ComponentId{1}}); },
+       {"C1 included · fixed", "Second included · free", "C3 included · free hidden", "C1 included hidden selected"}},
+      {"an undo", [&] { ASSERT_TRUE(doc::undo_history_step(*app.journal, *app.document)); },
+       {"C1 included · fixed", "C2 included · free", "C3 included · free hidden", "C1 included hidden selected"}},
+      {"a mate solved",
+       [&] { add_mate_and_solve(app, mk::Coincident{}, testing::face(1, "F2/end"), testing::face(2, "F2/start"), false); },
+       {"C1 included · fixed", "C2 included · planar", "C3 included · free hidden", "C1 included hidden selected"}},
+      {"the language", [&] { i18n::set_english(false); },
+       {"C1 inclus · fixe", "C2 inclus · appui plan", "C3 inclus · libre hidden", "C1 inclus hidden selected"}},
+  };
+  EXPECT_EQ(texts(), (std::vector<std::string>{"C1 included · fixed", "C2 included · free", "C3 included · free"}));
+  std::uint64_t made = builds();
+  for (int frame = 0; frame < 5; ++frame) (void)component_tree_rows(app);
+  EXPECT_EQ(builds(), made) << "the frames of an unchanged tree";
+  for (const Change& change : changes) {
+    change.apply();
+    EXPECT_EQ(texts(), change.rows) << change.what;
+    EXPECT_EQ(builds(), ++made) << change.what;
+    (void)component_tree_rows(app);
+    EXPECT_EQ(builds(), made) << change.what << ", the next frame";
+  }
+}
 }  // namespace
 }  // namespace vx::app

@@ -338,37 +338,45 @@ void register_instances(app::AppState& app, const Painter& painter) {
         for (int k = 0; k < 8; ++k) {
           const auto w = vx::assembly::add(
               vx::assembly::rotate(turn, {e[k & 1][0], e[(k >> 1) & 1][1], e[(k >> 2) & 1][2]}), inst.translation);
-          for (int a = 0; a < 3; ++a) run.box[0][a] = std::min(run.box[0][a], w[a]), run.box[1][a] = std::max(run.box[1][a], w[a]);
+          for (int a = 0; a < 3; ++a)
+            run.box[0][a] = std::min(run.box[0][a], w[a]), run.box[1][a] = std::max(run.box[1][a], w[a]);
         }
       }
       kept.registry_runs.push_back(run);
     }
+    std::vector<render::RunBoxTree<double>::Box> boxes;
+    boxes.reserve(kept.registry_runs.size());
+    for (const app::InstanceRun& run : kept.registry_runs) boxes.push_back(run.box);
+    kept.registry_boxes = render::RunBoxTree<double>(boxes);
   }
-  for (const app::InstanceRun& run : kept.registry_runs) {
-    const auto& b = run.box;
-    if (!(b[0][0] <= b[1][0])) continue;  // no instance of the run has a part to show
-    if (corners_off_view([&](int k) { return std::array<double, 3>{b[k & 1][0], b[(k >> 1) & 1][1], b[(k >> 2) & 1][2]}; }))
-      continue;
-  for (std::size_t i = run.first; i < run.first + run.count; ++i) {
-    const app::SceneInstance& inst = s.instances[i];
-    if (inst.part >= s.part_topologies.size() || !s.part_topologies[inst.part] || !extents[inst.part] ||
-        app::is_instance_hidden(app, inst))
-      continue;
-    const auto turn = vx::assembly::quat_normalized(inst.rotation);
-    if (off_view(turn, inst, *extents[inst.part])) continue;
-    Rect box{inf, inf, -inf, -inf};
-    for (const auto& edge : s.part_topologies[inst.part]->topology.edges)
-      for (const auto& p : edge.points) {
-        const Vec2 q = on_screen(clip_of(vx::assembly::add(vx::assembly::rotate(turn, {p.x, p.y, p.z}), inst.translation)));
-        box = {std::min(box.x0, q.x), std::min(box.y0, q.y), std::max(box.x1, q.x), std::max(box.y1, q.y)};
-      }
-    if (!(box.x0 <= box.x1)) continue;
-    pennox::Response r;
-    r.rect = box;
-    widgets::register_widget(painter.ui, "assembly-instance", app::instance_label(app, i), r,
-                             !s.selected_path.empty() && inst.path.front() == s.selected_path.front());
-  }
-  }
+  const auto box_off_view = [&](const render::RunBoxTree<double>::Box& b) {
+    return corners_off_view([&](int k) {
+      return std::array<double, 3>{b[k & 1][0], b[(k >> 1) & 1][1], b[(k >> 2) & 1][2]};
+    });
+  };
+  kept.registry_boxes.each_in_view(box_off_view, [&](std::size_t in_view) {
+    const app::InstanceRun& run = kept.registry_runs[in_view];
+    for (std::size_t i = run.first; i < run.first + run.count; ++i) {
+      const app::SceneInstance& inst = s.instances[i];
+      if (inst.part >= s.part_topologies.size() || !s.part_topologies[inst.part] || !extents[inst.part] ||
+          app::is_instance_hidden(app, inst))
+        continue;
+      const auto turn = vx::assembly::quat_normalized(inst.rotation);
+      if (off_view(turn, inst, *extents[inst.part])) continue;
+      Rect box{inf, inf, -inf, -inf};
+      for (const auto& edge : s.part_topologies[inst.part]->topology.edges)
+        for (const auto& p : edge.points) {
+          const Vec2 q =
+              on_screen(clip_of(vx::assembly::add(vx::assembly::rotate(turn, {p.x, p.y, p.z}), inst.translation)));
+          box = {std::min(box.x0, q.x), std::min(box.y0, q.y), std::max(box.x1, q.x), std::max(box.y1, q.y)};
+        }
+      if (!(box.x0 <= box.x1)) continue;
+      pennox::Response r;
+      r.rect = box;
+      widgets::register_widget(painter.ui, "assembly-instance", app::instance_label(app, i), r,
+                               !s.selected_path.empty() && inst.path.front() == s.selected_path.front());
+    }
+  });
 }
 
 Rect floating(Ui& ui, Rect room, std::string_view name, Vec2 offset, float width,
@@ -465,8 +473,9 @@ void component_tree(app::AppState& app, Ui& pane, std::vector<app::BrowserAction
     components.badge = count;
     const kit::TreeRowAnswer list_row = kit::browser_row(browser, pane, components);
     if (list_row.clicked || list_row.chevron) actions.push_back(ba::Flip{list});
-    if (listed)
-      for (const app::ComponentTreeRow& row : app::component_tree_rows(app)) {
+    if (listed) {
+      const std::vector<app::ComponentTreeRow>& rows = app::component_tree_rows(app);
+      const auto draw_row = [&](const app::ComponentTreeRow& row) {
         // The rename key names the edited assembly's own components.
         const app::TreeItem item{app::TreeItem::Kind::Component, row.path.back().value, app.active_assembly};
         // A row out of sight only takes its place, nothing of it drawn, named or asked (unless it is renamed
@@ -477,7 +486,7 @@ void component_tree(app::AppState& app, Ui& pane, std::vector<app::BrowserAction
             !(browser.rename && app::same_row(*browser.rename, item))) {
           (void)pane.allocate({pane.available_size().x, kit::kTreeRowHeight});
           if (row.part && row.open == true) part_component_nodes(t, row, frames_eye);
-          continue;
+          return;
         }
         if (row.path.size() != 1 || !kit::rename_row(browser, item, pane, row.depth, row.icon, actions)) {
           kit::TreeRowContent content;
@@ -508,7 +517,40 @@ void component_tree(app::AppState& app, Ui& pane, std::vector<app::BrowserAction
           else if (answer.clicked && !answer.double_clicked) actions.push_back(ba::SelectPath{row.path});
         }
         if (row.part && row.open == true) part_component_nodes(t, row, frames_eye);
+      };
+      // Rows of one line each, laid out by the line: those wholly above the pane's sight take their place
+      // together but for the last two, asked one by one as the others, and once a row starts below the
+      // sight the rest take theirs together, so that a frame costs the rows on screen.
+      const float line = kit::kTreeRowHeight;
+      const auto line_rows = [&](std::size_t from, std::size_t to) {
+        const float above = pane.clip().y0 - pane.cursor().y;
+        if (std::isfinite(above) && above > 3.0f * line) {
+          const std::size_t n = std::min(to - from, static_cast<std::size_t>(above / line) - 2);
+          (void)pane.allocate({pane.available_size().x, line * static_cast<float>(n)});
+          from += n;
+        }
+        for (; from < to && pane.cursor().y <= pane.clip().y1; ++from) draw_row(rows[from]);
+        if (from < to) (void)pane.allocate({pane.available_size().x, line * static_cast<float>(to - from)});
+      };
+      // The rows drawn wherever they stand: an open part's with its own tree, the selection to reveal, the
+      // renamed one.
+      std::vector<std::size_t> whole = app.assembly->panes->tree_rows.open_parts;
+      if (const auto selected = app.assembly->panes->tree_rows.selected_row; selected && app.assembly->reveal_selection)
+        whole.push_back(*selected);
+      if (browser.rename && browser.rename->kind == app::TreeItem::Kind::Component)
+        for (std::size_t i = 0; i < rows.size(); ++i)
+          if (app::same_row(*browser.rename, {app::TreeItem::Kind::Component, rows[i].path.back().value, app.active_assembly}))
+            whole.push_back(i);
+      std::ranges::sort(whole);
+      std::size_t at = 0;
+      for (const std::size_t next : whole) {
+        if (next < at || next >= rows.size()) continue;
+        line_rows(at, next);
+        draw_row(rows[next]);
+        at = next + 1;
       }
+      line_rows(at, rows.size());
+    }
   }
   pane.set_spacing(spacing);
   if (frames_eye) app.assembly->show_frames = !app.assembly->show_frames;

@@ -198,6 +198,38 @@ TEST(RendererGl, ARunOfEdgesOffTheViewIsNotDrawn) {
               2, "the near cube's front edge");
 }
 
+// The runs are left out through the hierarchy of their boxes: of 64 cubes in a row, a run of edges each,
+// all are drawn in view of them all, and the camera on the first draws its run alone after testing a few
+// boxes a level of the hierarchy, not one box a run.
+TEST(RendererGl, RunsOffTheViewAreLeftOutThroughTheHierarchyOfTheirBoxes) {
+  VX_REQUIRE_GL(ctx);
+  tessellate::DisplayMesh row = test::unit_cube();
+  for (int k = 1; k < 64; ++k) {
+    tessellate::DisplayMesh next = test::unit_cube();
+    for (auto& p : next.positions) p[0] += 100.0f * static_cast<float>(k);
+    row = tessellate::merge_display_mesh(row, next);
+  }
+  Scene s(std::move(row));
+  auto made = MeshRenderer::create(false, 24 * sizeof(ThickSegment));
+  ASSERT_TRUE(made) << made.error();
+  s.renderer = std::move(*made);
+  s.view.display_mode = render::DisplayMode::Wireframe;
+  s.capture();
+  ASSERT_EQ(s.renderer->stats().edge_chunks, 64u);
+  EXPECT_EQ(s.renderer->stats().instance_chunks_drawn, 64u);
+
+  s.view.camera.target = {0.5f, 0.5f, 0.5f};
+  s.view.camera.distance = 4.0f;
+  s.view.camera.near = 0.1f;  // the framing of the whole row set it for a view 6,400 long
+  const auto edge = s.data().edge_color;
+  const auto img = s.capture();
+  EXPECT_EQ(s.renderer->stats().instance_chunks_drawn, 1u);
+  EXPECT_LE(s.renderer->stats().run_boxes_tested, 13u) << "two boxes a level of six, and the whole";
+  expect_near(at(img, s.pixel_of({0.5f, 0, 1})), {int(std::lround(edge[0] * 255)), int(std::lround(edge[1] * 255)),
+                                                  int(std::lround(edge[2] * 255))},
+              2, "the near cube's front edge");
+}
+
 // The faces go to the card in runs of triangles too, and a run off the view is not drawn, so that a frame
 // of a large assembly follows what is on screen: two cubes 100 apart, two runs each; with both in view
 // all four are drawn, with the camera on one only its two, whose faces still show.

@@ -19,7 +19,9 @@
 #include "doc-model/document/journal.hpp"
 #include "doc-model/document/steps.hpp"
 #include "doc-model/edits/model_helpers.hpp"
+#include "fmt/format.h"
 #include "gui/kit/tests/title_buttons.hpp"
+#include "gui/kit/tree_row.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
@@ -153,6 +155,52 @@ TEST(AssemblyPaneHarness, ComponentRowsOutOfSightOnlyTakeTheirPlace) {
   draw(4);
   EXPECT_TRUE(named("C300 | included · free"));
   EXPECT_FALSE(named("C1 | included · fixed"));
+}
+
+// Rows out of sight take their place together, so the rows in sight stand where one row after another
+// puts them: scrolled onto the middle of 300 rows, each row lies one line under the last, an open part's
+// own tree between its row and the next, and the rows far above and below are not drawn.
+TEST(AssemblyPaneHarness, RowsInSightStandWhereTheRowsBeforeThemPutThem) {
+  i18n::LanguageScope english(true);
+  doc::Document d = two_copies(plate(), {60, 0, 0});
+  doc::Assembly& a = d.assemblies[0];
+  for (std::uint32_t id = 3; id <= 300; ++id)
+    a.components.push_back(component(id, doc::component_source::Part{0}, {60.0 * id, 0, 0}));
+  a.next_component = 301;
+  Pane pane(std::move(d));
+  pane.app.tree_view->flipped.insert("a0/150");
+  const pennox::Rect room{0.0f, 0.0f, 260.0f, 600.0f};
+  const auto draw = [&](int n) {
+    pane.h.frames(n, [&](Ui& root) {
+      Ui left = root.child(room, pennox::Layout::column());
+      widgets::scroll_area(left, "assembly-pane-scroll", room.height(), [&](Ui& inner) { assembly_panel(pane.app, inner); });
+    });
+  };
+  draw(2);
+  const auto row = [&](std::string_view id) { return pane.h.widget("tree-row", id); };
+  const auto* first = row("a0/1");
+  ASSERT_TRUE(first);
+  const float top = first->rect.y0;
+  EXPECT_FLOAT_EQ(row("a0/10")->rect.y0, top + 9 * kit::kTreeRowHeight);
+  EXPECT_FALSE(row("a0/150"));
+  app::select_component_path(pane.app, {doc::ComponentId{152}});
+  draw(4);
+  EXPECT_FALSE(row("a0/1"));
+  EXPECT_FALSE(row("a0/300"));
+  const auto* part = row("a0/150");
+  const auto* bodies = row("a0/150/body");
+  ASSERT_TRUE(part && bodies && row("a0/151") && row("a0/152"));
+  EXPECT_FLOAT_EQ(row("a0/151")->rect.y0, bodies->rect.y1) << "the part's own tree between its row and the next";
+  EXPECT_GT(bodies->rect.y0, part->rect.y0);
+  int pairs = 0;
+  for (int k = 130; k < 170; ++k) {
+    const auto* at = row(fmt::format("a0/{}", k));
+    const auto* next = row(fmt::format("a0/{}", k + 1));
+    if (!at || !next || k == 150) continue;
+    EXPECT_FLOAT_EQ(next->rect.y0 - at->rect.y0, kit::kTreeRowHeight) << k;
+    ++pairs;
+  }
+  EXPECT_GE(pairs, 10) << "the rows in sight";
 }
 
 // The insert row keeps the item chosen, not its place in the list: a part added before the chosen
