@@ -739,6 +739,101 @@ TEST_F(DialogWindowTest, ALoftTakesItsSectionsFromClicksInsideTheProfiles) {
   EXPECT_EQ(close(), 0);
 }
 
+// A loft started with nothing selected (or on the sketch just clicked), its profiles clicked as a hand does,
+// one after the other without waiting for the model: each click adds its profile, in either order and
+// whether inside a profile or on its line, the circle's first click included.
+TEST_F(DialogWindowTest, ALoftTakesEachProfileOnItsFirstClick) {
+  start();
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [-45, -10],
+                                                                   "width": 30, "height": 20}])")}}));
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"}, {"offset", 30},
+                                     {"entities", Json::parse(R"([{"type": "circle", "center": [0, 0], "radius": 8}])")}}));
+  ASSERT_TRUE(call("set_view", {{"view", "iso"}}));
+  const auto view = settled_widget("view", "part-view");
+  ASSERT_TRUE(view);
+  const auto ui_state = [&] { return call("get_ui_state", Json::object()).value_or(Json::object()); };
+  struct Case {
+    const char* name;
+    std::array<float, 3> first, second;
+    std::uint32_t first_sketch;
+    bool first_before = false;  // the first profile clicked before the Loft, which starts on it
+  };
+  const Case cases[] = {
+      {"rectangle inside, then circle inside", {-30, 0, 0}, {0, 0, 30}, 1},
+      {"rectangle inside, then circle's line", {-30, 0, 0}, {0, -8, 30}, 1},
+      {"circle inside, then rectangle inside", {0, 0, 30}, {-30, 0, 0}, 2},
+      {"rectangle's line, then circle inside", {-30, -10, 0}, {0, 0, 30}, 1},
+      {"rectangle's line before the loft, then circle inside", {-30, -10, 0}, {0, 0, 30}, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    point_at(int(view->x0) + 30, int(view->y1) - 30);
+    key("Escape");
+    wait_until([&] { return ui_state()["selected_feature"].is_null() && !widget("window", "feature-properties"); });
+    ASSERT_TRUE(ui_state()["selected_feature"].is_null()) << ui_state().dump();
+    if (c.first_before) {
+      const auto at = project_in(*view, c.first);
+      click(at[0], at[1]);
+      wait_until([&] { return ui_state()["selected_feature"].is_object(); });
+      ASSERT_EQ(ui_state()["selected_feature"]["id"], c.first_sketch) << ui_state().dump();
+    }
+    const auto tool = settled_widget("ribbon-tool", "Lissage");
+    ASSERT_TRUE(tool);
+    click(*tool);
+    const auto window = settled_widget("window", "feature-properties");
+    ASSERT_TRUE(window);
+    const Json loft = ui_state()["selected_feature"];
+    ASSERT_TRUE(loft.is_object() && loft.contains("id")) << loft.dump();
+    const auto sections = [&](std::size_t n) { return wait_list(loft["id"].get<int>(), "Loft", "sections", n); };
+    ASSERT_EQ(sections(c.first_before ? 1 : 0).size(), c.first_before ? 1u : 0u) << "the selected sketch alone";
+    ASSERT_TRUE(settled_widget("label", "loft-needs-two"));
+    wait_idle();
+    // Both profiles brought into sight left of the dialog, as a user pans.
+    const Json cam = ui_state()["camera"];
+    render::OrbitCamera camera;
+    camera.yaw = float(cam["yaw"].get<double>() * M_PI / 180.0);
+    camera.pitch = float(cam["pitch"].get<double>() * M_PI / 180.0);
+    camera.distance = float(cam["distance"].get<double>());
+    camera.orthographic = cam["orthographic"].get<bool>();
+    const std::array<float, 3> target{float(cam["target"][0].get<double>()), float(cam["target"][1].get<double>()),
+                                      float(cam["target"][2].get<double>())};
+    const render::ScreenRect rect{view->x0, view->y0, view->x1 - view->x0, view->y1 - view->y0};
+    const auto seen = [&](std::array<float, 3> p) {
+      const auto at = render::project_point(camera, rect, p);
+      return at[0] > view->x0 + 40 && at[0] < window->x0 - 40 && at[1] > view->y0 + 40 && at[1] < view->y1 - 40;
+    };
+    bool panned = false;
+    const float distance = camera.distance;
+    for (const float zoom : {1.0f, 1.4f, 2.0f, 2.8f})
+      for (float dx = -120.0f; dx <= 120.0f && !panned; dx += 10.0f)
+        for (float dy = -120.0f; dy <= 120.0f && !panned; dy += 10.0f) {
+          camera.distance = distance * zoom;
+          camera.target = {target[0] + dx, target[1] + dy, target[2]};
+          panned = seen(c.first) && seen(c.second);
+        }
+    ASSERT_TRUE(panned);
+    ASSERT_TRUE(call("set_view", {{"fit", false},
+                                  {"camera", {{"yaw", cam["yaw"]}, {"pitch", cam["pitch"]}, {"distance", camera.distance},
+                                              {"target", Json::array({camera.target[0], camera.target[1], camera.target[2]})}}}}));
+    wait_idle();
+    const auto first = project_in(*view, c.first), second = project_in(*view, c.second);
+    if (!c.first_before) click(first[0], first[1]);
+    click(second[0], second[1]);
+    const Json two = sections(2);
+    ASSERT_EQ(two.size(), 2u) << two.dump();
+    EXPECT_EQ(c.first_before ? two[0] : two[0]["sketch"], c.first_sketch) << two.dump();
+    EXPECT_EQ(two[1]["sketch"], 3 - c.first_sketch) << two.dump();
+    wait_until([&] { return !widget("label", "loft-needs-two"); });
+    EXPECT_FALSE(widget("label", "loft-needs-two")) << "two profiles: the warning is gone";
+    // Cancelled, the loft goes with its clicks.
+    key("Escape");
+    wait_until([&] { return !widget("window", "feature-properties"); });
+    ASSERT_FALSE(widget("window", "feature-properties"));
+  }
+  EXPECT_EQ(close(), 0);
+}
+
 // A loft started on the circle sketch just made; the open L sketch clicked in the tree becomes its second
 // section, and that row says at once why the solid loft cannot take it, the circle's row nothing.
 TEST_F(DialogWindowTest, ALoftSaysBesideASectionChosenInTheTreeWhyItMakesNoProfile) {

@@ -637,7 +637,7 @@ TEST_F(DrawingWindowTest, AShadedViewShowsItsPictureOnThePaper) {
 
 // A plate's front view cut along its length, the section placed by a click to the right of it, beside it
 // along the cut: the section lies where it was clicked (hatched there, the front view's inside still
-// paper), and a drag from it moves it, not the front view.
+// paper), on its parent's row, and a drag from it moves it from that row, not the front view.
 TEST_F(DrawingWindowTest, ASectionPlacedBesideItsParentStaysWhereItWasClicked) {
   write_language("en");
   start();
@@ -672,14 +672,14 @@ TEST_F(DrawingWindowTest, ASectionPlacedBesideItsParentStaysWhereItWasClicked) {
   views = sheet_views(1, 2);
   EXPECT_EQ(views[0]["at"], front_at) << "the front view moved";
   EXPECT_NEAR(views[1]["at"][0].get<double>(), 320.0, 1.5) << views[1].dump();
-  EXPECT_NEAR(views[1]["at"][1].get<double>(), 165.0, 1.5) << views[1].dump();
+  EXPECT_NEAR(views[1]["at"][1].get<double>(), front_at[1].get<double>() - 40.0, 1.5) << views[1].dump();
   EXPECT_EQ(close(), 0);
 }
 
 // The plate's front view cut level across it and the section placed beside it 4 mm above its row: the
-// section lines up with its parent, the top of its selected frame (2 mm round its outline) 22 mm (half the
-// plate's depth and the frame's margin) above the front view's row, not 26 where the click was; a drag 40 mm
-// down takes it off the row, where it was dropped.
+// section lines up with its parent, stored on its row and the top of its selected frame (2 mm round its
+// outline) 22 mm (half the plate's depth and the frame's margin) above the front view's row, not 26 where
+// the click was; a drag 40 mm down takes it off the row, 40 mm below it.
 TEST_F(DrawingWindowTest, ASectionPlacedNearlyLevelBesideItsParentLinesUpWithIt) {
   write_language("en");
   start();
@@ -693,6 +693,7 @@ TEST_F(DrawingWindowTest, ASectionPlacedNearlyLevelBesideItsParentLinesUpWithIt)
   ASSERT_NO_FATAL_FAILURE(
       cut_section(on_paper(*paper, 420, 297, 100, row + 2.0), on_paper(*paper, 420, 297, 200, row + 2.0), {cx, cy}));
   ASSERT_EQ(sheet_views(1, 2).size(), 2u);
+  EXPECT_NEAR(sheet_views(1, 2)[1]["at"][1].get<double>(), row, 1e-9) << sheet_views(1, 2).dump();
   ASSERT_TRUE(call("drawing_info", Json::object()));
 
   // The first ink down the column through the section, from 30 mm above the row, is its frame's top.
@@ -718,9 +719,40 @@ TEST_F(DrawingWindowTest, ASectionPlacedNearlyLevelBesideItsParentLinesUpWithIt)
   const Json section_at = sheet_views(1, 2)[1]["at"];
   drag(cx, cy, 0.0f, 40.0f * mm);
   wait_until([&] { return sheet_views(1, 2)[1]["at"] != section_at; });
-  const auto dropped = top_edge(row - 36.0);
+  const auto dropped = top_edge(row - 40.0);
   ASSERT_TRUE(dropped) << "no section drawn where it was dropped";
-  EXPECT_NEAR(*dropped, on_paper(*paper, 420, 297, 320, row - 36.0 + 22.0).second, 1.5f);
+  EXPECT_NEAR(*dropped, on_paper(*paper, 420, 297, 320, row - 40.0 + 22.0).second, 1.5f);
+  EXPECT_EQ(close(), 0);
+}
+
+// The plate's front view cut down across it, three times, each section placed to its right a few pixels
+// above or below its row: each is stored on the front view's row, where it is drawn.
+TEST_F(DrawingWindowTest, ASectionPlacedAFewPointsOffItsParentsRowIsStoredOnIt) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 80}, {"depth", 40}, {"height", 10}}));
+  std::optional<Widget> paper;
+  ASSERT_NO_FATAL_FAILURE(sheet_with_front_view(paper));
+  const auto [bx, by] = on_paper(*paper, 420, 297, 150, 200);
+  const double row = sheet_views(1, 1)[0]["at"][1].get<double>();
+  const float row_px = on_paper(*paper, 420, 297, 150, row).second;
+  struct Case {
+    double x;       // mm, where the section is placed
+    float off_px;   // pixels above (negative: below) the front view's row
+  };
+  std::size_t count = 1;
+  for (const Case c : {Case{240, 5.0f}, Case{300, 2.0f}, Case{360, -2.0f}}) {
+    SCOPED_TRACE(c.off_px);
+    click(bx, by);  // selects the front view
+    const float at_x = on_paper(*paper, 420, 297, c.x, row).first;
+    ASSERT_NO_FATAL_FAILURE(cut_section(on_paper(*paper, 420, 297, 140, row + 4.0),
+                                        on_paper(*paper, 420, 297, 140, row - 4.0), {at_x, row_px - c.off_px}));
+    const Json views = sheet_views(1, ++count);
+    ASSERT_EQ(views.size(), count);
+    ASSERT_TRUE(views.back()["kind"].contains("Section")) << views.back().dump();
+    EXPECT_NEAR(views.back()["at"][1].get<double>(), row, 1e-9) << views.back().dump();
+    EXPECT_NEAR(views.back()["at"][0].get<double>(), c.x, 1.0) << views.back().dump();
+  }
   EXPECT_EQ(close(), 0);
 }
 

@@ -140,8 +140,10 @@ void tool_click(AppState& app, const Shown& s, Vec2 p) {
     std::int8_t look = r[1] * d[0] - r[0] * d[1] >= 0 ? 1 : -1;
     if (s.drawing->standard == doc::DrawingStandard::Asme) look = static_cast<std::int8_t>(-look);
     state.tool.reset();
-    add_view(app, doc::view_kind::Section{done.parent, done.line, look, doc::next_view_letter(sheet)}, p,
-             doc::effective_view_scale(sheet, done.parent));
+    // Kept where it is drawn: a section lined up with its parent is stored on its parent's line, so a
+    // click a few points off it neither shifts it when it is dragged nor in what is exported.
+    add_view(app, doc::view_kind::Section{done.parent, done.line, look, doc::next_view_letter(sheet)},
+             doc::aligned_section_position(*at, done.line, p), doc::effective_view_scale(sheet, done.parent));
   } else if (const auto* centre = std::get_if<dt::DetailCenter>(&tool)) {
     auto v = view_point(centre->parent);
     if (!v) return;
