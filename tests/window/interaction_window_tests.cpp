@@ -221,11 +221,18 @@ TEST_F(InteractionWindowTest, TheMeasureWindowStandsOverTheViewBand) {
       if (w.role == "view-band") out.emplace_back(w.label, w.selected);
     return out;
   };
+  // Whichever of the report's rows the band's buttons stand under (the callouts above them set how far
+  // down they reach).
   std::optional<Widget> band;
-  for (const Widget& w : widgets())
-    if (w.role == "view-band" && w.label != "measure" && w.x0 < row->x1 && row->x0 < w.x1 && w.y0 < row->y1 &&
-        row->y0 < w.y1)
-      band = w;
+  const std::vector<Widget> shown = widgets();
+  for (const Widget& r : shown) {
+    if (r.role != "measure-row" || band) continue;
+    for (const Widget& w : shown)
+      if (w.role == "view-band" && w.label != "measure" && w.x0 < r.x1 && r.x0 < w.x1 && w.y0 < r.y1 && r.y0 < w.y1) {
+        band = w;
+        row = r;
+      }
+  }
   ASSERT_TRUE(band) << "no band button under the measure window's rows: nothing to check";
   const float x = 0.5f * (std::max(band->x0, row->x0) + std::min(band->x1, row->x1));
   const float y = 0.5f * (std::max(band->y0, row->y0) + std::min(band->y1, row->y1));

@@ -428,7 +428,7 @@ TEST(ContextTitleAndTabs, NamesOfTheEditingContext) {
   app.saved_revision = app.journal->revision;
   tabs = document_tab_records(app);
   EXPECT_FALSE(tabs[0].marker);
-  EXPECT_EQ(tabs[1].label, "mount");  // the assembly stands for the document
+  EXPECT_EQ(tabs[1].label, "Asm");  // an assembly its user named keeps that name on the tab of its saved document
   EXPECT_EQ(document_title(app), "mount");
   OpenDocument other;
   other.path = std::filesystem::path("/w/other.v2.vxtl");
