@@ -443,6 +443,19 @@ TEST(ToolFiles, AnImportOfMoreSolidsThanAnImportTakesIsRefusedWithTheirCount) {
   EXPECT_TRUE(features::is_import_join_refusal(
       "le fichier donne 4096 solides, une importation en prend au plus 1024 (importez-le en document)"));
   EXPECT_FALSE(features::is_import_join_refusal("the file gives no solid"));
+
+  // The live bound, on a file just past it: refused as a new body, and no body added.
+  i18n::LanguageScope english(true);
+  const fs::path many = folder.path() / "many.step";
+  std::ofstream(many) << vx::testing::crafted_step_box({.doublings = 11, .spacing = 20.0});
+  ok(app, "undo", Json::object());
+  args = path_args(many);
+  args["operation"] = "new_body";
+  const Json report = ok(app, "import_file", args);
+  EXPECT_EQ(report.value("error", std::string()),
+            "the file gives 2048 solids, an import takes at most 1024 (import it as a document)")
+      << report;
+  EXPECT_EQ(app.evaluation->bodies.size(), 0u);
 }
 
 TEST(ToolFiles, EveryToolWaitsWhileAFileTaskRuns) {
