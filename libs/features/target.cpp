@@ -178,7 +178,10 @@ Outcome<SharedBody> import_tool(doc::FeatureId id, const doc::ImportFeature& r) 
   auto shape = kernel::adapter::import_body(r.path, format, item, {r.options.heal, r.options.tolerance},
                                             [stop](std::uint32_t, bool, double) { return !(stop && stop->load()); });
   if (!shape) return failure(shape.error());
-  return read_named_shape(id, std::move(*shape));
+  auto body = read_named_shape(id, std::move(*shape));
+  if (!body) return body;
+  if (auto refused = check_import_solids(*body, kImportSolids); !refused) return std::unexpected(refused.error());
+  return body;
 }
 
 std::size_t solid_count(const BodyTopology& topology) {
@@ -314,7 +317,22 @@ std::string import_join_refusal(std::size_t solids, bool english) {
                      kImportJoinedSolids);
 }
 
+std::string import_solids_refusal(std::size_t solids, std::size_t bound, bool english) {
+  return english ? fmt::format("the file gives {} solids, an import takes at most {} (import it as a document)",
+                               solids, bound)
+                 : fmt::format("le fichier donne {} solides, une importation en prend au plus {} (importez-le "
+                               "en document)",
+                               solids, bound);
+}
+
 }  // namespace
+
+Outcome<void> check_import_solids(const SharedBody& tool, std::size_t bound) {
+  if (!tool) return {};
+  const std::size_t solids = solid_count(tool->topology);
+  if (solids <= bound) return {};
+  return failure(import_solids_refusal(solids, bound, i18n::model_english()));
+}
 
 Outcome<void> check_import_join(const doc::Feature& feature, const SharedBody& tool) {
   if (!tool || !std::holds_alternative<fk::Import>(feature.kind)) return {};
@@ -325,13 +343,14 @@ Outcome<void> check_import_join(const doc::Feature& feature, const SharedBody& t
 
 bool is_import_join_refusal(std::string_view text) {
   // The count is the one part that changes: what stands on either side of it must match.
-  for (const bool english : {false, true}) {
-    const std::string sample = import_join_refusal(0, english);
-    const std::size_t cut = sample.find('0');
-    const std::string_view head = std::string_view(sample).substr(0, cut);
-    const std::string_view tail = std::string_view(sample).substr(cut + 1);
-    if (text.size() > head.size() + tail.size() && text.starts_with(head) && text.ends_with(tail)) return true;
-  }
+  for (const bool english : {false, true})
+    for (const std::string& sample :
+         {import_join_refusal(0, english), import_solids_refusal(0, kImportSolids, english)}) {
+      const std::size_t cut = sample.find('0');
+      const std::string_view head = std::string_view(sample).substr(0, cut);
+      const std::string_view tail = std::string_view(sample).substr(cut + 1);
+      if (text.size() > head.size() + tail.size() && text.starts_with(head) && text.ends_with(tail)) return true;
+    }
   return false;
 }
 

@@ -41,6 +41,13 @@ inline constexpr std::size_t kImportJoinedSolids = 256;
 // that would take them; any other feature, and a tool within the bound, passes.
 Outcome<void> check_import_join(const doc::Feature& feature, const SharedBody& tool);
 
+// The most solids an import takes whatever its operation: each one is named, meshed and shown, and the
+// 4,096 coincident boxes of one file took 16 to 30 s and about 1 GB as a new body; a quarter of that keeps
+// a new body of many solids to a few seconds.
+inline constexpr std::size_t kImportSolids = 1024;
+// Refuses, with their count and `bound`, the solids of an import's tool past `bound`; a tool within it passes.
+Outcome<void> check_import_solids(const SharedBody& tool, std::size_t bound);
+
 // The tool solid of an Extrude, Revolve, Primitive, Import or Solid feature; none for other kinds.
 std::optional<Outcome<SharedBody>> feature_tool(const FeatureContext& context, const doc::Feature& feature);
 

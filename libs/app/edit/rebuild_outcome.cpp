@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -96,6 +97,10 @@ std::optional<std::string> centerline_warning(const doc::Part& part) {
   return std::nullopt;
 }
 
+std::string_view join_switch_text() {
+  return i18n::ui("Joindre impossible : la fonction cree un nouveau corps", "Join failed: the feature creates a new body");
+}
+
 void show_rebuild_status(AppState& app, const features::PartEvaluation& evaluation) {
   if (!app.binding_messages.empty()) {
     set_status_owned(
@@ -104,6 +109,7 @@ void show_rebuild_status(AppState& app, const features::PartEvaluation& evaluati
         StatusKind::Warn);
     return;
   }
+  const bool switch_unsaid = std::exchange(app.auto_operation.unsaid, false);
   static const doc::Part no_part;
   const doc::Part& part =
       active_part(app) < app.document->parts.size() ? app.document->parts[active_part(app)] : no_part;
@@ -128,6 +134,10 @@ void show_rebuild_status(AppState& app, const features::PartEvaluation& evaluati
   }
   if (auto warning = centerline_warning(part)) {
     set_status_owned(app.status, std::move(*warning), StatusKind::Warn);
+    return;
+  }
+  if (switch_unsaid) {
+    set_status(app.status, join_switch_text(), StatusKind::Warn);
     return;
   }
   // The open, import or export job's own messages are not covered by a routine one.
@@ -181,12 +191,9 @@ void switch_join_to_new_body(AppState& app) {
   if (*op == doc::BooleanOp::Union && features::is_import_join_refusal(failed.text)) return;
   if (*op == doc::BooleanOp::Union && earlier_model && !tried) {
     *op = doc::BooleanOp::NewBody;
-    app.auto_operation = {id.value, 1};
+    app.auto_operation = {id.value, 1, true};
     commit_feature_edit(app, feature, false);
-    set_status(app.status,
-               i18n::ui("Joindre impossible : la fonction cree un nouveau corps",
-                        "Join failed: the feature creates a new body"),
-               StatusKind::Warn);
+    set_status(app.status, join_switch_text(), StatusKind::Warn);
   } else if (*op == doc::BooleanOp::NewBody && switched) {
     *op = doc::BooleanOp::Union;
     app.auto_operation = {id.value, 0};

@@ -106,6 +106,9 @@ struct RollbackMarker {
 struct AutoOperation {
   std::uint32_t feature = 0;
   std::uint8_t state = 2;  // 0 switched back to Union, 1 switched to New body, 2 none
+  // Switched, and the rebuild as a new body not yet shown: its status, and so the answer of the call
+  // that made the feature, says the switch rather than a plain rebuild.
+  bool unsaid = false;
   bool operator==(const AutoOperation&) const = default;
 };
 

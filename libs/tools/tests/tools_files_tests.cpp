@@ -7,6 +7,7 @@
 #include <limits>
 #include <thread>
 
+#include "app/dialogs/dialog_session.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/edit/rebuild_requests.hpp"
@@ -24,6 +25,8 @@
 #include "tool_test_support.hpp"
 #include "tools/dispatch.hpp"
 #include "tools/handler_support.hpp"
+#include "features/import_join.hpp"
+#include "features/target.hpp"
 
 namespace vx::tools {
 namespace {
@@ -376,6 +379,83 @@ TEST(ToolFiles, AnImportOfMoreSolidsThanOneBooleanTakesIsRefusedWithTheirCount) 
   }
   ASSERT_TRUE(app.evaluation);
   EXPECT_EQ(app.evaluation->bodies.size(), 1u);
+}
+
+// An open sheet across a box: joined, the kernel's boolean refuses it; as the new body the window
+// switches it to once its dialog is open, it stands. The call that imported it is answered after that
+// rebuild, and its answer names the switch, which the status line and the log alone said.
+TEST(ToolFiles, InTheWindowAnImportSwitchedToANewBodySaysSoInItsAnswer) {
+  i18n::LanguageScope english(true);
+  TempFolder folder;
+  auto app = fresh_state();
+  ok(app, "primitive", R"({"shape": "box", "width": 10, "depth": 10, "height": 10})");
+  const fs::path sheet = folder.path() / "sheet.stl";
+  std::ofstream(sheet, std::ios::binary) << vx::testing::binary_stl_of(vx::testing::coplanar_sheet(4, 4));
+  control::ToolOutcome outcome = window_dispatch(app, "import_file", path_args(sheet));
+  auto* later = std::get_if<control::LaterAnswer>(&outcome);
+  ASSERT_NE(later, nullptr);
+  std::optional<control::ToolResult> answer;
+  for (int i = 0; i < 60000 && !answer; ++i) {
+    app::poll_rebuild(app);
+    app::follow_selected_feature(app);  // the frame opens the new feature's dialog
+    answer = (*later)();
+    if (!answer) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(answer) << "the import was never answered";
+  ASSERT_TRUE(*answer) << answer->error();
+  const Json& report = **answer;
+  const doc::Feature* f = doc::find_feature(app.document->parts[0], doc::FeatureId{report["id"].get<std::uint32_t>()});
+  ASSERT_TRUE(f);
+  EXPECT_EQ(std::get<doc::feature_kind::Import>(f->kind).value.op, doc::BooleanOp::NewBody);
+  EXPECT_EQ(report["status"], "ok") << report;
+  EXPECT_EQ(report.value("warning", std::string()), "Join failed: the feature creates a new body") << report;
+}
+
+// Named, meshed and shown, a new body of thousands of solids took the window for half a minute: past
+// the bound an import of any operation is refused with the count and the bound, and that refusal stands
+// as the join's does, never switched to a new body.
+TEST(ToolFiles, AnImportOfMoreSolidsThanAnImportTakesIsRefusedWithTheirCount) {
+  TempFolder folder;
+  auto app = fresh_state();
+  const fs::path eight = folder.path() / "eight.step";
+  std::ofstream(eight) << vx::testing::crafted_step_box({.doublings = 3, .spacing = 20.0});
+  Json args = path_args(eight);
+  args["operation"] = "new_body";
+  EXPECT_EQ(ok(app, "import_file", args)["status"], "ok");
+  ASSERT_TRUE(app.evaluation && app.evaluation->snapshot);
+  const features::SharedBody& tool = app.evaluation->snapshot;
+  const struct {
+    std::size_t bound;
+    bool english;
+    std::string error;  // empty: taken
+  } rows[] = {
+      {8, true, ""},
+      {7, true, "the file gives 8 solids, an import takes at most 7 (import it as a document)"},
+      {2, false, "le fichier donne 8 solides, une importation en prend au plus 2 (importez-le en document)"},
+  };
+  for (const auto& row : rows) {
+    i18n::LanguageScope language(row.english);
+    const auto checked = features::check_import_solids(tool, row.bound);
+    EXPECT_EQ(checked ? std::string() : checked.error().text, row.error) << row.bound;
+  }
+  EXPECT_TRUE(features::is_import_join_refusal(
+      "the file gives 4096 solids, an import takes at most 1024 (import it as a document)"));
+  EXPECT_TRUE(features::is_import_join_refusal(
+      "le fichier donne 4096 solides, une importation en prend au plus 1024 (importez-le en document)"));
+  EXPECT_FALSE(features::is_import_join_refusal("the file gives no solid"));
+
+  // The live bound, on a file just past it: refused as a new body, and no body added.
+  i18n::LanguageScope english(true);
+  const fs::path many = folder.path() / "many.step";
+  std::ofstream(many) << vx::testing::crafted_step_box({.doublings = 11, .spacing = 20.0});
+  ok(app, "undo", Json::object());
+  args = path_args(many);
+  args["operation"] = "new_body";
+  const Json report = ok(app, "import_file", args);
+  EXPECT_EQ(report.value("error", std::string()),
+            "the file gives 2048 solids, an import takes at most 1024 (import it as a document)")
+      << report;
+  EXPECT_EQ(app.evaluation->bodies.size(), 0u);
 }
 
 TEST(ToolFiles, EveryToolWaitsWhileAFileTaskRuns) {
