@@ -83,12 +83,6 @@ void BracketDepth::add(std::string_view text) {
   }
 }
 
-std::int64_t open_bracket_depth(std::string_view text) {
-  BracketDepth depth;
-  depth.add(text);
-  return depth.open();
-}
-
 std::expected<std::vector<std::string>, std::string> tokenize_statement(std::string_view text) {
   std::vector<std::string> words;
   std::string word;

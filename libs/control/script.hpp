@@ -28,9 +28,8 @@ using ScriptVariables = std::map<std::string, Json, std::less<>>;
 
 std::expected<std::vector<ScriptStatement>, std::string> parse_script(std::string_view text);
 std::expected<std::vector<std::string>, std::string> tokenize_statement(std::string_view text);
-// Opening minus closing brackets outside quotes, plus one when the text ends inside a quote.
-std::int64_t open_bracket_depth(std::string_view text);
-// The same count kept as a statement's lines are added, so that a statement of many lines is scanned once.
+// Opening minus closing brackets outside quotes, plus one when the text ends inside a quote, kept as a
+// statement's lines are added, so that a statement of many lines is scanned once.
 class BracketDepth {
  public:
   void add(std::string_view text);

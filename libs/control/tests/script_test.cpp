@@ -134,6 +134,11 @@ TEST(ScriptWords, Tokenize) {
 }
 
 TEST(ScriptWords, BracketDepth) {
+  const auto open_bracket_depth = [](std::string_view text) {
+    BracketDepth depth;
+    depth.add(text);
+    return depth.open();
+  };
   EXPECT_EQ(open_bracket_depth("a=[1,{2"), 2);
   EXPECT_EQ(open_bracket_depth("a]]"), -2);
   EXPECT_EQ(open_bracket_depth("a=\"[\""), 0);
