@@ -40,18 +40,6 @@ Prolongation rows_to_storage(const std::vector<std::vector<std::pair<std::uint32
   return p;
 }
 
-std::vector<std::uint32_t> neighbours_of(const CsrMatrix& a, const NodeData& data, std::uint64_t first_equation,
-                                         std::uint32_t v) {
-  std::vector<std::uint32_t> out;
-  for (std::uint64_t k = a.row_ptr[first_equation]; k < a.row_ptr[first_equation + 1]; ++k) {
-    const std::uint32_t node = data.equation_node[a.cols[k]];
-    if (node != v) out.push_back(node);
-  }
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
-  return out;
-}
-
 }  // namespace
 
 std::pair<Prolongation, NodeData> nodal_prolongation(const SolverMesh& mesh, const DofMap& dofs) {
@@ -99,15 +87,16 @@ std::pair<Prolongation, NodeData> nodal_prolongation(const SolverMesh& mesh, con
   return {rows_to_storage(rows, next), std::move(coarse)};
 }
 
-std::vector<std::uint32_t> aggregation_neighbours(const CsrMatrix& a, const NodeData& data, std::uint32_t v) {
-  std::uint64_t first = a.n;
-  for (std::uint64_t e = 0; e < data.equation_node.size(); ++e)
-    if (data.equation_node[e] == v) {
-      first = e;
-      break;
-    }
-  if (first >= a.n) return {};
-  return neighbours_of(a, data, first, v);
+std::vector<std::uint32_t> aggregation_neighbours(const CsrMatrix& a, const NodeData& data, std::uint64_t first_equation,
+                                                  std::uint32_t v) {
+  std::vector<std::uint32_t> out;
+  for (std::uint64_t k = a.row_ptr[first_equation]; k < a.row_ptr[first_equation + 1]; ++k) {
+    const std::uint32_t node = data.equation_node[a.cols[k]];
+    if (node != v) out.push_back(node);
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
 }
 
 std::vector<ModeRow> rigid_body_prolongation(std::span<const std::uint32_t> members, const NodeData& data,
@@ -177,7 +166,7 @@ Prolongation aggregate_nodes(const CsrMatrix& a, const NodeData& data) {
   for (std::uint64_t e = 0; e < data.equation_node.size(); ++e) node_eqs[data.equation_node[e]].push_back(e);
   std::vector<std::uint32_t> agg(n_nodes, kNoAggregate);
   std::uint32_t next = 0;
-  auto neighbours = [&](std::uint32_t v) { return neighbours_of(a, data, node_eqs[v].front(), v); };
+  auto neighbours = [&](std::uint32_t v) { return aggregation_neighbours(a, data, node_eqs[v].front(), v); };
   for (std::uint32_t v = 0; v < n_nodes; ++v) {
     if (node_eqs[v].empty() || agg[v] != kNoAggregate) continue;
     const auto nb = neighbours(v);

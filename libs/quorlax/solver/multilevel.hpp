@@ -134,8 +134,10 @@ std::pair<Prolongation, NodeData> nodal_prolongation(const SolverMesh& mesh, con
 // Aggregates of neighbouring nodes spanned by their rigid-body modes.
 Prolongation aggregate_nodes(const CsrMatrix& a, const NodeData& data);
 
-// The nodes coupled in the row of v's smallest equation, without v, ascending.
-std::vector<std::uint32_t> aggregation_neighbours(const CsrMatrix& a, const NodeData& data, std::uint32_t v);
+// The nodes coupled in the row of v's smallest equation (first_equation, which the caller holds from
+// its node-to-equations table), without v, ascending, each once.
+std::vector<std::uint32_t> aggregation_neighbours(const CsrMatrix& a, const NodeData& data, std::uint64_t first_equation,
+                                                  std::uint32_t v);
 
 struct ModeRow {
   std::uint64_t equation = 0;

@@ -373,7 +373,7 @@ TEST(Coarsening, AggregationPasses) {
     data.equation_component.push_back(0);
     data.node_coords.push_back({double(i), 0, 0});
   }
-  EXPECT_EQ(aggregation_neighbours(a, data, 3), (std::vector<std::uint32_t>{2, 4}));
+  EXPECT_EQ(aggregation_neighbours(a, data, 3, 3), (std::vector<std::uint32_t>{2, 4}));
   // Pass 1 forms {0, 1}, {2, 3, 4} (node 2 sees 1 taken, node 3 takes both), {5, 6} and {7}; every
   // aggregate holds x equations only, so only its translation x is accepted.
   const Prolongation p = aggregate_nodes(a, data);
