@@ -18,6 +18,7 @@
 #include "doc-model/document/document.hpp"
 #include "doc-model/records/brep_form.hpp"
 #include "pennox/i18n/number.hpp"
+#include "pennox/i18n/quantity.hpp"
 #include "pennox/i18n/text.hpp"
 #include "raytrace/png_writer.hpp"
 #include "render/offscreen.hpp"
@@ -350,9 +351,7 @@ std::vector<std::string> legend_band_labels(double low, double high) {
   return labels;
 }
 
-std::string format_result_vector(const std::array<double, 3>& v) {
-  return fmt::format("({}, {}, {})", format_result_number(v[0]), format_result_number(v[1]), format_result_number(v[2]));
-}
+std::string format_result_vector(const std::array<double, 3>& v) { return i18n::format_point_auto(v[0], v[1], v[2]); }
 
 std::expected<SimulationReport, std::string> build_simulation_report(AppState& app, render::OffscreenRenderer* renderer,
                                                                      StaleResults stale) {
