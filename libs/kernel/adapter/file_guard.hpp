@@ -199,6 +199,11 @@ struct ModelFileScan {
   std::optional<IgesEntity> iges_too_deep;
   std::optional<IgesEntity> iges_too_many;
   std::optional<IgesFault> iges_fault;
+  // STEP and IGES, for a file the scan accepted: the solids the kernel's transfer gives of it, each solid
+  // entity (MANIFOLD_SOLID_BREP, BREP_WITH_VOIDS, FACETED_BREP; IGES type 186) counted as often as the
+  // mapped items or instances over it place it. What the scan does not follow (the placed products of an
+  // assembly, the operands of a boolean tree) is left out: the count errs low, never high.
+  std::uint64_t solids = 0;
 
   // Whether the kernel may read the file.
   bool acceptable() const {
