@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <thread>
+#include <tuple>
 
 #include "kernel/adapter/exchange_calls.hpp"
 #include "kernel/adapter/file_guard.hpp"
@@ -270,6 +271,15 @@ TEST(ImportBody, TheSolidsOfAFileAreCountedByItsScanAndABoundRefusesThemUnread) 
     EXPECT_GT(taken.reports, 0) << row.name;
     EXPECT_EQ(testing_::count_of(kernel::model::shape_of(within->read()), TopAbs_SOLID), static_cast<int>(row.read))
         << row.name;
+  }
+  // An IGES solid placed through nested subfigures counts once per occurrence, as mapped items do.
+  for (const auto& [levels, fan_out, solids] : {std::tuple<std::size_t, std::size_t, std::uint64_t>{1, 1, 1},
+                                                {2, 3, 3}, {4, 5, 125}}) {
+    const std::string path = dir.file("nested" + std::to_string(levels) + ".igs");
+    testing_::write_text(path, vx::testing::crafted_iges_subfigures({.levels = levels, .fan_out = fan_out, .solid = true}));
+    const ModelFileScan scan = scan_model_file(path, ModelFileKind::Iges);
+    ASSERT_TRUE(scan.acceptable()) << levels;
+    EXPECT_EQ(scan.solids, solids) << levels;
   }
   EXPECT_EQ(import_solids_refusal(4096, 1024, false),
             "le fichier donne 4096 solides, une importation en prend au plus 1024 (importez-le en document)");
