@@ -430,7 +430,7 @@ class StepReferences {
       if (node_kinds[v] == MappingKind::Map)
         for (std::size_t e = first_edge[v]; e < first_edge[v + 1]; ++e)
           if (edges[e] < nodes && node_kinds[edges[e]] == MappingKind::Representation) placed[edges[e]] = 0;
-    std::vector<std::uint64_t> solid_placed(nodes, 0);
+    // A solid's own count is kept in `placed` too: nothing is placed from a solid.
     for (const std::size_t v : referrers_first(nodes, first_edge, edges)) {
       if (placed[v] == 0) continue;
       for (std::size_t e = first_edge[v]; e < first_edge[v + 1]; ++e) {
@@ -442,11 +442,12 @@ class StepReferences {
             (from == MappingKind::Map && kind == MappingKind::Representation))
           placed[to] = add_occurrences(placed[to], placed[v]);
         else if (from == MappingKind::Representation && solid_[node_first[to]])
-          solid_placed[to] = std::max(solid_placed[to], placed[v]);
+          placed[to] = std::max(placed[to], placed[v]);
       }
     }
     std::uint64_t total = 0;
-    for (const std::uint64_t n : solid_placed) total = add_occurrences(total, n);
+    for (std::size_t v = 0; v < nodes; ++v)
+      if (solid_[node_first[v]]) total = add_occurrences(total, placed[v]);
     return total;
   }
 
@@ -509,7 +510,15 @@ constexpr std::size_t kLongestKeyword = 256;
 // The one pass over a STEP file, in blocks: its header, nesting, words and numbers, its points'
 // coordinates, what may follow each word, and its references, outside its strings ('...' with ''
 // inside), binaries ("...") and comments (/* */). It stops at the first refusal.
-void scan_step_text(int fd, ModelFileScan& scan, std::optional<std::pair<std::uint64_t, std::uint64_t>>& span) {
+// Whether the caller stops the scan at this block: asked every 16 blocks of 64 KiB.
+bool stop_at_block(const ScanStop& stop, std::uint64_t& blocks, ModelFileScan& scan) {
+  if (!stop || ++blocks % 16 != 0 || !stop()) return false;
+  scan.stopped = true;
+  return true;
+}
+
+void scan_step_text(int fd, ModelFileScan& scan, std::optional<std::pair<std::uint64_t, std::uint64_t>>& span,
+                    const ScanStop& stop) {
   using Syntax = StepSyntaxFault::Kind;
   char buf[1 << 16];
   WordScan words(true);
@@ -646,7 +655,9 @@ void scan_step_text(int fd, ModelFileScan& scan, std::optional<std::pair<std::ui
     if (!fits) refuse(Syntax::StrayWord, expected_after.line, expected_after.text);
     return fits;
   };
+  std::uint64_t blocks = 0;
   for (;;) {
+    if (stop_at_block(stop, blocks, scan)) return;
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       scan.readable = false;
@@ -845,9 +856,9 @@ void scan_step_text(int fd, ModelFileScan& scan, std::optional<std::pair<std::ui
   else if (instance == 0) outline.fault = Fault::NoInstance;
 }
 
-void scan_step(int fd, ModelFileScan& scan) {
+void scan_step(int fd, ModelFileScan& scan, const ScanStop& stop) {
   std::optional<std::pair<std::uint64_t, std::uint64_t>> span;
-  scan_step_text(fd, scan, span);
+  scan_step_text(fd, scan, span, stop);
   if (span && scan.readable && !scan.acceptable()) scan.string_span = span;
 }
 
@@ -1238,7 +1249,7 @@ bool iges_check_parameter_runs(const std::vector<IgesNode>& nodes, std::int64_t 
 
 // The one pass over an IGES file, record by record: the numbers of its global and parameter sections,
 // then the references between its entities.
-void scan_iges(int fd, ModelFileScan& scan) {
+void scan_iges(int fd, ModelFileScan& scan, const ScanStop& stop) {
   char buf[1 << 16];
   std::string record;
   std::uint64_t columns = 0;  // of the record, which keeps the first 128
@@ -1437,7 +1448,9 @@ void scan_iges(int fd, ModelFileScan& scan) {
     if (scan.iges_fault) return;
     (global.found() ? global : parameters).report(scan);
   };
+  std::uint64_t blocks = 0;
   for (;;) {
+    if (stop_at_block(stop, blocks, scan)) return;
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) return;
     if (n == 0) break;
@@ -1492,7 +1505,7 @@ bool non_finite_number_word(std::string_view word) {
   return shape.numeric() && !shape.finite();
 }
 
-ModelFileScan scan_model_file(std::string_view path, ModelFileKind kind) {
+ModelFileScan scan_model_file(std::string_view path, ModelFileKind kind, const ScanStop& stop) {
   ModelFileScan scan;
   // Opened without blocking, so that a FIFO answers its type instead of waiting for a writer.
   Fd fd(::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -1513,11 +1526,11 @@ ModelFileScan scan_model_file(std::string_view path, ModelFileKind kind) {
     }
     case ModelFileKind::Step:
       scan.readable = true;
-      scan_step(fd.get(), scan);
+      scan_step(fd.get(), scan, stop);
       break;
     case ModelFileKind::Iges:
       scan.readable = true;
-      scan_iges(fd.get(), scan);
+      scan_iges(fd.get(), scan, stop);
       break;
   }
   return scan;

@@ -106,7 +106,10 @@ std::expected<ImportedModel, BuildError> read_model_file(const std::string& path
   };
   if (format == ImportFormat::Stl) return read_stl_model(path, options.tolerance, staged, cancelled);
   const bool iges = format == ImportFormat::Iges;
-  const ModelFileScan scan = scan_model_file(path, iges ? ModelFileKind::Iges : ModelFileKind::Step);
+  // The scan of a large file takes seconds before the kernel's first report: it hears the caller too.
+  const ModelFileScan scan =
+      scan_model_file(path, iges ? ModelFileKind::Iges : ModelFileKind::Step, [&] { return !staged(0, -1.0); });
+  if (scan.stopped) return std::unexpected(BuildError::cancelled());
   if (most_solids && scan.acceptable() && scan.solids > *most_solids)
     return std::unexpected(BuildError::failed(import_solids_refusal(scan.solids, *most_solids, i18n::model_english())));
   std::string why;

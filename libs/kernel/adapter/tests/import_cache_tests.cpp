@@ -285,6 +285,31 @@ TEST(ImportBody, TheSolidsOfAFileAreCountedByItsScanAndABoundRefusesThemUnread) 
             "le fichier donne 4096 solides, une importation en prend au plus 1024 (importez-le en document)");
 }
 
+// The scan before the kernel's read takes seconds over a large file: it hears the caller's stop every
+// megabyte, and the read is then cancelled, where it went on to the end of the file (here a comment
+// never closed, which it then refused).
+TEST(ImportBody, TheScanBeforeTheReadHearsTheStop) {
+  testing_::ScratchDir dir;
+  const i18n::LanguageScope english(true);
+  const std::string path = dir.file("long.step");
+  std::string text = vx::testing::crafted_step_box();
+  text.insert(text.rfind("END-ISO-10303-21;"), "/* " + std::string(std::size_t{3} << 20, 'x'));
+  testing_::write_text(path, text);
+  Reads stopped;
+  auto cancelled = import_body(path, ImportFormat::Step, std::nullopt, {}, [&](std::uint32_t stage, bool known, double) {
+    stopped.fn()(stage, known, 0.0);
+    return false;
+  });
+  ASSERT_FALSE(cancelled);
+  EXPECT_EQ(cancelled.error(), BuildError::cancelled());
+  EXPECT_EQ(stopped.stages, (std::vector<std::uint32_t>{0}));
+  EXPECT_EQ(stopped.known, (std::vector<bool>{false}));
+  EXPECT_FALSE(cached_body_names(path, ImportFormat::Step, {}));
+  auto read = import_body(path, ImportFormat::Step, std::nullopt, {});
+  ASSERT_FALSE(read);
+  EXPECT_NE(read.error().text.find("comment"), std::string::npos) << read.error().text;
+}
+
 TEST(StlBodyName, StemOfTheFileName) {
   const struct {
     const char* path;
