@@ -175,8 +175,14 @@ Outcome<SharedBody> import_tool(doc::FeatureId id, const doc::ImportFeature& r) 
   // A file not read yet is read on the reader's own thread: the rebuild's Stop reaches it through the
   // flag itself, and the feature then fails without a cache entry.
   const std::atomic<bool>* stop = evaluation_stop_flag();
-  auto shape = kernel::adapter::import_body(r.path, format, item, {r.options.heal, r.options.tolerance},
-                                            [stop](std::uint32_t, bool, double) { return !(stop && stop->load()); });
+  // A file of more solids than an import takes is refused by its scan before the kernel reads it; one
+  // item of a file is counted once read.
+  auto shape = kernel::adapter::import_body(
+      r.path, format, item, {r.options.heal, r.options.tolerance},
+      [stop](std::uint32_t, bool, double) { return !(stop && stop->load()); },
+      item ? kernel::adapter::SolidBound{} : kernel::adapter::SolidBound{kImportSolids});
+  if (!shape && shape.error().kind == BuildErrorKind::Failed && is_import_join_refusal(shape.error().text))
+    return failure(shape.error().text);
   if (!shape) return failure(shape.error());
   auto body = read_named_shape(id, std::move(*shape));
   if (!body) return body;
@@ -317,21 +323,13 @@ std::string import_join_refusal(std::size_t solids, bool english) {
                      kImportJoinedSolids);
 }
 
-std::string import_solids_refusal(std::size_t solids, std::size_t bound, bool english) {
-  return english ? fmt::format("the file gives {} solids, an import takes at most {} (import it as a document)",
-                               solids, bound)
-                 : fmt::format("le fichier donne {} solides, une importation en prend au plus {} (importez-le "
-                               "en document)",
-                               solids, bound);
-}
-
 }  // namespace
 
 Outcome<void> check_import_solids(const SharedBody& tool, std::size_t bound) {
   if (!tool) return {};
   const std::size_t solids = solid_count(tool->topology);
   if (solids <= bound) return {};
-  return failure(import_solids_refusal(solids, bound, i18n::model_english()));
+  return failure(kernel::adapter::import_solids_refusal(solids, bound, i18n::model_english()));
 }
 
 Outcome<void> check_import_join(const doc::Feature& feature, const SharedBody& tool) {
@@ -341,11 +339,16 @@ Outcome<void> check_import_join(const doc::Feature& feature, const SharedBody& t
   return failure(import_join_refusal(solids, i18n::model_english()));
 }
 
+std::string import_read_error_text(const BuildError& error) {
+  if (error.kind == BuildErrorKind::Failed && is_import_join_refusal(error.text)) return error.text;
+  return kernel::traits::build_error_text(error);
+}
+
 bool is_import_join_refusal(std::string_view text) {
   // The count is the one part that changes: what stands on either side of it must match.
   for (const bool english : {false, true})
     for (const std::string& sample :
-         {import_join_refusal(0, english), import_solids_refusal(0, kImportSolids, english)}) {
+         {import_join_refusal(0, english), kernel::adapter::import_solids_refusal(0, kImportSolids, english)}) {
       const std::size_t cut = sample.find('0');
       const std::string_view head = std::string_view(sample).substr(0, cut);
       const std::string_view tail = std::string_view(sample).substr(cut + 1);

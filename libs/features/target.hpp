@@ -46,6 +46,8 @@ Outcome<void> check_import_join(const doc::Feature& feature, const SharedBody& t
 // a new body of many solids to a few seconds.
 inline constexpr std::size_t kImportSolids = 1024;
 // Refuses, with their count and `bound`, the solids of an import's tool past `bound`; a tool within it passes.
+// The exact count of a file read: the scan of a file not read yet refuses it before the kernel reads it
+// (kernel::adapter::SolidBound).
 Outcome<void> check_import_solids(const SharedBody& tool, std::size_t bound);
 
 // The tool solid of an Extrude, Revolve, Primitive, Import or Solid feature; none for other kinds.

@@ -243,11 +243,13 @@ inline std::string crafted_step_box(const CraftedStepBox& box = {}) {
 // 408 instance), as a writer of nested blocks makes them: `levels` definitions nested one in the next,
 // each holding `fan_out` instances of the one below (so that the segment occurs fan_out^(levels - 1)
 // times), the outermost placed once; with `loop`, the innermost definition also instances the outermost,
-// so that the two instance each other.
+// so that the two instance each other; with `solid`, the element placed is a manifold solid (type 186) whose
+// shell is left out, for the checks that count solids before a read.
 struct CraftedIgesSubfigures {
   std::size_t levels = 2;
   std::size_t fan_out = 1;
   bool loop = false;
+  bool solid = false;
 };
 
 // One IGES record: 72 columns of data, the section letter and the sequence number.
@@ -281,7 +283,7 @@ inline std::string crafted_iges_subfigures(const CraftedIgesSubfigures& c = {}) 
   std::vector<Entity> entities;
   // Directory entries are numbered 1, 3, 5...: entity k is pointed to as 2k + 1.
   const auto pointer = [](std::size_t k) { return std::to_string(2 * k + 1); };
-  entities.push_back({110, true, "110,0.,0.,0.,10.,0.,0.;"});
+  entities.push_back(c.solid ? Entity{186, true, "186,0,1,0;"} : Entity{110, true, "110,0.,0.,0.,10.,0.,0.;"});
   const auto definition = [&](std::size_t level, const std::vector<std::size_t>& members) {
     std::string params = "308," + std::to_string(c.levels - level) + ",3HSUB," + std::to_string(members.size());
     for (const std::size_t m : members) params += "," + pointer(m);

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "features/import_join.hpp"
+#include "features/target.hpp"
 #include "kernel/bridge/shape.hpp"
 #include "pennox/i18n/text.hpp"
 #include "persist/embedded_files.hpp"
@@ -97,9 +99,9 @@ kernel::adapter::ImportProgressFn import_progress(jobs::JobProgress& progress, s
 std::expected<kernel::adapter::ImportSummary, kernel::traits::BuildError> import_with_progress(
     jobs::JobProgress& progress, const std::atomic<bool>& cancel, const std::string& path,
     kernel::traits::FileFormat format, const kernel::adapter::ImportOptions& options,
-    std::optional<std::pair<std::size_t, std::size_t>> counter) {
+    std::optional<std::pair<std::size_t, std::size_t>> counter, kernel::adapter::SolidBound most_solids) {
   return kernel::adapter::import_bodies(path, format, options,
-                                    import_progress(progress, preread_label(path, counter), cancel));
+                                    import_progress(progress, preread_label(path, counter), cancel), most_solids);
 }
 
 void open_document_job(DocumentJobLink link, std::filesystem::path path, std::uint64_t pass_through,
@@ -120,18 +122,22 @@ void open_document_job(DocumentJobLink link, std::filesystem::path path, std::ui
   }
   const std::vector<ImportSource> files = collect_document_imports(loaded->document);
   for (std::size_t i = 0; i < files.size() && !link.cancel->load(); ++i) {
-    // Only the cache matters here: a file that cannot be read is reported when it is used.
+    // Only the cache matters here: a file that cannot be read is reported when it is used. A file of more
+    // solids than an import takes is not read: its whole import refuses it, an import of one of its items
+    // reads it then.
     (void)import_with_progress(*link.progress, *link.cancel, files[i].path, files[i].format, files[i].options,
-                               std::make_pair(i + 1, files.size()));
+                               std::make_pair(i + 1, files.size()), features::kImportSolids);
   }
   (void)link.sender.send(document_job::Opened{std::move(path), std::move(*loaded), pass_through});
 }
 
 void preread_import_job(DocumentJobLink link, std::string path, kernel::traits::FileFormat format) {
   kernel::bridge::init_kernel_thread();
-  auto read = import_with_progress(*link.progress, *link.cancel, path, format, kJobReadOptions, std::nullopt);
+  // The file is imported whole into the part: one of more solids than that takes is refused unread.
+  auto read = import_with_progress(*link.progress, *link.cancel, path, format, kJobReadOptions, std::nullopt,
+                                   features::kImportSolids);
   if (!read) {
-    send_failure(link, kernel::traits::build_error_text(read.error()));
+    send_failure(link, features::import_read_error_text(read.error()));
     return;
   }
   std::string warning = kernel::adapter::unconverted_warning(read->unconverted);
@@ -157,10 +163,11 @@ void break_links_job(DocumentJobLink link, std::vector<BreakLinkEntry> entries, 
     const BreakLinkEntry& entry = entries[k];
     const std::string label = n >= 2 ? fmt::format("{} ({}/{})", entry.name, k + 1, n) : entry.name;
     auto fail = [&](const kernel::traits::BuildError& error) {
-      send_failure(link, fmt::format("{} : {}", entry.name, kernel::traits::build_error_text(error)));
+      send_failure(link, fmt::format("{} : {}", entry.name, features::import_read_error_text(error)));
     };
     if (auto read =
-            import_with_progress(*link.progress, *link.cancel, entry.source, entry.format, entry.options, std::nullopt);
+            import_with_progress(*link.progress, *link.cancel, entry.source, entry.format, entry.options, std::nullopt,
+                                 entry.body ? kernel::adapter::SolidBound{} : kernel::adapter::SolidBound{features::kImportSolids});
         !read) {
       return fail(read.error());
     }

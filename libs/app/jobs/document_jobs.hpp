@@ -47,11 +47,12 @@ kernel::adapter::ImportProgressFn import_progress(jobs::JobProgress& progress, s
                                               const std::atomic<bool>& cancel);
 
 // Reads a file into the import cache, posting "label : phase - 40 %"; the label is the file name,
-// with " (i/n)" for file i of n > 1. Stops once `cancel` is set.
+// with " (i/n)" for file i of n > 1. Stops once `cancel` is set. A read for a part's import is bounded
+// by the solids an import takes (`most_solids`).
 std::expected<kernel::adapter::ImportSummary, kernel::traits::BuildError> import_with_progress(
     jobs::JobProgress& progress, const std::atomic<bool>& cancel, const std::string& path,
     kernel::traits::FileFormat format, const kernel::adapter::ImportOptions& options,
-    std::optional<std::pair<std::size_t, std::size_t>> counter);
+    std::optional<std::pair<std::size_t, std::size_t>> counter, kernel::adapter::SolidBound most_solids = std::nullopt);
 
 struct LinkedBody {
   std::string source;  // the source path as text; empty when it is not valid Unicode

@@ -11,6 +11,7 @@
 #include "pennox/i18n/text.hpp"
 #include "persist/atomic_write.hpp"
 #include "persist/embedded_files.hpp"
+#include "testing/crafted_model_files.hpp"
 #include "testing/temp_folder.hpp"
 
 namespace vx::app {
@@ -75,6 +76,22 @@ TEST(DocumentJobs, PrereadPostsItsPhasesAndAnswersFileRead) {
   Job missing;
   preread_import_job(missing.link(), (folder.path() / "none.stl").string(), kernel::traits::FileFormat::Stl);
   EXPECT_TRUE(std::holds_alternative<document_job::Failed>(missing.result()));
+}
+
+// The window's import into a part reads its file first: one of more solids than an import takes is
+// refused there by its count, before the kernel reads it, and nothing of it is cached.
+TEST(DocumentJobs, PrereadRefusesAFileOfMoreSolidsThanAnImportTakesUnread) {
+  TempFolder folder;
+  const fs::path many = folder.path() / "many.step";
+  std::ofstream(many) << vx::testing::crafted_step_box({.doublings = 11, .spacing = 20.0});
+  i18n::LanguageScope english(true);
+  Job job;
+  preread_import_job(job.link(), many.string(), kernel::traits::FileFormat::Step);
+  auto message = job.result();
+  ASSERT_TRUE(std::holds_alternative<document_job::Failed>(message));
+  EXPECT_EQ(std::get<document_job::Failed>(message).text,
+            "the file gives 2048 solids, an import takes at most 1024 (import it as a document)");
+  EXPECT_FALSE(kernel::adapter::cached_body_names(many.string(), kernel::traits::FileFormat::Step, {true, 0.00001}));
 }
 
 TEST(DocumentJobs, ImportProgressTextsInBothLanguages) {

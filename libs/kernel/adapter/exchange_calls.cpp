@@ -417,9 +417,11 @@ std::vector<ImportedEdge> decode_free_edges(std::span<const double> list) {
 std::expected<ImportedModel, BindingError> import_model(std::string_view path, bool iges, bool parallel_repair,
                                                         double precision,
                                                         const kernel::bridge::StagedProgressFn& progress,
-                                                        std::string* why) {
+                                                        std::string* why, const ModelFileScan* scanned) {
   if (why) why->clear();
-  const ModelFileScan scan = scan_model_file(path, iges ? ModelFileKind::Iges : ModelFileKind::Step);
+  std::optional<ModelFileScan> own;
+  if (!scanned) own = scan_model_file(path, iges ? ModelFileKind::Iges : ModelFileKind::Step);
+  const ModelFileScan& scan = scanned ? *scanned : *own;
   if (!scan.acceptable()) {
     if (why) *why = scan.readable ? model_refusal_reason(scan) : unreadable_reason(path);
     // A quote left out makes the string run on to the next one and the text after it misread, often far

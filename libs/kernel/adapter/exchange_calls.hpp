@@ -28,6 +28,8 @@ namespace bound {
 struct XdeWriter { static constexpr std::string_view value = "VextrelXdeWriter"; };
 }  // namespace bound
 
+struct ModelFileScan;
+
 using XdeWriterHandle = kernel::bridge::Owned<std::unique_ptr<kernel::exchange::VextrelXdeWriter>, bound::XdeWriter>;
 
 // A free edge of a body (bounding no face) as a sampled polyline.
@@ -75,11 +77,13 @@ std::string unconverted_warning(const std::vector<UnconvertedEntities>& unconver
 // StepReadFailed or IgesReadFailed when the file cannot be read, gives no body, or the callback stops.
 // `why`, when given, then receives what the kernel's reader reported ("Line 7: Incorrect syntax: ...")
 // or, for an IGES file that holds no IGES records, the first foreign line in the model language; it
-// stays empty when nothing is known.
+// stays empty when nothing is known. `scanned`, when given, is scan_model_file's look at this file, which
+// the caller has already taken.
 std::expected<ImportedModel, BindingError> import_model(std::string_view path, bool iges, bool parallel_repair,
                                                         double precision,
                                                         const kernel::bridge::StagedProgressFn& progress,
-                                                        std::string* why = nullptr);
+                                                        std::string* why = nullptr,
+                                                        const ModelFileScan* scanned = nullptr);
 
 // OperationFailed when the file gives no shape or the callback stops; `why`, when given, then receives
 // the reason in the model language when one is known (a binary count the file's size cannot hold), else

@@ -262,6 +262,34 @@ MappingKind mapping_kind(std::string_view keyword) {
   return MappingKind::None;
 }
 
+// The entities the kernel's transfer makes one solid of each.
+bool solid_keyword(std::string_view keyword) {
+  return iequal(keyword, "MANIFOLD_SOLID_BREP") || iequal(keyword, "BREP_WITH_VOIDS") ||
+         iequal(keyword, "FACETED_BREP");
+}
+
+// Saturating, since occurrences multiply level by level.
+std::uint64_t add_occurrences(std::uint64_t a, std::uint64_t b) {
+  return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+// The nodes of an acyclic graph (node v's references edges[first_edge[v]] to edges[first_edge[v + 1] - 1],
+// `nodes` standing for none), each after every node that refers to it.
+std::vector<std::size_t> referrers_first(std::size_t nodes, const std::vector<std::size_t>& first_edge,
+                                         const std::vector<std::size_t>& edges) {
+  std::vector<std::uint32_t> referrers(nodes, 0);
+  for (const std::size_t to : edges)
+    if (to < nodes) ++referrers[to];
+  std::vector<std::size_t> order;
+  order.reserve(nodes);
+  for (std::size_t v = 0; v < nodes; ++v)
+    if (referrers[v] == 0) order.push_back(v);
+  for (std::size_t k = 0; k < order.size(); ++k)
+    for (std::size_t e = first_edge[order[k]]; e < first_edge[order[k] + 1]; ++e)
+      if (const std::size_t to = edges[e]; to < nodes && --referrers[to] == 0) order.push_back(to);
+  return order;
+}
+
 std::string_view mapping_keyword(MappingKind kind) {
   switch (kind) {
     case MappingKind::MappedItem: return "MAPPED_ITEM";
@@ -284,12 +312,14 @@ class StepReferences {
     numbers_.push_back(static_cast<std::uint32_t>(number));
     lines_.push_back(line);
     kinds_.push_back(MappingKind::None);
+    solid_.push_back(false);
     first_reference_.push_back(references_.size());
   }
   // The keyword of the open instance's entity.
   void keyword(std::string_view word) {
     if (!open_) return;
     kinds_.back() = mapping_kind(word);
+    solid_.back() = solid_keyword(word);
     // A refusal names the entity as written (a SHAPE_DEFINITION_REPRESENTATION is no REPRESENTATION).
     if (kinds_.back() != MappingKind::None) mapping_keywords_.emplace_back(kinds_.size() - 1, word);
   }
@@ -372,6 +402,7 @@ class StepReferences {
       mapping.end_entity();
     }
     const auto fault = exchange::iges_reference_fault(mapping);
+    if (!fault) scan.solids = solids(node_kinds, node_first, first_edge, edges);
     if (!fault || fault->kind == exchange::IgesReferenceFault::Kind::Loop) return;
     const std::size_t v = mapped_nodes[fault->entity];
     std::string keyword(mapping_keyword(node_kinds[v]));
@@ -385,6 +416,41 @@ class StepReferences {
   }
 
  private:
+  // The solids the transfer gives: each solid entity as often as the representation holding it is placed
+  // (once unless a map places it, else as often as the mapped items over that map are), the most of the
+  // representations that hold it, as an exporter may list one solid in two of them. Assemblies' placed
+  // products are not followed: their copies only add to the count.
+  std::uint64_t solids(const std::vector<MappingKind>& node_kinds, const std::vector<std::size_t>& node_first,
+                       const std::vector<std::size_t>& first_edge, const std::vector<std::size_t>& edges) const {
+    const std::size_t nodes = node_kinds.size();
+    std::vector<std::uint64_t> placed(nodes, 0);
+    for (std::size_t v = 0; v < nodes; ++v)
+      if (node_kinds[v] == MappingKind::Representation) placed[v] = 1;
+    for (std::size_t v = 0; v < nodes; ++v)
+      if (node_kinds[v] == MappingKind::Map)
+        for (std::size_t e = first_edge[v]; e < first_edge[v + 1]; ++e)
+          if (edges[e] < nodes && node_kinds[edges[e]] == MappingKind::Representation) placed[edges[e]] = 0;
+    // A solid's own count is kept in `placed` too: nothing is placed from a solid.
+    for (const std::size_t v : referrers_first(nodes, first_edge, edges)) {
+      if (placed[v] == 0) continue;
+      for (std::size_t e = first_edge[v]; e < first_edge[v + 1]; ++e) {
+        const std::size_t to = edges[e];
+        if (to == nodes) continue;
+        const MappingKind from = node_kinds[v], kind = node_kinds[to];
+        if ((from == MappingKind::Representation && kind == MappingKind::MappedItem) ||
+            (from == MappingKind::MappedItem && kind == MappingKind::Map) ||
+            (from == MappingKind::Map && kind == MappingKind::Representation))
+          placed[to] = add_occurrences(placed[to], placed[v]);
+        else if (from == MappingKind::Representation && solid_[node_first[to]])
+          placed[to] = std::max(placed[to], placed[v]);
+      }
+    }
+    std::uint64_t total = 0;
+    for (std::size_t v = 0; v < nodes; ++v)
+      if (solid_[node_first[v]]) total = add_occurrences(total, placed[v]);
+    return total;
+  }
+
   // The first instance found on a cycle of references, searched from each instance in file order. A
   // number written twice stands for all its instances, since readers differ on which one they keep.
   std::optional<ReferenceCycle> first_cycle(const std::vector<std::size_t>& node_of,
@@ -423,6 +489,7 @@ class StepReferences {
   std::vector<std::uint32_t> numbers_;
   std::vector<std::uint64_t> lines_;
   std::vector<MappingKind> kinds_;
+  std::vector<bool> solid_;
   std::vector<std::pair<std::size_t, std::string>> mapping_keywords_;  // by instance, in order
   std::vector<std::size_t> first_reference_;
   std::vector<std::uint32_t> references_;
@@ -443,7 +510,15 @@ constexpr std::size_t kLongestKeyword = 256;
 // The one pass over a STEP file, in blocks: its header, nesting, words and numbers, its points'
 // coordinates, what may follow each word, and its references, outside its strings ('...' with ''
 // inside), binaries ("...") and comments (/* */). It stops at the first refusal.
-void scan_step_text(int fd, ModelFileScan& scan, std::optional<std::pair<std::uint64_t, std::uint64_t>>& span) {
+// Whether the caller stops the scan at this block: asked every 16 blocks of 64 KiB.
+bool stop_at_block(const ScanStop& stop, std::uint64_t& blocks, ModelFileScan& scan) {
+  if (!stop || ++blocks % 16 != 0 || !stop()) return false;
+  scan.stopped = true;
+  return true;
+}
+
+void scan_step_text(int fd, ModelFileScan& scan, std::optional<std::pair<std::uint64_t, std::uint64_t>>& span,
+                    const ScanStop& stop) {
   using Syntax = StepSyntaxFault::Kind;
   char buf[1 << 16];
   WordScan words(true);
@@ -580,7 +655,9 @@ void scan_step_text(int fd, ModelFileScan& scan, std::optional<std::pair<std::ui
     if (!fits) refuse(Syntax::StrayWord, expected_after.line, expected_after.text);
     return fits;
   };
+  std::uint64_t blocks = 0;
   for (;;) {
+    if (stop_at_block(stop, blocks, scan)) return;
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       scan.readable = false;
@@ -779,9 +856,9 @@ void scan_step_text(int fd, ModelFileScan& scan, std::optional<std::pair<std::ui
   else if (instance == 0) outline.fault = Fault::NoInstance;
 }
 
-void scan_step(int fd, ModelFileScan& scan) {
+void scan_step(int fd, ModelFileScan& scan, const ScanStop& stop) {
   std::optional<std::pair<std::uint64_t, std::uint64_t>> span;
-  scan_step_text(fd, scan, span);
+  scan_step_text(fd, scan, span, stop);
   if (span && scan.readable && !scan.acceptable()) scan.string_span = span;
 }
 
@@ -1050,11 +1127,35 @@ std::int64_t iges_de_field(std::string_view record, std::size_t field) {
   return ec == std::errc() && end == text.data() + text.size() ? value : 0;
 }
 
-// The references between the entities of an IGES file: a loop, a nesting too deep, instances unfolding
-// into too many occurrences.
-void iges_check_references(const std::vector<IgesNode>& nodes, ModelFileScan& scan) {
+// The solids the transfer gives of a sound file: each manifold solid (186) once for an entity nothing
+// refers to, and as often as the instances, subfigures, groups and assemblies over it place it. The
+// operands of a boolean tree make one solid between them, and definitions nothing instances are not
+// placed: neither counts.
+std::uint64_t iges_solids(const std::vector<IgesNode>& nodes, const exchange::IgesReferences& references) {
   const std::size_t n = nodes.size();
-  if (n == 0) return;
+  std::vector<std::size_t> targets;
+  targets.reserve(references.edges.size());
+  for (const auto& [to, instancing] : references.edges) targets.push_back(to);
+  std::vector<std::uint64_t> placed(n, 0);
+  std::vector<bool> referred(n, false);
+  for (const std::size_t to : targets) referred[to] = true;
+  for (std::size_t v = 0; v < n; ++v)
+    if (!referred[v] && nodes[v].type != 308 && nodes[v].type != 320) placed[v] = 1;
+  std::uint64_t total = 0;
+  for (const std::size_t v : referrers_first(n, references.first_edge, targets)) {
+    if (nodes[v].type == 186) total = add_occurrences(total, placed[v]);
+    if (placed[v] == 0 || nodes[v].type == 180) continue;
+    for (std::size_t e = references.first_edge[v]; e < references.first_edge[v + 1]; ++e)
+      if (const auto& [to, instancing] = references.edges[e]; instancing) placed[to] = add_occurrences(placed[to], placed[v]);
+  }
+  return total;
+}
+
+// The references between the entities of an IGES file: a loop, a nesting too deep, instances unfolding
+// into too many occurrences; the solids it gives when it has none of these.
+std::uint64_t iges_check_references(const std::vector<IgesNode>& nodes, ModelFileScan& scan) {
+  const std::size_t n = nodes.size();
+  if (n == 0) return 0;
   // Pointers are the odd sequence numbers of the directory entries' first lines; others dangle, and
   // dangling ones are the kernel's to refuse.
   const auto target = [&](std::int64_t pointer) -> std::size_t {
@@ -1086,25 +1187,26 @@ void iges_check_references(const std::vector<IgesNode>& nodes, ModelFileScan& sc
     const IgesEntity entity = entity_of(v);
     if (short_list) {
       scan.iges_fault = IgesFault{Fault::CountBeyond, entity.line, entity, 0, 0, short_list->declared, short_list->room};
-      return;
+      return 0;
     }
     if (dangling) {
       scan.iges_fault = IgesFault{Fault::Dangling, entity.line, entity, 0, 0, *dangling == kNoPointer ? 0 : *dangling, 0};
-      return;
+      return 0;
     }
     if (const std::size_t needed = iges_parameters_needed(nodes[v].type); nodes[v].params.size() < needed) {
       scan.iges_fault = IgesFault{Fault::TooFewParameters, entity.line, entity, 0, 0,
                                   static_cast<std::int64_t>(nodes[v].params.size()), static_cast<std::int64_t>(needed)};
-      return;
+      return 0;
     }
   }
   const auto fault = exchange::iges_reference_fault(references);
-  if (!fault) return;
+  if (!fault) return iges_solids(nodes, references);
   const std::size_t v = fault->entity;
   const IgesEntity entity{nodes[v].line, 2 * static_cast<std::uint64_t>(v) + 1, nodes[v].type};
   using Kind = exchange::IgesReferenceFault::Kind;
   (fault->kind == Kind::Loop ? scan.iges_loop : fault->kind == Kind::TooDeep ? scan.iges_too_deep : scan.iges_too_many) =
       entity;
+  return 0;
 }
 
 // Where the kernel's reader finds the section letter of a record whose column 73 holds none: before the
@@ -1147,7 +1249,7 @@ bool iges_check_parameter_runs(const std::vector<IgesNode>& nodes, std::int64_t 
 
 // The one pass over an IGES file, record by record: the numbers of its global and parameter sections,
 // then the references between its entities.
-void scan_iges(int fd, ModelFileScan& scan) {
+void scan_iges(int fd, ModelFileScan& scan, const ScanStop& stop) {
   char buf[1 << 16];
   std::string record;
   std::uint64_t columns = 0;  // of the record, which keeps the first 128
@@ -1346,7 +1448,9 @@ void scan_iges(int fd, ModelFileScan& scan) {
     if (scan.iges_fault) return;
     (global.found() ? global : parameters).report(scan);
   };
+  std::uint64_t blocks = 0;
   for (;;) {
+    if (stop_at_block(stop, blocks, scan)) return;
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) return;
     if (n == 0) break;
@@ -1383,12 +1487,13 @@ void scan_iges(int fd, ModelFileScan& scan) {
   }
   params.finish();
   if (iges_check_parameter_runs(nodes, static_cast<std::int64_t>(section_records[3]), scan)) return;
-  iges_check_references(nodes, scan);
+  const std::uint64_t solids = iges_check_references(nodes, scan);
   if (scan.iges_loop || scan.iges_too_deep || scan.iges_too_many || scan.iges_fault) return;
   // The parameters belong to the pointer that both readings share.
   for (std::size_t k = 0; k < numbered.size() && k < nodes.size(); ++k) numbered[k].params = nodes[k].params;
   numbered.resize(std::min(numbered.size(), nodes.size()));
-  iges_check_references(numbered, scan);
+  // The kernel follows one of the two readings: the fewer solids is the one the count can stand on.
+  scan.solids = std::min(solids, iges_check_references(numbered, scan));
 }
 
 }  // namespace
@@ -1400,7 +1505,7 @@ bool non_finite_number_word(std::string_view word) {
   return shape.numeric() && !shape.finite();
 }
 
-ModelFileScan scan_model_file(std::string_view path, ModelFileKind kind) {
+ModelFileScan scan_model_file(std::string_view path, ModelFileKind kind, const ScanStop& stop) {
   ModelFileScan scan;
   // Opened without blocking, so that a FIFO answers its type instead of waiting for a writer.
   Fd fd(::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -1421,11 +1526,11 @@ ModelFileScan scan_model_file(std::string_view path, ModelFileKind kind) {
     }
     case ModelFileKind::Step:
       scan.readable = true;
-      scan_step(fd.get(), scan);
+      scan_step(fd.get(), scan, stop);
       break;
     case ModelFileKind::Iges:
       scan.readable = true;
-      scan_iges(fd.get(), scan);
+      scan_iges(fd.get(), scan, stop);
       break;
   }
   return scan;

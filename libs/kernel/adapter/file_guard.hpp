@@ -199,14 +199,23 @@ struct ModelFileScan {
   std::optional<IgesEntity> iges_too_deep;
   std::optional<IgesEntity> iges_too_many;
   std::optional<IgesFault> iges_fault;
+  // STEP and IGES, for a file the scan accepted: the solids the kernel's transfer gives of it, each solid
+  // entity (MANIFOLD_SOLID_BREP, BREP_WITH_VOIDS, FACETED_BREP; IGES type 186) counted as often as the
+  // mapped items or instances over it place it. What the scan does not follow (the placed products of an
+  // assembly, the operands of a boolean tree) is left out: the count errs low, never high.
+  std::uint64_t solids = 0;
+  // The caller stopped the scan before its end: nothing is known of the rest.
+  bool stopped = false;
 
   // Whether the kernel may read the file.
   bool acceptable() const {
-    return readable && !too_deep && !non_finite && !malformed && !too_long_word && !too_many_coordinates && !cycle &&
+    return readable && !stopped && !too_deep && !non_finite && !malformed && !too_long_word && !too_many_coordinates && !cycle &&
            !syntax && !mapping && !iges_loop && !iges_too_deep && !iges_too_many && !iges_fault;
   }
 };
-ModelFileScan scan_model_file(std::string_view path, ModelFileKind kind);
+// Asked once per megabyte a scan reads: true stops it (`stopped`), a scan of a large file taking seconds.
+using ScanStop = std::function<bool()>;
+ModelFileScan scan_model_file(std::string_view path, ModelFileKind kind, const ScanStop& stop = {});
 
 // The scan's verdict alone: whether the kernel may read the file.
 bool model_file_acceptable(std::string_view path, ModelFileKind kind);

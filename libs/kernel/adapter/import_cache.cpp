@@ -12,8 +12,10 @@
 
 #include "kernel/adapter/adapter.hpp"
 #include "kernel/adapter/brep_bytes.hpp"
+#include "kernel/adapter/file_guard.hpp"
 #include "kernel/adapter/messages.hpp"
 #include "kernel/adapter/progress_hook.hpp"
+#include "pennox/i18n/text.hpp"
 
 namespace vx::kernel::adapter {
 
@@ -93,7 +95,7 @@ std::expected<ImportedModel, BuildError> read_stl_model(const std::string& path,
 
 std::expected<ImportedModel, BuildError> read_model_file(const std::string& path, ImportFormat format,
                                                          const ImportOptions& options,
-                                                         const ImportProgressFn& progress) {
+                                                         const ImportProgressFn& progress, SolidBound most_solids) {
   // Reports may come from the reader's repair workers, one at a time.
   std::atomic<bool> cancelled{false};
   const kernel::bridge::StagedProgressFn staged = [&](std::uint32_t stage, double fraction) {
@@ -103,8 +105,15 @@ std::expected<ImportedModel, BuildError> read_model_file(const std::string& path
     return go_on;
   };
   if (format == ImportFormat::Stl) return read_stl_model(path, options.tolerance, staged, cancelled);
+  const bool iges = format == ImportFormat::Iges;
+  // The scan of a large file takes seconds before the kernel's first report: it hears the caller too.
+  const ModelFileScan scan =
+      scan_model_file(path, iges ? ModelFileKind::Iges : ModelFileKind::Step, [&] { return !staged(0, -1.0); });
+  if (scan.stopped) return std::unexpected(BuildError::cancelled());
+  if (most_solids && scan.acceptable() && scan.solids > *most_solids)
+    return std::unexpected(BuildError::failed(import_solids_refusal(scan.solids, *most_solids, i18n::model_english())));
   std::string why;
-  auto model = import_model(path, format == ImportFormat::Iges, options.heal, options.tolerance, staged, &why);
+  auto model = import_model(path, iges, options.heal, options.tolerance, staged, &why, &scan);
   if (model) return std::move(*model);
   if (cancelled.load()) return std::unexpected(BuildError::cancelled());
   std::string message = pick(text::cannot_read) + path;
@@ -118,6 +127,13 @@ std::uint8_t curve_class(std::int32_t curve_type) {
 
 }  // namespace
 
+std::string import_solids_refusal(std::uint64_t solids, std::uint64_t bound, bool english) {
+  const std::string count = std::to_string(solids), most = std::to_string(bound);
+  return english ? "the file gives " + count + " solids, an import takes at most " + most + " (import it as a document)"
+                 : "le fichier donne " + count + " solides, une importation en prend au plus " + most +
+                       " (importez-le en document)";
+}
+
 std::string stl_body_name(std::string_view path) {
   const std::size_t slash = path.find_last_of('/');
   const std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -129,7 +145,8 @@ std::string stl_body_name(std::string_view path) {
 
 std::expected<SharedImportedModel, BuildError> load_import_cached(std::string_view path_view, ImportFormat format,
                                                                   const ImportOptions& options,
-                                                                  const ImportProgressFn& progress) {
+                                                                  const ImportProgressFn& progress,
+                                                                  SolidBound most_solids) {
   const std::string path(path_view);
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
@@ -148,7 +165,7 @@ std::expected<SharedImportedModel, BuildError> load_import_cached(std::string_vi
     const std::lock_guard lock(cache.lock);
     if (const auto found = cache.models.find(key); found != cache.models.end()) return found->second;
   }
-  auto read = read_model_file(path, format, options, progress);
+  auto read = read_model_file(path, format, options, progress, most_solids);
   if (!read) return std::unexpected(std::move(read.error()));
   SharedImportedModel model = std::make_shared<const ImportedModel>(std::move(*read));
   {
@@ -195,8 +212,8 @@ std::uint64_t import_cache_generation() { return import_cache().stores.load(std:
 
 std::expected<ImportSummary, BuildError> import_bodies(std::string_view path, ImportFormat format,
                                                        const ImportOptions& options,
-                                                       const ImportProgressFn& progress) {
-  auto model = load_import_cached(path, format, options, progress);
+                                                       const ImportProgressFn& progress, SolidBound most_solids) {
+  auto model = load_import_cached(path, format, options, progress, most_solids);
   if (!model) return std::unexpected(std::move(model.error()));
   ImportSummary summary;
   for (const ImportedBody& body : (*model)->bodies) {
@@ -216,9 +233,9 @@ std::expected<ImportSummary, BuildError> import_bodies(std::string_view path, Im
 
 std::expected<ShapeHandle, BuildError> import_body(std::string_view path, ImportFormat format,
                                                    std::optional<std::int32_t> index, const ImportOptions& options,
-                                                   const ImportProgressFn& progress) {
+                                                   const ImportProgressFn& progress, SolidBound most_solids) {
   const ImportProgressFn to_the_end = [](std::uint32_t, bool, double) { return true; };
-  auto model = load_import_cached(path, format, options, progress ? progress : to_the_end);
+  auto model = load_import_cached(path, format, options, progress ? progress : to_the_end, most_solids);
   if (!model) return std::unexpected(std::move(model.error()));
   const ImportedModel& m = **model;
   const ShapeHandle* taken = nullptr;

@@ -38,8 +38,19 @@ using ImportProgressFn = std::function<bool(std::uint32_t stage, bool known, dou
 
 using SharedImportedModel = std::shared_ptr<const ImportedModel>;
 
+// The most solids a read may give, for an import that takes the whole file into a part; none for no
+// bound. A STEP or IGES file not read yet whose scan counts more is refused before the kernel reads it
+// (import_solids_refusal), the read's cost growing with its solids; a file already read is the caller's
+// to count.
+using SolidBound = std::optional<std::uint64_t>;
+
+// "le fichier donne 4096 solides, une importation en prend au plus 1024 (importez-le en document)" /
+// "the file gives 4096 solids, an import takes at most 1024 (import it as a document)".
+std::string import_solids_refusal(std::uint64_t solids, std::uint64_t bound, bool english);
+
 std::expected<SharedImportedModel, kernel::traits::BuildError> load_import_cached(
-    std::string_view path, ImportFormat format, const ImportOptions& options, const ImportProgressFn& progress);
+    std::string_view path, ImportFormat format, const ImportOptions& options, const ImportProgressFn& progress,
+    SolidBound most_solids = std::nullopt);
 
 struct SummaryEdge {
   std::vector<Point3> points;
@@ -66,7 +77,8 @@ struct ImportSummary {
 // What a file holds, for the import dialogs and jobs.
 std::expected<ImportSummary, kernel::traits::BuildError> import_bodies(std::string_view path, ImportFormat format,
                                                                       const ImportOptions& options,
-                                                                      const ImportProgressFn& progress);
+                                                                      const ImportProgressFn& progress,
+                                                                      SolidBound most_solids = std::nullopt);
 
 // The names of the bodies the last successful read of a file with these options stored, without
 // touching the file (no read, no look at its time or size), for the interface thread, which never reads
@@ -84,7 +96,8 @@ std::uint64_t import_cache_generation();
 std::expected<ShapeHandle, kernel::traits::BuildError> import_body(std::string_view path, ImportFormat format,
                                                                   std::optional<std::int32_t> index,
                                                                   const ImportOptions& options,
-                                                                  const ImportProgressFn& progress = {});
+                                                                  const ImportProgressFn& progress = {},
+                                                                  SolidBound most_solids = std::nullopt);
 
 // Binary B-rep bytes of a body, for document storage; Cancelled when the callback stops the write.
 std::expected<std::vector<std::uint8_t>, kernel::traits::BuildError> write_brep(

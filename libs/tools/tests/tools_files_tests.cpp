@@ -27,6 +27,7 @@
 #include "tools/handler_support.hpp"
 #include "features/import_join.hpp"
 #include "features/target.hpp"
+#include "kernel/adapter/import_cache.hpp"
 
 namespace vx::tools {
 namespace {
@@ -456,6 +457,8 @@ TEST(ToolFiles, AnImportOfMoreSolidsThanAnImportTakesIsRefusedWithTheirCount) {
             "the file gives 2048 solids, an import takes at most 1024 (import it as a document)")
       << report;
   EXPECT_EQ(app.evaluation->bodies.size(), 0u);
+  // Refused by the file's count before the kernel read it: no read of it was stored.
+  EXPECT_FALSE(kernel::adapter::cached_body_names(many.string(), kernel::traits::FileFormat::Step, {true, 0.00001}));
 }
 
 TEST(ToolFiles, EveryToolWaitsWhileAFileTaskRuns) {

@@ -7,9 +7,12 @@
 #include <gp_Circ.hxx>
 
 #include <filesystem>
+#include <functional>
 #include <thread>
+#include <tuple>
 
 #include "kernel/adapter/exchange_calls.hpp"
+#include "kernel/adapter/file_guard.hpp"
 #include "kernel/adapter/import_cache.hpp"
 #include "kernel/adapter/progress_hook.hpp"
 #include "kernel/exchange/tests/exchange_test_support.hpp"
@@ -40,10 +43,10 @@ struct Reads {
   }
 };
 
-void write_three_boxes(const std::string& path) {
+void write_three_boxes(const std::string& path, bool iges = false) {
   XdeWriterHandle writer = new_xde_writer();
   for (int i = 1; i <= 3; ++i) ASSERT_EQ(export_model(writer, handle(testing_::box(i, i, i)), "b", std::nullopt), i - 1);
-  ASSERT_TRUE(writer.write()->write_step(path, "AP214IS", "MM", 0.001));
+  ASSERT_TRUE(iges ? writer.write()->write_iges(path, "MM") : writer.write()->write_step(path, "AP214IS", "MM", 0.001));
 }
 
 TEST(ImportCache, AnUnchangedFileIsReadOnceAndATouchedOneAgain) {
@@ -223,6 +226,88 @@ TEST(ImportBody, AStoppedReadIsCancelledAndNotCached) {
   auto read = import_body(path, ImportFormat::Stl, std::nullopt, {});
   ASSERT_TRUE(read) << read.error().text;
   EXPECT_EQ(testing_::count_of(kernel::model::shape_of(read->read()), TopAbs_FACE), 2 * 100 * 59);
+}
+
+// The solids a STEP or IGES file gives, counted by its scan, as the kernel's read gives them: placed
+// through mapped items, written body by body by an exporter, or as an assembly's products, which the
+// scan does not follow and counts low. Past a bound, a file not read yet is refused by that count with
+// no read begun (nothing heard, nothing cached); at the bound it is read.
+TEST(ImportBody, TheSolidsOfAFileAreCountedByItsScanAndABoundRefusesThemUnread) {
+  testing_::ScratchDir dir;
+  const i18n::LanguageScope english(true);
+  const struct {
+    std::string name;
+    std::function<void(const std::string&)> write;
+    std::uint64_t scanned, read;
+  } rows[] = {
+      {"mapped.step", [](const std::string& p) {
+         testing_::write_text(p, vx::testing::crafted_step_box({.doublings = 3, .spacing = 20.0}));
+       }, 8, 8},
+      {"coincident.step", [](const std::string& p) {
+         testing_::write_text(p, vx::testing::crafted_step_box({.doublings = 4}));
+       }, 16, 16},
+      {"three.step", [](const std::string& p) { write_three_boxes(p); }, 3, 3},
+      {"three.igs", [](const std::string& p) { write_three_boxes(p, true); }, 3, 3},
+      {"pair.step", [](const std::string& p) { ASSERT_TRUE(testing_::kernel_write_step(testing_::brick_pair_document(), p)); },
+       1, 2},
+  };
+  for (const auto& row : rows) {
+    const ImportFormat format = row.name.ends_with(".igs") ? ImportFormat::Iges : ImportFormat::Step;
+    const ModelFileKind kind = format == ImportFormat::Iges ? ModelFileKind::Iges : ModelFileKind::Step;
+    const std::string path = dir.file(row.name);
+    row.write(path);
+    const ModelFileScan scan = scan_model_file(path, kind);
+    ASSERT_TRUE(scan.acceptable()) << row.name;
+    EXPECT_EQ(scan.solids, row.scanned) << row.name;
+
+    Reads refused, taken;
+    auto past = import_body(path, format, std::nullopt, {}, refused.fn(), row.scanned - 1);
+    ASSERT_FALSE(past) << row.name;
+    EXPECT_EQ(past.error().text, import_solids_refusal(row.scanned, row.scanned - 1, true)) << row.name;
+    EXPECT_EQ(refused.reports, 0) << row.name;
+    EXPECT_FALSE(cached_body_names(path, format, {})) << row.name;
+    auto within = import_body(path, format, std::nullopt, {}, taken.fn(), row.scanned);
+    ASSERT_TRUE(within) << row.name << ": " << within.error().text;
+    EXPECT_GT(taken.reports, 0) << row.name;
+    EXPECT_EQ(testing_::count_of(kernel::model::shape_of(within->read()), TopAbs_SOLID), static_cast<int>(row.read))
+        << row.name;
+  }
+  // An IGES solid placed through nested subfigures counts once per occurrence, as mapped items do.
+  for (const auto& [levels, fan_out, solids] : {std::tuple<std::size_t, std::size_t, std::uint64_t>{1, 1, 1},
+                                                {2, 3, 3}, {4, 5, 125}}) {
+    const std::string path = dir.file("nested" + std::to_string(levels) + ".igs");
+    testing_::write_text(path, vx::testing::crafted_iges_subfigures({.levels = levels, .fan_out = fan_out, .solid = true}));
+    const ModelFileScan scan = scan_model_file(path, ModelFileKind::Iges);
+    ASSERT_TRUE(scan.acceptable()) << levels;
+    EXPECT_EQ(scan.solids, solids) << levels;
+  }
+  EXPECT_EQ(import_solids_refusal(4096, 1024, false),
+            "le fichier donne 4096 solides, une importation en prend au plus 1024 (importez-le en document)");
+}
+
+// The scan before the kernel's read takes seconds over a large file: it hears the caller's stop every
+// megabyte, and the read is then cancelled, where it went on to the end of the file (here a comment
+// never closed, which it then refused).
+TEST(ImportBody, TheScanBeforeTheReadHearsTheStop) {
+  testing_::ScratchDir dir;
+  const i18n::LanguageScope english(true);
+  const std::string path = dir.file("long.step");
+  std::string text = vx::testing::crafted_step_box();
+  text.insert(text.rfind("END-ISO-10303-21;"), "/* " + std::string(std::size_t{3} << 20, 'x'));
+  testing_::write_text(path, text);
+  Reads stopped;
+  auto cancelled = import_body(path, ImportFormat::Step, std::nullopt, {}, [&](std::uint32_t stage, bool known, double) {
+    stopped.fn()(stage, known, 0.0);
+    return false;
+  });
+  ASSERT_FALSE(cancelled);
+  EXPECT_EQ(cancelled.error(), BuildError::cancelled());
+  EXPECT_EQ(stopped.stages, (std::vector<std::uint32_t>{0}));
+  EXPECT_EQ(stopped.known, (std::vector<bool>{false}));
+  EXPECT_FALSE(cached_body_names(path, ImportFormat::Step, {}));
+  auto read = import_body(path, ImportFormat::Step, std::nullopt, {});
+  ASSERT_FALSE(read);
+  EXPECT_NE(read.error().text.find("comment"), std::string::npos) << read.error().text;
 }
 
 TEST(StlBodyName, StemOfTheFileName) {
