@@ -1,7 +1,9 @@
 // The window's frame in the Part workspace over a part of n features, one sketch and the extrusions of
 // it that a long history's file holds (`LongHistory`, read as the window reads it), without a renderer:
 // the frames after the rebuild, timed one by one. Their cost must follow n, not n²: a 120,000-feature
-// part held the window's first frame after its open for minutes.
+// part held the window's first frame after its open for minutes. Beside it, the features' report that
+// the control tools answer with (every extrusion there fails, its empty sketch giving no profile), which
+// named each failure through a search of all the features.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -19,10 +21,18 @@
 #include "pennox/core/ui.hpp"
 #include "pennox/theme/theme.hpp"
 #include "persist/document_io.hpp"
+#include "tools/handler_support.hpp"
 
 namespace {
 
 using namespace vx;
+
+app::AppState opened_part(std::uint32_t n) {
+  auto opened = persist::read_document(bench::LongHistory(n).text, std::nullopt, true);
+  app::AppState app = app::init_app_state(doc::Settings{}, opened ? std::move(opened->document) : doc::new_document());
+  app::wait_for_rebuild(app);
+  return app;
+}
 
 struct StillHost : gui::WindowHost {
   void set_title(std::string_view) override {}
@@ -33,16 +43,14 @@ struct StillHost : gui::WindowHost {
 
 void BM_PartViewFrameOfManyFeatures(benchmark::State& state) {
   const auto n = static_cast<std::uint32_t>(state.range(0));
-  auto opened = persist::read_document(bench::LongHistory(n).text, std::nullopt, true);
-  if (!opened || opened->document.parts.front().features.size() != n) {
+  app::AppState app = opened_part(n);
+  if (app.document->parts.front().features.size() != n) {
     state.SkipWithError("the part does not open");
     return;
   }
   bench::NoUpload uploader;
   pennox::TextureCache cache(uploader);
   pennox::install_texture_cache(&cache);
-  app::AppState app = app::init_app_state(doc::Settings{}, std::move(opened->document));
-  app::wait_for_rebuild(app);
   gui::FrameState frame;
   StillHost host;
   pennox::Context ui;
@@ -70,6 +78,30 @@ BENCHMARK(BM_PartViewFrameOfManyFeatures)
     ->Arg(120'000)
     ->UseManualTime()
     ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ReportOfManyFailedFeatures(benchmark::State& state) {
+  const auto n = static_cast<std::uint32_t>(state.range(0));
+  app::AppState app = opened_part(n);
+  if (app.document->parts.front().features.size() != n) {
+    state.SkipWithError("the part does not open");
+    return;
+  }
+  std::size_t errors = 0;
+  for (auto _ : state) {
+    const tools::Json report = tools::feature_status_report(app, std::nullopt);
+    errors = report.contains("errors") ? report["errors"].size() : 0;
+  }
+  state.counters["features"] = n;
+  state.counters["errors"] = static_cast<double>(errors);
+}
+BENCHMARK(BM_ReportOfManyFailedFeatures)
+    ->ArgName("features")
+    ->Arg(2'500)
+    ->Arg(10'000)
+    ->Arg(40'000)
+    ->Arg(120'000)
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
