@@ -16,6 +16,7 @@
 #include "doc-model/document/steps.hpp"
 #include "persist/journal_records.hpp"
 #include "record/printer.hpp"
+#include "long_history.hpp"
 #include "paired.hpp"
 
 namespace {
@@ -240,36 +241,13 @@ void BM_OpenStoredSolids(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenStoredSolids)->Arg(250)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
-// A file of n history steps, each adding an extrusion of the part's first sketch, all written (a save
-// writes 500): the shape of a hostile file. The open keeps the newest 500 and replays them, each
-// checking only the feature it adds, so its time follows the file's size rather than n^2 (a 120,000-step
-// file took 203 s when every replayed step checked the whole part).
-struct LongHistory {
-  std::string text;
-  explicit LongHistory(std::uint32_t n) {
-    doc::Document document = doc::new_document();
-    doc::UndoJournal history;
-    doc::ExtrudeFeature e;
-    e.sketch = doc::feature_id(1);
-    const doc::PartsInOrderScope in_order;  // each addition is in order: made in linear time
-    (void)doc::apply_and_record(history, document,
-                                doc::step::AddFeature{{}, feature(1, "Esquisse1", doc::feature_kind::Sketch{}), {}});
-    for (std::uint32_t id = 2; id <= n; ++id)
-      (void)doc::apply_and_record(
-          history, document,
-          doc::step::AddFeature{{}, feature(id, "Extrusion" + std::to_string(id), doc::feature_kind::Extrude{e}), {}});
-    document.parts.front().next_id = n + 1;
-    SaveOptions all = kInteractiveSave;
-    all.history_limit = n;
-    auto saved = save_document_file(document, history, all, std::nullopt);
-    if (saved) text = std::move(saved->text);
-  }
-};
-
+// The open of a long history keeps the newest 500 steps and replays them, each checking only the feature
+// it adds, so its time follows the file's size rather than n^2 (a 120,000-step file took 203 s when every
+// replayed step checked the whole part).
 void BM_OpenLongHistory(benchmark::State& state) {
   const auto n = static_cast<std::uint32_t>(state.range(0));
-  static std::map<std::uint32_t, LongHistory> made;
-  const LongHistory& d = made.try_emplace(n, n).first->second;
+  static std::map<std::uint32_t, bench::LongHistory> made;
+  const bench::LongHistory& d = made.try_emplace(n, n).first->second;
   if (d.text.empty()) state.SkipWithError("the document does not save");
   for (auto _ : state) {
     auto opened = read_document(d.text, std::nullopt, true);

@@ -1,6 +1,9 @@
 #include "tools/handler_support.hpp"
 
+#include <cstdint>
+#include <span>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 #include "app/documents/document_job.hpp"
@@ -97,10 +100,23 @@ Json feature_status_report(app::AppState& app, std::optional<doc::FeatureId> id)
     r["status"] = std::move(outcome.status);
   }
   if (outcomes) {
+    // Each failed feature found through one index of the part's features rather than a search of them
+    // all: a part of many failing features answered in time with the square of their count.
+    std::unordered_map<std::uint32_t, std::size_t> at;
+    bool indexed = false;
     Json errors = Json::array();
-    for (const auto& [fid, s] : *outcomes)
-      if (const auto* f = std::get_if<features::feature_status::Failed>(&s))
-        errors.push_back(feature_error_entry(part.features, fid.value, f->text));
+    for (const auto& [fid, s] : *outcomes) {
+      const auto* f = std::get_if<features::feature_status::Failed>(&s);
+      if (!f) continue;
+      if (!indexed) {
+        for (std::size_t i = part.features.size(); i-- > 0;) at[part.features[i].id.value] = i;  // the first of an id
+        indexed = true;
+      }
+      const auto found = at.find(fid.value);
+      const std::span<const doc::Feature> named =
+          found == at.end() ? std::span<const doc::Feature>() : std::span(part.features).subspan(found->second, 1);
+      errors.push_back(feature_error_entry(named, fid.value, f->text));
+    }
     if (!errors.empty()) r["errors"] = std::move(errors);
   }
   return r;

@@ -91,10 +91,11 @@ SnapSearch search_snap_target(const AppState& app, const render::ScreenRect& rec
   const ScreenProjector view(app.viewport.camera, rect);
 
   Stage stage{pointer, reach, {}};
+  const ProfileSketches profiles = profile_sketches(part);
   for (std::size_t i = 0; i < std::min(edited, counted); ++i) {
     const doc::Feature& f = part.features[i];
     if (f.suppressed || !std::holds_alternative<doc::feature_kind::Construction>(f.kind)) continue;
-    if (!feature_visible(*app.tree_view, active_part(app), part, f.id)) continue;
+    if (!feature_visible(*app.tree_view, profiles, active_part(app), f)) continue;
     const auto found = app.evaluation->construction.find(f.id);
     if (found == app.evaluation->construction.end()) continue;
     std::optional<features::Point3> at;

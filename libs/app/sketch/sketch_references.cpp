@@ -185,7 +185,7 @@ void refresh_sketch_references(const AppState& app, SketchEditor& e) {
   std::vector<std::uint32_t> hidden;
   for (const doc::Feature& f : p.features) {
     const bool shown = std::holds_alternative<doc::feature_kind::Construction>(f.kind)
-                           ? feature_visible(*app.tree_view, part, p, f.id)
+                           ? feature_visible(*app.tree_view, profiles, part, f)
                            : !(std::holds_alternative<doc::feature_kind::Sketch>(f.kind) ||
                                std::holds_alternative<doc::feature_kind::Sketch3d>(f.kind)) ||
                                  feature_visible(*app.tree_view, profiles, part, f);

@@ -6,6 +6,7 @@
 #include "app/rebuild/rebuild.hpp"
 #include "app/start/app_start.hpp"
 #include "app/tests/part_state.hpp"
+#include "app/timeline/chip_status.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"
@@ -218,6 +219,27 @@ TEST(Timeline, ChipsShowSelectionRollBackSuppressionAndErrors) {
   ASSERT_TRUE(chips[2].error);
   EXPECT_EQ(chip_tooltip(chips[2]), "Extrude3 - " + std::string(*chips[2].error) + "\nDrag to reorder");
   EXPECT_EQ(chips[0].icon, "pencil-ruler");
+}
+
+// Each feature takes the first outcome of its id wherever it stands in the evaluation's list (out of the
+// features' order, repeated); a feature without one takes none, and so do all before any evaluation.
+TEST(Timeline, EachFeatureTakesTheFirstOutcomeOfItsId) {
+  const doc::Part part = plate();  // features 1 and 2
+  const features::FeatureStatus failed = features::feature_status::Failed{"first", std::nullopt};
+  const FeatureOutcomes outcomes{{doc::FeatureId{7}, features::feature_status::Ok{}},
+                                 {doc::FeatureId{2}, failed},
+                                 {doc::FeatureId{2}, features::feature_status::Ok{}}};
+  const auto found = first_outcomes(part.features, &outcomes);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0], nullptr);
+  EXPECT_EQ(found[1], &outcomes[1].second);
+  const auto copied = chip_feature_statuses(part.features, &outcomes);
+  EXPECT_FALSE(copied[0]);
+  EXPECT_EQ(copied[1], failed);
+  const FeatureOutcomes empty;
+  const std::vector<const features::FeatureStatus*> nothing{nullptr, nullptr};
+  EXPECT_EQ(first_outcomes(part.features, &empty), nothing);
+  EXPECT_EQ(first_outcomes(part.features, nullptr), nothing);
 }
 
 // The bar fills the chips into the room it keeps between frames: each refill follows the history (a

@@ -1,6 +1,8 @@
 #include "app/timeline/timeline.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -148,6 +150,7 @@ void timeline_chips(const AppState& app, std::vector<TimelineChip>& chips) {
   const std::size_t m = timeline_marker_position(app);
   const FeatureOutcomes* outcomes = app.evaluation ? &app.evaluation->statuses : nullptr;
   chips.reserve(part->features.size());
+  const std::vector<const features::FeatureStatus*> statuses = first_outcomes(part->features, outcomes);
   for (std::size_t i = 0; i < part->features.size(); ++i) {
     const doc::Feature& f = part->features[i];
     TimelineChip chip;
@@ -156,13 +159,8 @@ void timeline_chips(const AppState& app, std::vector<TimelineChip>& chips) {
     chip.icon = feature_icon(f.kind);
     chip.look = app.selected_feature == f.id ? ChipLook::Selected : i < m ? ChipLook::Evaluated : ChipLook::RolledBack;
     chip.suppressed = f.suppressed;
-    // The status read in place, as chip_feature_statuses finds it: the first outcome of the feature.
-    if (outcomes)
-      for (const auto& [id, status] : *outcomes)
-        if (id == f.id) {
-          if (const auto* failed = std::get_if<features::feature_status::Failed>(&status)) chip.error = failed->text;
-          break;
-        }
+    if (statuses[i])
+      if (const auto* failed = std::get_if<features::feature_status::Failed>(statuses[i])) chip.error = failed->text;
     chips.push_back(chip);
   }
 }
@@ -174,20 +172,24 @@ std::string chip_tooltip(const TimelineChip& chip) {
   return fmt::format("{}\n{}", first, i18n::ui("Glisser pour deplacer", "Drag to reorder"));
 }
 
+std::vector<const features::FeatureStatus*> first_outcomes(std::span<const doc::Feature> features,
+                                                           const FeatureOutcomes* outcomes) {
+  std::vector<const features::FeatureStatus*> out(features.size(), nullptr);
+  if (!outcomes || outcomes->empty()) return out;
+  std::unordered_map<std::uint32_t, const features::FeatureStatus*> first;
+  first.reserve(outcomes->size());
+  for (const auto& [id, status] : *outcomes) first.emplace(id.value, &status);  // a later one leaves it
+  for (std::size_t i = 0; i < features.size(); ++i)
+    if (const auto found = first.find(features[i].id.value); found != first.end()) out[i] = found->second;
+  return out;
+}
+
 std::vector<std::optional<features::FeatureStatus>> chip_feature_statuses(std::span<const doc::Feature> features,
                                                                           const FeatureOutcomes* outcomes) {
   std::vector<std::optional<features::FeatureStatus>> out;
   out.reserve(features.size());
-  for (const auto& f : features) {
-    std::optional<features::FeatureStatus> status;
-    if (outcomes)
-      for (const auto& [id, s] : *outcomes)
-        if (id == f.id) {
-          status = s;
-          break;
-        }
-    out.push_back(std::move(status));
-  }
+  for (const features::FeatureStatus* status : first_outcomes(features, outcomes))
+    out.push_back(status ? std::optional(*status) : std::nullopt);
   return out;
 }
 

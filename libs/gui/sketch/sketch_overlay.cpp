@@ -236,10 +236,11 @@ void draw_sketch_overlays(app::AppState& app, pennox::Ui& view, pennox::Rect rec
   base.rect = {rect.x0, rect.y0, rect.x1, rect.y1};
   base.pixels_per_point = view.ctx().pixels_per_point();
   std::set<std::uint32_t> present;
+  const app::ProfileSketches profiles = app::profile_sketches(*part);
   for (std::size_t i = 0; i < count; ++i) {
     const doc::Feature& f = part->features[i];
     const bool selected = app.selected_feature == f.id;
-    const bool shown = !f.suppressed && app::feature_visible(*app.tree_view, part_index, *part, f.id);
+    const bool shown = !f.suppressed && app::feature_visible(*app.tree_view, profiles, part_index, f);
     if (!shown && !selected) continue;
     if (std::holds_alternative<doc::feature_kind::Sketch3d>(f.kind)) {
       const auto found = evaluation.sketches3d.find(f.id);
