@@ -539,5 +539,60 @@ TEST_F(ChromeWindowTest, TheSmallestWindowKeepsTheTitleClearOfTheCubeAndTheChips
   EXPECT_EQ(close(), 0);
 }
 
+// On a phone with the properties shown the part view is 200 wide: the View band keeps inside it, on as
+// many rows as it needs, where it stood over the properties' last rows. Scrolled to stand level with the
+// band, the Material drop-down opens on a tap; in the sketch the touch bar keeps inside its view too.
+TEST_F(ChromeWindowTest, OnAPhoneTheFloatingBarsLeaveThePropertiesClear) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [-20, -15],
+                                                                   "width": 40, "height": 30}])")}}));
+  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 20}}));
+  ASSERT_TRUE(phone_cell("Tools"));
+  const auto properties = settled_widget("phone-nav", "Properties");
+  ASSERT_TRUE(properties);
+  click(*properties);
+  // The extrusion's own panel first: OK leaves the part's properties.
+  const auto ok = settled_widget("button", "feature-ok");
+  ASSERT_TRUE(ok);
+  click(*ok);
+  const auto pane = settled_widget("panel", "pennox_inspector");
+  const auto view = widget("view", "part-view");
+  ASSERT_TRUE(pane && view);
+  const auto band = settled_widget("area", "view-tools-part");
+  ASSERT_TRUE(band);
+  EXPECT_LE(band->x1, pane->x0) << "the band clear of the properties";
+  for (const Widget& w : widgets())
+    if (w.role == "view-band") {
+      EXPECT_TRUE(w.x0 >= view->x0 && w.x1 <= view->x1 && w.y0 >= view->y0 && w.y1 <= view->y1) << w.label;
+    }
+  // The pane scrolled until the Material drop-down stands level with the band's lower rows.
+  auto material = wait_widget("drop-down", "material-choice");
+  for (int i = 0; material && i < 40 && material->cy() > band->y1 - 4.0f; ++i) {
+    point_at(pane->cx(), pane->cy());
+    (void)xdotool(server_->display, {"click", "5"});
+    wait_frames(2);
+    material = wait_widget("drop-down", "material-choice");
+  }
+  material = settled_widget("drop-down", "material-choice");
+  ASSERT_TRUE(material);
+  ASSERT_GT(material->cy(), band->y0) << "level with the band";
+  ASSERT_LT(material->cy(), band->y1);
+  click(*material);
+  EXPECT_TRUE(wait_widget("menu_check", "Aluminium 6061 (2700 kg/m3)")) << "the tap opened the materials";
+  key("Escape");
+
+  ASSERT_TRUE(call("open_workshop", {{"feature", "f1"}}));
+  ASSERT_TRUE(wait_widget("sketch-header", "Select"));
+  const auto bar = settled_widget("touch-bar", "touch-bar");
+  const auto sketch_view = widget("panel", "vextrel-sketch-view");
+  const auto inspector = widget("panel", "pennox_inspector");
+  ASSERT_TRUE(bar && sketch_view && inspector);
+  EXPECT_LE(bar->x1, inspector->x0);
+  EXPECT_GE(bar->x0, sketch_view->x0);
+  EXPECT_EQ(close(), 0);
+}
+
 }  // namespace
 }  // namespace vx::window_tests

@@ -39,6 +39,7 @@ namespace vc = app::view_command;
 
 constexpr float kBandInset = 8.0f;  // the least gap between the band and the view's sides
 constexpr float kRowHeight = 24.0f;  // the icon buttons' height
+constexpr std::uint8_t kMostCompact = 4;
 
 pennox::Response control(Ui& ui, std::string_view key, std::string_view icon, bool selected, std::string_view hover) {
   const pennox::Response r = widgets::icon_button(ui, icon, selected);
@@ -76,11 +77,15 @@ std::optional<app::ViewCommand> view_band_display(Ui& ui, ViewBandInputs& in, st
 
 std::optional<app::ViewCommand> view_band_contents(Ui& ui, ViewBandInputs& in) {
   std::optional<app::ViewCommand> command;
-  if (control(ui, "orbit", "rotate-3d", !*in.drag_pans, i18n::ui("Orbite (bouton gauche)", "Orbit (left button)")).clicked)
+  // In four rows the standard views break after Top: five icons side by side are wider than a phone's
+  // view beside its properties.
+  const bool four_rows = in.compact >= 4 && in.next_row;
+  Ui* at = &ui;
+  if (control(*at, "orbit", "rotate-3d", !*in.drag_pans, i18n::ui("Orbite (bouton gauche)", "Orbit (left button)")).clicked)
     *in.drag_pans = false;
-  if (control(ui, "pan", "move-horizontal", *in.drag_pans, i18n::ui("Panoramique (bouton gauche)", "Pan (left button)")).clicked)
+  if (control(*at, "pan", "move-horizontal", *in.drag_pans, i18n::ui("Panoramique (bouton gauche)", "Pan (left button)")).clicked)
     *in.drag_pans = true;
-  widgets::vertical_separator(ui);
+  widgets::vertical_separator(*at);
   struct Standard {
     const char* key;
     std::string_view icon;
@@ -91,24 +96,27 @@ std::optional<app::ViewCommand> view_band_contents(Ui& ui, ViewBandInputs& in) {
                             {"top", "map", app::StandardView::Top, "Dessus (2)", "Top (2)"},
                             {"front", "frame", app::StandardView::Front, "Face (3)", "Front (3)"},
                             {"right", "panel-right", app::StandardView::Right, "Droite (4)", "Right (4)"}};
-  for (const Standard& s : views)
-    if (control(ui, s.key, s.icon, false, i18n::ui(s.fr, s.en)).clicked)
+  for (const Standard& s : views) {
+    if (control(*at, s.key, s.icon, false, i18n::ui(s.fr, s.en)).clicked)
       command = vc::SetView{s.view, app::standard_view_label(s.view)};
-  if (control(ui, "fit", "zoom-in", false, i18n::ui("Ajuster (F)", "Fit (F)")).clicked) command = vc::Fit{};
-  // Two rows: the display controls go under the camera's.
+    if (four_rows && s.view == app::StandardView::Top) at = &in.next_row();
+  }
+  if (control(*at, "fit", "zoom-in", false, i18n::ui("Ajuster (F)", "Fit (F)")).clicked) command = vc::Fit{};
+  // More rows: the display controls go under the camera's.
   if (in.next_row) return view_band_display(in.next_row(), in, command);
-  widgets::vertical_separator(ui);
-  return view_band_display(ui, in, command);
+  widgets::vertical_separator(*at);
+  return view_band_display(*at, in, command);
 }
 
 namespace {
 
-std::optional<app::ViewCommand> view_band_display(Ui& ui, ViewBandInputs& in, std::optional<app::ViewCommand> command) {
+std::optional<app::ViewCommand> view_band_display(Ui& first, ViewBandInputs& in, std::optional<app::ViewCommand> command) {
   using M = render::DisplayMode;
+  Ui* at = &first;
   const BandChoices& choices = band_choices();
   const auto& modes = choices.modes;
   if (in.compact == 0) {
-    (void)widgets::segmented_choice(ui, *in.display_mode, std::span<const std::pair<M, std::string>>(modes));
+    (void)widgets::segmented_choice(*at, *in.display_mode, std::span<const std::pair<M, std::string>>(modes));
   } else {
     std::vector<std::string> names;
     std::size_t index = modes.size();
@@ -116,30 +124,31 @@ std::optional<app::ViewCommand> view_band_display(Ui& ui, ViewBandInputs& in, st
       names.push_back(modes[i].second);
       if (modes[i].first == *in.display_mode) index = i;
     }
-    if (widgets::drop_down(ui, "view-display-mode", index, names, 118.0f) && index < modes.size())
+    if (widgets::drop_down(*at, "view-display-mode", index, names, 118.0f) && index < modes.size())
       *in.display_mode = modes[index].first;
   }
-  widgets::vertical_separator(ui);
+  widgets::vertical_separator(*at);
   bool ortho = in.orthographic;
   const auto& projections = choices.projections;
   if (in.compact < 2) {
-    if (widgets::segmented_choice(ui, ortho, std::span<const std::pair<bool, std::string>>(projections)))
+    if (widgets::segmented_choice(*at, ortho, std::span<const std::pair<bool, std::string>>(projections)))
       command = vc::SetOrthographic{ortho};
-  } else if (control(ui, "projection", ortho ? "square-dashed" : "axis-3d", ortho,
+  } else if (control(*at, "projection", ortho ? "square-dashed" : "axis-3d", ortho,
                      ortho ? i18n::ui("Orthogonale (cliquer : perspective)", "Orthographic (click: perspective)")
                            : i18n::ui("Perspective (cliquer : orthogonale)", "Perspective (click: orthographic)"))
                  .clicked) {
     command = vc::SetOrthographic{!ortho};
   }
-  widgets::vertical_separator(ui);
-  if (control(ui, "grid", "grid-3x3", *in.grid, i18n::ui("Grille", "Grid")).clicked) *in.grid = !*in.grid;
+  if (in.compact >= 4 && in.next_row) at = &in.next_row();
+  else widgets::vertical_separator(*at);
+  if (control(*at, "grid", "grid-3x3", *in.grid, i18n::ui("Grille", "Grid")).clicked) *in.grid = !*in.grid;
   if (!in.kinds.empty()) {
     const bool hidden = std::ranges::any_of(in.kinds, [](const auto& k) { return !k.second; });
     const pennox::Response eye =
-        control(ui, "visibility", hidden ? "eye-off" : "eye", hidden,
+        control(*at, "visibility", hidden ? "eye-off" : "eye", hidden,
                 i18n::ui("Visibilite des objets : axes, points, plans et reperes de construction, plans de base",
                          "Object visibility: construction axes, points, planes and coordinate systems, base planes"));
-    (void)widgets::menu_below(ui, eye, pennox::hash_id<"menu">(eye.id), 260.0f, [&](Ui& menu) {
+    (void)widgets::menu_below(*at, eye, pennox::hash_id<"menu">(eye.id), 260.0f, [&](Ui& menu) {
       std::vector<std::pair<doc::ObjectKind, bool>> kinds;
       for (const auto& [kind, shown] : in.kinds) kinds.emplace_back(static_cast<doc::ObjectKind>(kind), shown);
       for (const app::VisibilityRow& row : app::visibility_menu(kinds))
@@ -150,10 +159,10 @@ std::optional<app::ViewCommand> view_band_display(Ui& ui, ViewBandInputs& in, st
   const std::string_view measure_hover = in.measure_hover.empty()
                                              ? i18n::ui("Cote de mesure dans la vue", "Measure dimension in the view")
                                              : in.measure_hover;
-  if (in.measure != 2 && control(ui, "measure", "ruler", in.measure == 1, measure_hover).clicked)
+  if (in.measure != 2 && control(*at, "measure", "ruler", in.measure == 1, measure_hover).clicked)
     command = vc::ToggleMeasure{};
   if (in.section != 2 &&
-      control(ui, "section", "scissors", in.section == 1,
+      control(*at, "section", "scissors", in.section == 1,
               i18n::ui("Vue en coupe (plan de construction ou face plane selectionne, sinon XZ) ; la fleche deplace le plan",
                        "Section view (selected construction plane or planar face, otherwise XZ); the arrow moves the plane"))
           .clicked)
@@ -172,13 +181,13 @@ std::optional<app::ViewCommand> floating_view_band(Ui& view, pennox::Rect room, 
   // The band's width as last drawn at each compaction, 0 until seen: the widest that fits the view is
   // drawn, as the ribbon turns its tools into icons when the window narrows.
   struct Fit {
-    std::array<float, 4> width{};
+    std::array<float, 5> width{};
     std::uint8_t last = 255;  // the compaction of the last pass
   };
   Fit& fit = view.ctx().memory().get<Fit>(pennox::hash_id(area.id, i18n::ui("fr", "en")), Fit{});
   const float room_width = room.x1 - room.x0 - 2.0f * kBandInset;
   in.compact = 0;
-  while (in.compact < 3 && fit.width[in.compact] > room_width) ++in.compact;
+  while (in.compact < kMostCompact && fit.width[in.compact] > room_width) ++in.compact;
   // Too wide even compacted: its left end stays in the view rather than its centre.
   const float half = 0.5f * fit.width[in.compact];
   const float cx = half > 0.5f * room_width ? room.x0 + kBandInset + half : 0.5f * (room.x0 + room.x1);
@@ -216,18 +225,20 @@ std::optional<app::ViewCommand> floating_view_band(Ui& view, pennox::Rect room, 
           const pennox::Rect room = rows.available_rect();
           return rows.child(pennox::Rect{room.x0, room.y0, room.x1, room.y0 + kRowHeight}, pennox::Layout::row());
         };
-        Ui first = row();
-        first.set_spacing({2.0f, 0.0f});
-        std::optional<Ui> second;
+        std::optional<Ui> current;
+        const auto start_row = [&]() -> Ui& {
+          current.emplace(row());
+          current->set_spacing({2.0f, 0.0f});
+          return *current;
+        };
+        Ui& first = start_row();
         in.next_row = [&]() -> Ui& {
-          rows.take(first);
-          second.emplace(row());
-          second->set_spacing({2.0f, 0.0f});
-          return *second;
+          rows.take(*current);
+          return start_row();
         };
         command = view_band_contents(first, in);
         in.next_row = nullptr;
-        rows.take(second ? *second : first);
+        rows.take(*current);
       });
     }
     const pennox::ShadowStyle& cast = body.style().visuals.popup_shadow;
@@ -245,7 +256,7 @@ std::optional<app::ViewCommand> floating_view_band(Ui& view, pennox::Rect room, 
   // the area's size of the pass before: both are drawn again at once, or the band stays over the panes
   // beside the view until some input redraws the window (a new language starts measuring anew).
   std::uint8_t next = 0;
-  while (next < 3 && fit.width[next] > room_width) ++next;
+  while (next < kMostCompact && fit.width[next] > room_width) ++next;
   if (fit.last != level || next != level) {
     view.ctx().request_pass();
     view.ctx().repaint().request_now();

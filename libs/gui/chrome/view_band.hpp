@@ -28,9 +28,10 @@ struct ViewBandInputs {
   std::string_view measure_hover;  // the fourth button's hover text where it is not the measure tool's
   std::uint8_t section = 2;
   // 0 in full; 1 the display modes in a drop-down; 2 also the projection as one button; 3 as 2 in two
-  // rows, the display controls under the camera's. The floating band chooses it from the view's width.
+  // rows, the display controls under the camera's; 4 as 3 in four rows, the standard views broken after
+  // Top and the grid's row under the display mode's. The floating band chooses it from the view's width.
   std::uint8_t compact = 0;
-  // Set by the floating band for its two rows: called once after Fit, it gives the second row.
+  // Set by the floating band for its rows: called at the end of each row but the last, it gives the next.
   std::function<pennox::Ui&()> next_row;
   pennox::Rect shown{};  // written by the floating band: where it was drawn (empty before its first pass)
 };

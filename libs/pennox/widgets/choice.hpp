@@ -1,6 +1,6 @@
 #pragma once
-// The segmented choice: short exclusive options as small text buttons in one outlined box; a click on
-// another option selects it.
+// The segmented choice: short exclusive options as small text buttons in one outlined box, on more rows
+// where one row is too narrow for them; a click on another option selects it.
 #include <functional>
 #include <span>
 #include <string>

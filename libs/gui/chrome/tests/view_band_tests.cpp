@@ -172,6 +172,44 @@ TEST(ViewBand, ANarrowViewGetsTheBandOnTwoRows) {
   EXPECT_EQ(t.seen, app::ViewCommand(vc::SetView{app::StandardView::Top, "Top"}));
 }
 
+// A phone's view beside its properties (200 wide) is too narrow even for two rows: the band takes four,
+// every control inside the view and still answering.
+TEST(ViewBand, APhonesViewGetsTheBandOnFourRowsEveryControlInside) {
+  i18n::LanguageScope english(true);
+  Band t;
+  t.in.measure = 0;
+  t.in.section = 0;
+  constexpr float kWidth = 200.0f;
+  const auto band_over = [&] {
+    const pennox::Rect room{40, 0, 40 + kWidth, 190};
+    t.h.frames(6, [&](Ui& root) {
+      if (auto command = floating_view_band(root, room, "part", t.in)) t.seen = command;
+    });
+    const auto* area = t.h.widget("area", "view-tools-part");
+    return area ? area->rect : pennox::Rect{};
+  };
+  const pennox::Rect band = band_over();
+  EXPECT_GE(band.x0, 40 + 8 - 0.5f);
+  EXPECT_LE(band.x1, 40 + kWidth - 8 + 0.5f) << "inside the view";
+  std::vector<float> rows;
+  for (const pennox::WidgetInfo& w : t.h.ctx().widgets()) {
+    if (w.role != "view-band" && w.label != "view-display-mode") continue;
+    EXPECT_GE(w.rect.x0, band.x0) << w.label;
+    EXPECT_LE(w.rect.x1, band.x1) << w.label;
+    if (std::ranges::find(rows, w.rect.y0) == rows.end()) rows.push_back(w.rect.y0);
+  }
+  EXPECT_EQ(rows.size(), 4u);
+  for (const auto& [key, command] : {std::pair{"right", app::ViewCommand(vc::SetView{app::StandardView::Right, "Right"})},
+                                     {"fit", app::ViewCommand(vc::Fit{})}, {"section", app::ViewCommand(vc::SectionView{})}}) {
+    t.seen.reset();
+    const auto* w = t.h.widget("view-band", key);
+    ASSERT_TRUE(w) << key;
+    t.h.click(w->rect.center());
+    band_over();
+    EXPECT_EQ(t.seen, command) << key;
+  }
+}
+
 // A language switch measures the band anew: the very frame that follows it, with no input after it to
 // draw another, shows the band inside its view, as does the one after a narrowing. The band ran over the
 // tree until something redrew the window.

@@ -318,6 +318,34 @@ TEST_F(TabletFeaturePanel, OnAPhoneNothingIsDrawnOverAnotherOrPastTheEdge) {
       }
     }
   }
+
+  // The extrusion's side and operation choices, too wide for one row there, keep inside the panel and end
+  // where the rows' fields end (the name field's right end), each option taken by one tap.
+  app.selected_feature = doc::FeatureId{2};
+  app::follow_selected_feature(app);
+  phone.frames(4, [&](Ui& root) { shown = tablet_feature_panel(app, root); });
+  ASSERT_TRUE(shown);
+  const pennox::WidgetInfo* field = phone.widget("text-field", "feature-name:2");
+  ASSERT_TRUE(field);
+  const Rect rows{phone.widget("panel", "tablet-feature")->rect.x0, 0.0f, field->rect.x1, 0.0f};
+  int segments = 0;
+  for (const pennox::WidgetInfo& w : phone.ctx().widgets())
+    if (w.role == "segment") {
+      ++segments;
+      EXPECT_GE(w.rect.x0, rows.x0 - 0.5f) << w.label;
+      EXPECT_LE(w.rect.x1, rows.x1 + 0.5f) << w.label;
+    }
+  EXPECT_EQ(segments, 8) << "four sides and four operations";
+  const auto extent = [&] {
+    return std::get<fk::Extrude>(doc::find_feature(app.document->parts[0], doc::FeatureId{2})->kind).value.extent;
+  };
+  for (const auto& [label, side] : {std::pair{"2 sides", doc::Extent::TwoSides}, {"Sym.", doc::Extent::Symmetric}}) {
+    const pennox::WidgetInfo* segment = phone.widget("segment", label);
+    ASSERT_TRUE(segment) << label;
+    phone.click(segment->rect.center());
+    phone.frames(3, [&](Ui& root) { shown = tablet_feature_panel(app, root); });
+    EXPECT_EQ(extent(), side) << label;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include "pennox/core/harness.hpp"
@@ -955,6 +956,41 @@ TEST(Choice, OptionsWiderThanTheRoomGiveUpPaddingAndStayInside) {
       if (width == 600.0f) wide.push_back(w->rect.width());
       else EXPECT_LT(w->rect.width(), wide[i]) << "only a narrow room takes padding away";
     }
+  }
+}
+
+// Too many for one row even without padding, the options wrap onto the rows they need, in order, each
+// inside the room and chosen by one click; the box holds them all.
+TEST(Choice, OptionsTooWideForOneRowWrapAndStayClickable) {
+  Kit h;
+  std::uint8_t value = 0;
+  const std::vector<std::pair<std::uint8_t, std::string>> five{
+      {0, "Tout"}, {1, "Sommets"}, {2, "Aretes"}, {3, "Faces"}, {4, "Corps"}};
+  float below = 0.0f;
+  auto build = [&](Ui& root) {
+    Ui column = root.child({10, 0, 130, 400}, pennox::Layout::column());
+    (void)segmented_choice(column, value, std::span(five));
+    below = column.min_rect().y1;
+  };
+  h.frames(2, build);
+  float top = 0.0f, right = 10.0f;
+  std::set<float> rows;
+  for (const auto& [v, label] : five) {
+    const auto* w = h.widget("segment", label);
+    ASSERT_TRUE(w) << label;
+    EXPECT_GE(w->rect.x0, 10.0f) << label;
+    EXPECT_LE(w->rect.x1, 130.0f) << label;
+    EXPECT_LE(w->rect.y1, below) << label << " inside the box";
+    if (w->rect.y0 == top) EXPECT_GE(w->rect.x0, right - 0.5f) << label << " after the one before it";
+    else EXPECT_GT(w->rect.y0, top) << label << " on a row under";
+    top = w->rect.y0, right = w->rect.x1;
+    rows.insert(w->rect.y0);
+  }
+  EXPECT_GE(rows.size(), 2u);
+  for (const auto& [v, label] : five) {
+    h.click(h.widget("segment", label)->rect.center());
+    h.frames(3, build);
+    EXPECT_EQ(value, v) << label;
   }
 }
 
