@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,8 +77,8 @@ const app::ViewCubeLayout& cube_layout(Ui& ui, Rect view, const render::OrbitCam
 
 // The cube's own mesh as last drawn (the axes behind it, its faces, their outlines and labels) and all it
 // was drawn from: copied into the draw list again while the view, its clip, the camera, the hovered face,
-// the language, the colours, the label font and the drawing constants stay, rather than built and its
-// labels bent again each frame.
+// the language, the colours, the label font with its glyphs' places and the drawing constants stay, rather
+// than built and its labels bent again each frame.
 struct KeptCubeMesh {
   struct Key {
     app::CubeRect rect, visible;
@@ -87,6 +88,7 @@ struct KeptCubeMesh {
     std::array<std::uint32_t, 7> colours{};
     const ImFont* font = nullptr;
     float font_size = 0.0f;
+    std::uint64_t glyphs = 0;  // the labels' glyphs: an atlas made again may give the same font other places
     const ImDrawListSharedData* shared = nullptr;
     float white_u = 0.0f, white_v = 0.0f, circle_error = 0.0f;
     const void* line_uvs = nullptr;
@@ -97,6 +99,28 @@ struct KeptCubeMesh {
   std::vector<ImDrawVert> vertices;
   std::vector<ImDrawIdx> indices;  // from the mesh's first vertex
 };
+
+// The places in the atlas of the glyphs of the six faces' labels, folded (the font's size and file, and so
+// its glyphs' shapes, are the font's own).
+std::uint64_t label_glyphs(const ImFont* font) {
+  std::uint64_t h = 1469598103934665603ull;
+  if (font == nullptr) return 0;
+  for (std::uint8_t face = 0; face < 6; ++face) {
+    const std::string_view text = app::view_cube_face_label(face);
+    for (const char* c = text.data(); c < text.data() + text.size();) {
+      unsigned int ch = 0;
+      c += std::max(1, ImTextCharFromUtf8(&ch, c, text.data() + text.size()));
+      const ImFontGlyph* g = font->FindGlyph(static_cast<ImWchar>(ch));
+      if (g == nullptr) continue;
+      for (const float v : {g->U0, g->V0, g->U1, g->V1}) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        h = (h ^ bits) * 1099511628211ull;
+      }
+    }
+  }
+  return h;
+}
 
 void copy_kept_mesh(ImDrawList& list, const KeptCubeMesh& kept) {
   const int vertices = static_cast<int>(kept.vertices.size()), indices = static_cast<int>(kept.indices.size());
@@ -183,6 +207,7 @@ void view_cube_paint(Ui& ui, Rect view, const render::OrbitCamera& camera, const
   ImDrawList& list = ui.draw_list();
   list.PushClipRect({visible.x0, visible.y0}, {visible.x1, visible.y1}, true);
   const pennox::FontId label_font = theme::font(ui.ctx(), theme::GEIST_SEMIBOLD, 14.0f);
+  const ImFont* label_imfont = ui.ctx().fonts().lookup(label_font);
   const ImDrawListSharedData* shared = ImGui::GetDrawListSharedData();
   const ImVec4 clip = list._ClipRectStack.back();
   const KeptCubeMesh::Key key{
@@ -193,8 +218,9 @@ void view_cube_paint(Ui& ui, Rect view, const render::OrbitCamera& camera, const
       .english = i18n::ui_english(),
       .colours = {p.danger().to_imgui(), p.success().to_imgui(), p.accent().to_imgui(), p.accent_soft().to_imgui(),
                   p.window().to_imgui(), p.border().to_imgui(), p.text_secondary().to_imgui()},
-      .font = ui.ctx().fonts().lookup(label_font),
+      .font = label_imfont,
       .font_size = label_font.size,
+      .glyphs = label_glyphs(label_imfont),
       .shared = shared,
       .white_u = shared->TexUvWhitePixel.x,
       .white_v = shared->TexUvWhitePixel.y,

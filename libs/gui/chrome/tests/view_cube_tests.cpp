@@ -1,6 +1,6 @@
 // The view cube over a view, frame after frame, its mesh kept while nothing it is drawn from changes: a
 // still view draws what it drew, and after each change it draws what a window opened on the same view,
-// camera, pointer, language, theme and zoom draws.
+// camera, pointer, language, theme, font atlas and zoom draws.
 #include "gui/chrome/view_cube.hpp"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
+#include "pennox/theme/fonts.hpp"
 #include "pennox/theme/theme.hpp"
 
 namespace vx::gui::chrome {
@@ -22,12 +23,13 @@ namespace {
 using pennox::Ui;
 
 // Every vertex and index the frame left for the renderer, hover texts left out (they come after a delay).
-// The glyphs' places in the font atlas are not compared: a window that baked other sizes first packs them
-// elsewhere.
+// The places in the font atlas are compared apart: a window that baked other sizes before packs its
+// glyphs elsewhere.
 struct Mesh {
   std::vector<float> places;  // x and y, vertex after vertex
   std::vector<unsigned> colours, indices;
-  bool operator==(const Mesh&) const = default;
+  std::vector<float> atlas;  // u and v
+  bool operator==(const Mesh& o) const { return places == o.places && colours == o.colours && indices == o.indices; }
   friend void PrintTo(const Mesh& m, std::ostream* os) {
     *os << m.colours.size() << " vertices, " << m.indices.size() << " indices";
   }
@@ -43,6 +45,7 @@ Mesh drawn(pennox::Harness& h) {
       if (list._OwnerName != nullptr && std::string_view(list._OwnerName).starts_with("##Tooltip")) continue;
       for (const ImDrawVert& v : list.VtxBuffer) {
         m.places.insert(m.places.end(), {v.pos.x, v.pos.y});
+        m.atlas.insert(m.atlas.end(), {v.uv.x, v.uv.y});
         m.colours.push_back(v.col);
       }
       for (const ImDrawIdx i : list.IdxBuffer) m.indices.push_back(i);
@@ -57,13 +60,18 @@ TEST(ViewCubeMesh, AStillViewDrawsTheSameAndEachChangeAsAFreshWindowDrawsIt) {
   theme::ThemeChoice look = theme::ThemeChoice::Paper;
   float zoom = 1.0f;
   std::optional<pennox::Vec2> pointer;
+  bool other_size = false;  // a text of a size not baked yet, which has the atlas made again
   std::optional<i18n::LanguageScope> language;
   language.emplace(false);
   // Two frames at the pointer, the hover being seen from the first.
   const auto frames = [&](pennox::Harness& h) {
     h.ctx().set_zoom(zoom);
     h.move(pointer.value_or(pennox::Vec2{2.0f, 790.0f}));
-    h.frames(2, [&](Ui& root) { (void)view_cube(root, view, camera, "part"); });
+    h.frames(2, [&](Ui& root) {
+      if (other_size) root.paint_text({4, 760, 200, 800}, "Atlas", theme::font(root.ctx(), theme::GEIST_SEMIBOLD, 31.0f),
+                                      {0, 0, 0, 255});
+      (void)view_cube(root, view, camera, "part");
+    });
     return drawn(h);
   };
   pennox::Harness h;
@@ -94,13 +102,18 @@ TEST(ViewCubeMesh, AStillViewDrawsTheSameAndEachChangeAsAFreshWindowDrawsIt) {
          look = theme::ThemeChoice::Night;
          theme::apply_theme(h.ctx(), theme::Settings{look});
        }},
+      {"the atlas made again with another size", [&] { other_size = true; }},
       {"the window zoomed", [&] { zoom = 1.5f; }},
   };
   for (const auto& c : changes) {
     c.change();
     const Mesh now = frames(h);
     EXPECT_NE(now, before) << c.what;
-    EXPECT_EQ(now, fresh()) << c.what;
+    const Mesh opened = fresh();
+    EXPECT_EQ(now, opened) << c.what;
+    if (zoom == 1.0f) {
+      EXPECT_EQ(now.atlas, opened.atlas) << c.what;
+    }
     EXPECT_EQ(frames(h), now) << c.what << ", then still";
     before = now;
   }
