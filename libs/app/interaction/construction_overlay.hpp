@@ -50,24 +50,28 @@ struct OverlayPlane {
   std::optional<doc::FeatureId> feature;  // none for a base plane
   std::array<OverlayVec, 4> corners{};     // (−, −), (+, −), (+, +), (−, +)
   bool highlighted = false;
+  bool operator==(const OverlayPlane&) const = default;
 };
 struct OverlayAxis {
   std::string name;
   doc::FeatureId feature{};
   OverlayVec start{}, end{};
   OverlayTone tone = OverlayTone::Plain;
+  bool operator==(const OverlayAxis&) const = default;
 };
 struct OverlayPoint {
   std::string name;
   doc::FeatureId feature{};
   OverlayVec at{};
   OverlayTone tone = OverlayTone::Plain;
+  bool operator==(const OverlayPoint&) const = default;
 };
 struct OverlayFrame {
   std::string name;
   doc::FeatureId feature{};
   OverlayVec origin{}, x{}, y{}, z{};
   OverlayTone tone = OverlayTone::Plain;
+  bool operator==(const OverlayFrame&) const = default;
 };
 struct ConstructionScene {
   std::vector<OverlayPlane> planes;  // the shown base planes first, then construction planes in history order
@@ -75,6 +79,7 @@ struct ConstructionScene {
   std::vector<OverlayPoint> points;
   std::vector<OverlayFrame> frames;
   std::vector<std::vector<OverlayVec>> path;  // the selected path construction's curves
+  bool operator==(const ConstructionScene&) const = default;
 };
 
 // What the part view shows of the active part: shown, unsuppressed constructions before the roll-back

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -71,6 +73,65 @@ const app::ViewCubeLayout& cube_layout(Ui& ui, Rect view, const render::OrbitCam
     kept.layout = app::view_cube_layout(rect, camera);
   }
   return *kept.layout;
+}
+
+// The cube's own mesh as last drawn (the axes behind it, its faces, their outlines and labels) and all it
+// was drawn from: copied into the draw list again while the view, its clip, the camera, the hovered face,
+// the language, the colours, the label font with its glyphs' places and the drawing constants stay, rather
+// than built and its labels bent again each frame.
+struct KeptCubeMesh {
+  struct Key {
+    app::CubeRect rect, visible;
+    render::OrbitCamera camera;
+    int hovered = -1;
+    bool english = false;  // the faces' labels
+    std::array<std::uint32_t, 7> colours{};
+    const ImFont* font = nullptr;
+    float font_size = 0.0f;
+    std::uint64_t glyphs = 0;  // the labels' glyphs: an atlas made again may give the same font other places
+    const ImDrawListSharedData* shared = nullptr;
+    float white_u = 0.0f, white_v = 0.0f, circle_error = 0.0f;
+    const void* line_uvs = nullptr;
+    int flags = 0;
+    bool operator==(const Key&) const = default;
+  };
+  std::optional<Key> key;
+  std::vector<ImDrawVert> vertices;
+  std::vector<ImDrawIdx> indices;  // from the mesh's first vertex
+};
+
+// The places in the atlas of the glyphs of the six faces' labels, folded (the font's size and file, and so
+// its glyphs' shapes, are the font's own).
+std::uint64_t label_glyphs(const ImFont* font) {
+  std::uint64_t h = 1469598103934665603ull;
+  if (font == nullptr) return 0;
+  for (std::uint8_t face = 0; face < 6; ++face) {
+    const std::string_view text = app::view_cube_face_label(face);
+    for (const char* c = text.data(); c < text.data() + text.size();) {
+      unsigned int ch = 0;
+      c += std::max(1, ImTextCharFromUtf8(&ch, c, text.data() + text.size()));
+      const ImFontGlyph* g = font->FindGlyph(static_cast<ImWchar>(ch));
+      if (g == nullptr) continue;
+      for (const float v : {g->U0, g->V0, g->U1, g->V1}) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        h = (h ^ bits) * 1099511628211ull;
+      }
+    }
+  }
+  return h;
+}
+
+void copy_kept_mesh(ImDrawList& list, const KeptCubeMesh& kept) {
+  const int vertices = static_cast<int>(kept.vertices.size()), indices = static_cast<int>(kept.indices.size());
+  if (vertices == 0 || indices == 0) return;
+  list.PrimReserve(indices, vertices);
+  const auto base = static_cast<ImDrawIdx>(list._VtxCurrentIdx);
+  std::copy(kept.vertices.begin(), kept.vertices.end(), list._VtxWritePtr);
+  for (int i = 0; i < indices; ++i) list._IdxWritePtr[i] = static_cast<ImDrawIdx>(base + kept.indices[static_cast<std::size_t>(i)]);
+  list._VtxWritePtr += vertices;
+  list._IdxWritePtr += indices;
+  list._VtxCurrentIdx += static_cast<unsigned int>(vertices);
 }
 
 // The cube's ids and registry names for one view's key, made once.
@@ -145,17 +206,52 @@ void view_cube_paint(Ui& ui, Rect view, const render::OrbitCamera& camera, const
 
   ImDrawList& list = ui.draw_list();
   list.PushClipRect({visible.x0, visible.y0}, {visible.x1, visible.y1}, true);
-  for (std::uint8_t a = 0; a < 3; ++a)
-    if (!l.axis_edge[a])
-      list.AddLine(im(app::view_cube_point(l, app::view_cube_axis_point(a, 0.0f))),
-                   im(app::view_cube_point(l, app::view_cube_axis_point(a, 2.0f))), axis_colour(a, p).to_imgui(), 2.0f);
-  for (const app::CubeFace& f : l.faces) {
-    const bool hot = hovered == f.face;
-    ImVec2 pts[4];
-    for (std::size_t k = 0; k < 4; ++k) pts[k] = im(f.polygon[k]);
-    list.AddConvexPolyFilled(pts, 4, (hot ? p.accent_soft() : p.window()).to_imgui());
-    if (p.border().a != 0) list.AddPolyline(pts, 4, p.border().to_imgui(), ImDrawFlags_Closed, 1.0f);
-    if (f.labelled) face_label(ui, list, l, f.face, hot ? p.accent() : p.text_secondary());
+  const pennox::FontId label_font = theme::font(ui.ctx(), theme::GEIST_SEMIBOLD, 14.0f);
+  const ImFont* label_imfont = ui.ctx().fonts().lookup(label_font);
+  const ImDrawListSharedData* shared = ImGui::GetDrawListSharedData();
+  const ImVec4 clip = list._ClipRectStack.back();
+  const KeptCubeMesh::Key key{
+      .rect = {view.x0, view.y0, view.x1, view.y1},
+      .visible = {clip.x, clip.y, clip.z, clip.w},
+      .camera = camera,
+      .hovered = hovered ? int(*hovered) : -1,
+      .english = i18n::ui_english(),
+      .colours = {p.danger().to_imgui(), p.success().to_imgui(), p.accent().to_imgui(), p.accent_soft().to_imgui(),
+                  p.window().to_imgui(), p.border().to_imgui(), p.text_secondary().to_imgui()},
+      .font = label_imfont,
+      .font_size = label_font.size,
+      .glyphs = label_glyphs(label_imfont),
+      .shared = shared,
+      .white_u = shared->TexUvWhitePixel.x,
+      .white_v = shared->TexUvWhitePixel.y,
+      .circle_error = shared->CircleSegmentMaxError,
+      .line_uvs = shared->TexUvLines,
+      .flags = list.Flags};
+  KeptCubeMesh& kept = ui.ctx().memory().get<KeptCubeMesh>(pennox::hash_id<"vextrel-view-cube-mesh">(ui.id()));
+  if (kept.key == key) {
+    copy_kept_mesh(list, kept);
+  } else {
+    const int first_vertex = list.VtxBuffer.Size, first_index = list.IdxBuffer.Size, commands = list.CmdBuffer.Size;
+    const unsigned int base = list._VtxCurrentIdx;
+    for (std::uint8_t a = 0; a < 3; ++a)
+      if (!l.axis_edge[a])
+        list.AddLine(im(app::view_cube_point(l, app::view_cube_axis_point(a, 0.0f))),
+                     im(app::view_cube_point(l, app::view_cube_axis_point(a, 2.0f))), axis_colour(a, p).to_imgui(), 2.0f);
+    for (const app::CubeFace& f : l.faces) {
+      const bool hot = hovered == f.face;
+      ImVec2 pts[4];
+      for (std::size_t k = 0; k < 4; ++k) pts[k] = im(f.polygon[k]);
+      list.AddConvexPolyFilled(pts, 4, (hot ? p.accent_soft() : p.window()).to_imgui());
+      if (p.border().a != 0) list.AddPolyline(pts, 4, p.border().to_imgui(), ImDrawFlags_Closed, 1.0f);
+      if (f.labelled) face_label(ui, list, l, f.face, hot ? p.accent() : p.text_secondary());
+    }
+    // A mesh that opened a draw command of its own (a full vertex buffer) is drawn afresh next time.
+    kept.key.reset();
+    kept.vertices.assign(list.VtxBuffer.Data + first_vertex, list.VtxBuffer.Data + list.VtxBuffer.Size);
+    kept.indices.clear();
+    for (int i = first_index; i < list.IdxBuffer.Size; ++i)
+      kept.indices.push_back(static_cast<ImDrawIdx>(list.IdxBuffer[i] - base));
+    if (list.CmdBuffer.Size == commands && list._VtxCurrentIdx == base + kept.vertices.size()) kept.key = key;
   }
   const pennox::FontId letter = theme::font(ui.ctx(), theme::GEIST_SEMIBOLD, 11.0f);
   static constexpr std::string_view letters[] = {"X", "Y", "Z"};

@@ -9,6 +9,7 @@
 #include "gui/dialogs/face_tint.hpp"
 #include "app/selection/selection.hpp"
 #include "gui/kit/frame_marker.hpp"
+#include "pennox/core/context.hpp"
 #include "pennox/core/ui.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/palette.hpp"
@@ -52,6 +53,33 @@ void fill_quad(kit::FillMesh& mesh, const std::array<Vec2, 4>& q, Color colour, 
   for (const kit::Trapezoid& t : kit::scanline_trapezoids(sides, kit::RowRange{view.y, view.y + view.height}))
     kit::add_trapezoid(mesh, t, colour);
 }
+
+// The shapes last made for one view and all they were made from: a still view paints them again without
+// projecting, cutting and filling its planes anew each frame. Each text measured while they were made is
+// measured again before they are reused, so a font, size, density or language change makes them afresh.
+struct KeptConstruction {
+  struct Measured {
+    pennox::FontId font;
+    std::string text;
+    Vec2 size;
+  };
+  bool made = false;
+  app::ConstructionScene scene;
+  render::OrbitCamera camera;
+  render::ScreenRect screen;
+  Color selected, plain;
+  pennox::FontId font;
+  double frame_axis = 0.0;
+  std::vector<Measured> measures;
+  ConstructionShapes shapes;
+
+  bool same(const app::ConstructionScene& s, const render::OrbitCamera& c, const render::ScreenRect& r,
+            const ConstructionLook& look, pennox::Ui& ui) const {
+    return made && camera == c && screen == r && selected == look.selected && plain == look.plain &&
+           font == look.font && frame_axis == look.frame_axis && scene == s &&
+           std::ranges::all_of(measures, [&ui](const Measured& m) { return ui.text_size(m.font, m.text) == m.size; });
+  }
+};
 
 }  // namespace
 
@@ -127,14 +155,30 @@ void paint_construction_geometry(const app::AppState& app, pennox::Ui& ui, const
   look.selected = p.accent();
   look.plain = p.text_secondary();
   look.font = widgets::font(ui, theme::PROPORTIONAL, 11.0f);
-  look.measure = [&ui](pennox::FontId f, std::string_view t) { return ui.text_size(f, t); };
   look.frame_axis = app::frame_axis_length(app);
-  const app::ConstructionScene scene = app::construction_scene(app, screen.height, app.commands.sketch_plane);
-  ConstructionShapes shapes = construction_overlay_shapes(scene, camera, screen, look);
-  kit::paint_fill_mesh(ui, shapes.fills, view);
+  app::ConstructionScene scene = app::construction_scene(app, screen.height, app.commands.sketch_plane);
+  KeptConstruction& kept = ui.ctx().memory().get<KeptConstruction>(pennox::hash_id<"vextrel-construction-overlay">(ui.id()));
+  if (!kept.same(scene, camera, screen, look, ui)) {
+    kept.measures.clear();
+    look.measure = [&ui, &kept](pennox::FontId f, std::string_view t) {
+      const Vec2 size = ui.text_size(f, t);
+      kept.measures.push_back({f, std::string(t), size});
+      return size;
+    };
+    kept.shapes = construction_overlay_shapes(scene, camera, screen, look);
+    kept.scene = std::move(scene);
+    kept.camera = camera;
+    kept.screen = screen;
+    kept.selected = look.selected;
+    kept.plain = look.plain;
+    kept.font = look.font;
+    kept.frame_axis = look.frame_axis;
+    kept.made = true;
+  }
+  kit::paint_fill_mesh(ui, kept.shapes.fills, view);
   const pennox::Rect old_clip = ui.clip();
   ui.set_clip(view.intersect(old_clip));
-  for (Shape& s : shapes.shapes) ui.paint(std::move(s));
+  for (const Shape& s : kept.shapes.shapes) ui.paint(s);
   ui.set_clip(old_clip);
 }
 

@@ -6,8 +6,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
 
+#include "app/interaction/interaction_state.hpp"
+#include "app/state/app_state.hpp"
+#include "app/tests/plate_and_plane.hpp"
+#include "app/view/view_state.hpp"
 #include "gui/dialogs/face_tint.hpp"
+#include "pennox/core/harness.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/theme.hpp"
 #include "render/projection.hpp"
 
 namespace vx::gui::dialogs {
@@ -127,6 +138,78 @@ TEST(ConstructionOverlayShapes, PointsAreDiscsEmphasisedWhenLit) {
   EXPECT_FLOAT_EQ(strokes[0].width, 1.5f);
   const std::vector<Shape> fills = of_kind(out.shapes, ShapeKind::Fill);
   EXPECT_EQ(fills[0].color, (pennox::Color{32, 32, 32, 255}));  // 35 % of the plain grey
+}
+
+// The overlay as a view paints it frame after frame, its shapes kept while nothing they show changes: a
+// still view paints what it painted, and after each change it paints what a window opened on the same
+// state paints.
+struct Painted {
+  std::vector<Shape> lines, texts;
+  bool operator==(const Painted&) const = default;
+  friend void PrintTo(const Painted& p, std::ostream* os) {
+    *os << p.lines.size() << " lines, texts:";
+    for (const Shape& t : p.texts) *os << " \"" << t.text << "\" at " << t.rect.x0 << "," << t.rect.y0;
+  }
+};
+
+Painted paint_frame(pennox::Harness& h, const app::AppState& app, const pennox::Rect& view) {
+  h.frame([&](pennox::Ui& root) { paint_construction_geometry(app, root, view, app.viewport.camera); });
+  return {h.shapes(ShapeKind::Line), h.shapes(ShapeKind::Text)};
+}
+
+TEST(ConstructionOverlayPainting, AStillViewPaintsTheSameAndEachChangeAsAFreshWindowPaintsIt) {
+  namespace cs = doc::construction;
+  doc::Part part = app::test::plate_and_plane_part();
+  const auto construction = [&](std::uint32_t id, std::string name, doc::Construction c) {
+    part.features.push_back({doc::FeatureId{id}, std::move(name), false, doc::feature_kind::Construction{std::move(c)}, std::nullopt});
+  };
+  construction(4, "Axe1", cs::TwoPlanesAxis{doc::plane_ref::Base{doc::BasePlane::XY}, doc::plane_ref::Base{doc::BasePlane::XZ}});
+  construction(5, "Point1", cs::CoordinatesPoint{1, 2, 3});
+  part.next_id = 6;
+  app::AppState app = app::test::state_of(std::move(part));
+  theme::ThemeChoice look = theme::ThemeChoice::Paper;
+  std::optional<i18n::LanguageScope> language;
+  language.emplace(false);
+  pennox::Rect view{200, 100, 1000, 700};
+  pennox::Harness h;
+  theme::apply_theme(h.ctx(), theme::Settings{look});
+  const auto fresh = [&] {
+    pennox::Harness other;
+    theme::apply_theme(other.ctx(), theme::Settings{look});
+    return paint_frame(other, app, view);
+  };
+
+  Painted before = paint_frame(h, app, view);
+  ASSERT_EQ(before.texts.size(), 6u) << "three base planes, Plan1, Axe1 and Point1";
+  EXPECT_EQ(paint_frame(h, app, view), before) << "a still view";
+  EXPECT_EQ(before, fresh());
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } changes[] = {
+      {"the camera turned", [&] { app.viewport.camera.yaw += 0.3f; }},
+      {"the camera zoomed", [&] { app.viewport.camera.distance *= 1.5f; }},
+      {"the view moved and narrowed", [&] { view = {150, 120, 900, 700}; }},
+      {"another theme", [&] {
+         look = theme::ThemeChoice::Night;
+         theme::apply_theme(h.ctx(), theme::Settings{look});
+       }},
+      {"a base plane hovered in the tree", [&] { app.interaction->tree_hover.plane = doc::BasePlane::XZ; }},
+      {"the next sketch's plane chosen", [&] { app.commands.sketch_plane = doc::BasePlane::YZ; }},
+      {"a base plane hidden", [&] { app.tree_view->planes.push_back(doc::BasePlane::XY); }},
+      {"the point selected", [&] { app.selected_feature = doc::FeatureId{5}; }},
+      {"the axis hovered in the tree", [&] { app.interaction->tree_hover.feature = doc::FeatureId{4}; }},
+      {"the point renamed", [&] { app.document->parts[0].features.back().name = "Repere"; }},
+      {"the window in English", [&] { language.emplace(true); }},
+  };
+  for (const auto& c : changes) {
+    c.change();
+    const Painted now = paint_frame(h, app, view);
+    EXPECT_NE(now, before) << c.what;
+    EXPECT_EQ(now, fresh()) << c.what;
+    EXPECT_EQ(paint_frame(h, app, view), now) << c.what << ", then still";
+    before = now;
+  }
 }
 
 }  // namespace
