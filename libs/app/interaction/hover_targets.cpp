@@ -15,6 +15,7 @@
 
 #include "app/dialogs/dialog_feed.hpp"
 #include "app/dialogs/dialog_picks.hpp"
+#include "app/dialogs/profile_picking.hpp"
 #include "app/interaction/interaction_state.hpp"
 #include "app/interaction/measure_items.hpp"
 #include "app/interaction/reference_picks.hpp"
@@ -733,7 +734,13 @@ void update_hover(AppState& app, const render::ScreenRect& rect, const std::opti
   const bool reference_under = !(cell & QuietCells::kNoReference) && reference_near(app, screens.references, at);
   const auto sketch_target = [&, at] {
     if (cell & QuietCells::kNoSketch) return false;
-    const auto s = sketch_near(app, screens.sketches, at);
+    // A dialog's click takes a sketch within a curve's reach or inside one of its closed profiles: one lit
+    // a point further out would promise a click that takes nothing.
+    auto s = sketch_near(app, screens.sketches, at, dialog ? kReferenceCurveReach : kSketchCurveReach);
+    if (!s && dialog)
+      if (const auto wider = sketch_near(app, screens.sketches, at);
+          wider && pick_closed_profile(app, *wider, rect, at[0], at[1]))
+        s = wider;
     if (s) state.hover_target.emplace<hover_target::Sketch>(hover_target::Sketch{*s});
     return s.has_value();
   };

@@ -401,8 +401,9 @@ SketchScreens sketch_screens(const AppState& app, const ScreenProjector& view) {
   return out;
 }
 
-std::optional<doc::FeatureId> sketch_near(const AppState& app, const SketchScreens& screens, ScreenPoint pointer) {
-  const auto hit = screens.segments.nearest(pointer, kSketchCurveReach * touch_scale(app));
+std::optional<doc::FeatureId> sketch_near(const AppState& app, const SketchScreens& screens, ScreenPoint pointer,
+                                          float reach) {
+  const auto hit = screens.segments.nearest(pointer, reach * touch_scale(app));
   if (!hit) return std::nullopt;
   return screens.sketches[hit->second];
 }

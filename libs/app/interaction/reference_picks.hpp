@@ -110,7 +110,8 @@ struct SketchScreens {
 };
 SketchScreens sketch_screens(const AppState& app, const ScreenProjector& view);
 // What `pick_sketch_at` answers there.
-std::optional<doc::FeatureId> sketch_near(const AppState& app, const SketchScreens& screens, ScreenPoint pointer);
+std::optional<doc::FeatureId> sketch_near(const AppState& app, const SketchScreens& screens, ScreenPoint pointer,
+                                          float reach = kSketchCurveReach);
 
 // The distance from a point to a screen polyline (to the point itself for one point).
 float polyline_distance(const std::vector<ScreenPoint>& polyline, ScreenPoint p);

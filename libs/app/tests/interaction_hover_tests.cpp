@@ -293,8 +293,10 @@ TEST(HoverPass, ASketchLightsOnlyForADialogWithAReferenceInput) {
   c.app = init_app_state(doc::Settings{}, *c.app.document);
   c.app.viewport.camera = Constructions{}.app.viewport.camera;
   // Beyond a reference's 6 points, within a sketch's 7: a dialog takes a curve under the pointer first.
+  // Inside the rectangle, where a dialog's click takes the sketch; outside it, a click takes nothing there
+  // and nothing lights.
   const ScreenPoint edge = c.at(40, 0, 30);
-  const ScreenPoint beside{edge[0], edge[1] + 6.5f};
+  const ScreenPoint beside{edge[0], edge[1] - 6.5f}, outside{edge[0], edge[1] + 6.5f};
   struct Case {
     std::string_view name;
     doc::FeatureKind kind;
@@ -317,12 +319,16 @@ TEST(HoverPass, ASketchLightsOnlyForADialogWithAReferenceInput) {
     EXPECT_EQ(feature_dialog_picks(c.app).takes_references, k.lights);
     update_hover(c.app, kView, beside);
     EXPECT_EQ(hovers(c.app, hover_target::Sketch{doc::FeatureId{9}}), k.lights);
+    update_hover(c.app, kView, outside);
+    EXPECT_FALSE(hovers(c.app, hover_target::Sketch{doc::FeatureId{9}}));
     features.pop_back();
     c.app.dialog->feature = c.app.selected_feature = std::nullopt;
     update_hover(c.app, kView, std::nullopt);  // the next kind decides anew under the same pointer
   }
-  update_hover(c.app, kView, beside);
-  EXPECT_TRUE(hovers(c.app, hover_target::Sketch{doc::FeatureId{9}})) << "no dialog: the sketch lights";
+  for (const ScreenPoint at : {beside, outside}) {
+    update_hover(c.app, kView, at);
+    EXPECT_TRUE(hovers(c.app, hover_target::Sketch{doc::FeatureId{9}})) << "no dialog: the sketch lights";
+  }
 }
 
 // The open dialog, looked for once per move, decides as each of its checks says: a point being placed on
