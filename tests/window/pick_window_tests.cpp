@@ -315,6 +315,61 @@ TEST_F(PickWindowTest, AWaitingExtrusionTakesTheProfileClickedInTheViewOrTheSket
   extrusion_by_a_click_in_the_profile(kEnglish);
 }
 
+// With the extrusion waiting for its sketch, the sketch lights just inside its profile, where a click takes
+// it, and not just outside its outline, where a click takes nothing.
+TEST_F(PickWindowTest, AWaitingExtrusionLightsTheSketchOnlyWhereAClickTakesIt) {
+  start_in(kEnglish);
+  sketch_rectangle(kA, kB);
+  if (HasFatalFailure()) return;
+  wait_idle();
+  extrude_unset();
+  if (HasFatalFailure()) return;
+  wait_idle();
+  const auto view = settled_widget("view", "part-view");
+  ASSERT_TRUE(view);
+  // A side's middle in sight, and the screen normal to that side, pointing out of the profile.
+  const auto window = settled_widget("window", "feature-properties");
+  ASSERT_TRUE(window);
+  const auto centre = project_in(*view, {float(kA.first + kB.first) / 2, float(kA.second + kB.second) / 2, 0.0f});
+  const auto in_sight = [&](std::array<float, 2> p) {
+    return p[0] > view->x0 + 20 && p[0] < view->x1 - 20 && p[1] > view->y0 + 20 && p[1] < view->y1 - 20 &&
+           !(p[0] >= window->x0 - 20 && p[0] <= window->x1 + 20 && p[1] >= window->y0 - 20 && p[1] <= window->y1 + 20);
+  };
+  const std::array<std::array<float, 3>, 4> corners{{{float(kA.first), float(kA.second), 0.0f},
+                                                     {float(kB.first), float(kA.second), 0.0f},
+                                                     {float(kB.first), float(kB.second), 0.0f},
+                                                     {float(kA.first), float(kB.second), 0.0f}}};
+  std::optional<std::array<float, 2>> mid;
+  std::array<float, 2> n{};
+  for (std::size_t k = 0; k < 4 && !mid; ++k) {
+    const auto a = project_in(*view, corners[k]), b = project_in(*view, corners[(k + 1) % 4]);
+    const std::array<float, 2> m{(a[0] + b[0]) / 2, (a[1] + b[1]) / 2};
+    std::array<float, 2> d{a[1] - b[1], b[0] - a[0]};
+    const float length = std::hypot(d[0], d[1]);
+    if (length < 40.0f) continue;
+    d = {d[0] / length, d[1] / length};
+    if (d[0] * (m[0] - centre[0]) + d[1] * (m[1] - centre[1]) < 0) d = {-d[0], -d[1]};
+    if (in_sight({m[0] + 10 * d[0], m[1] + 10 * d[1]}) && in_sight({m[0] - 10 * d[0], m[1] - 10 * d[1]})) {
+      mid = m;
+      n = d;
+    }
+  }
+  ASSERT_TRUE(mid) << "no side of the profile in sight";
+  const auto hover_kind = [&] {
+    const Json h = call("get_ui_state", Json::object()).value_or(Json::object())["hover_target"];
+    return h.is_object() ? h.value("kind", "") : std::string();
+  };
+  point_at(int(std::lround((*mid)[0] - 6.5f * n[0])), int(std::lround((*mid)[1] - 6.5f * n[1])));
+  ASSERT_TRUE(wait_until([&] { return hover_kind() == "sketch"; })) << "the sketch does not light inside its profile";
+  const int ox = int(std::lround((*mid)[0] + 6.5f * n[0])), oy = int(std::lround((*mid)[1] + 6.5f * n[1]));
+  point_at(ox, oy);
+  EXPECT_TRUE(wait_until([&] { return hover_kind() != "sketch"; })) << "the sketch lights beyond its outline";
+  click(ox, oy);
+  wait_idle();
+  EXPECT_EQ(feature(2)["Extrude"]["sketch"], 0) << "a click beyond the outline took the sketch";
+  EXPECT_EQ(close(), 0);
+}
+
 // A 20 x 20 square whose bottom side lies on the sketch's X axis: a double click on its outline opens its
 // editor, Finish closes it; then revolved, about the sketch's Y axis at first, then about its bottom side
 // clicked in the view: a cylinder of radius 20 and length 20. (A revolve's axis is the sketch's X or Y axis,
