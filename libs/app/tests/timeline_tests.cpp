@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
+#include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/start/app_start.hpp"
@@ -270,6 +274,43 @@ TEST(Timeline, ChipsFilledInPlaceFollowTheHistory) {
   timeline_chips(app, kept);
   EXPECT_EQ(kept, timeline_chips(app));
   EXPECT_EQ(kept.size(), 2u);
+}
+
+// The bar keeps its chips and their outcomes between frames: each kind of change of what they show makes
+// them again, and they then stand as a fresh fill would; a frame with nothing changed makes nothing.
+TEST(Timeline, KeptChipsAreMadeAgainAfterEachChangeOfWhatTheyShow) {
+  i18n::LanguageScope english(true);
+  doc::Part part = plate();
+  part.features.push_back(extrude_feature(3, extrusion(99, 5)));  // an error
+  part.next_id = 4;
+  AppState app = state_of(std::move(part));
+  KeptTimelineChips kept;
+  EXPECT_EQ(kept_timeline_chips(app, kept), timeline_chips(app));
+  struct Change {
+    const char* what;
+    std::function<void(AppState&)> apply;
+    bool outcomes_again, chips_again;
+  };
+  const Change changes[] = {
+      {"nothing", [](AppState&) {}, false, false},
+      {"a step of the history",
+       [](AppState& a) { apply_timeline_requests(a, action(2, TimelineAction::ToggleSuppression)); }, true, true},
+      {"its undo", [](AppState& a) { undo(a); }, true, true},
+      {"a new evaluation",
+       [](AppState& a) { a.evaluation = std::make_shared<features::PartEvaluation>(*a.evaluation); }, true, true},
+      {"no evaluation", [](AppState& a) { a.evaluation.reset(); }, true, true},
+      {"another document", [](AppState& a) { a.document_key = next_document_key(); }, true, true},
+      {"the selection", [](AppState& a) { a.selected_feature = doc::FeatureId{1}; }, false, true},
+      {"the roll-back marker", [](AppState& a) { a.rollback_marker = {true, 1}; }, false, true},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    const std::uint64_t outcomes = kept.outcomes.builds, chips = kept.builds;
+    c.apply(app);
+    EXPECT_EQ(kept_timeline_chips(app, kept), timeline_chips(app));
+    EXPECT_EQ(kept.outcomes.builds, outcomes + (c.outcomes_again ? 1 : 0));
+    EXPECT_EQ(kept.builds, chips + (c.chips_again ? 1 : 0));
+  }
 }
 
 TEST(Timeline, ChipArithmeticOverTheCentres) {

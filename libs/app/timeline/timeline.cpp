@@ -14,6 +14,7 @@
 #include "app/selection/selection.hpp"
 #include "app/timeline/chip_status.hpp"
 #include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
@@ -143,14 +144,15 @@ std::vector<TimelineChip> timeline_chips(const AppState& app) {
   return chips;
 }
 
-void timeline_chips(const AppState& app, std::vector<TimelineChip>& chips) {
+namespace {
+
+void fill_chips(const AppState& app, std::span<const features::FeatureStatus* const> statuses,
+                std::vector<TimelineChip>& chips) {
   chips.clear();
   const doc::Part* part = active_part_record(app);
   if (!part) return;
   const std::size_t m = timeline_marker_position(app);
-  const FeatureOutcomes* outcomes = app.evaluation ? &app.evaluation->statuses : nullptr;
   chips.reserve(part->features.size());
-  const std::vector<const features::FeatureStatus*> statuses = first_outcomes(part->features, outcomes);
   for (std::size_t i = 0; i < part->features.size(); ++i) {
     const doc::Feature& f = part->features[i];
     TimelineChip chip;
@@ -163,6 +165,58 @@ void timeline_chips(const AppState& app, std::vector<TimelineChip>& chips) {
       if (const auto* failed = std::get_if<features::feature_status::Failed>(statuses[i])) chip.error = failed->text;
     chips.push_back(chip);
   }
+}
+
+bool same_evaluation(const std::weak_ptr<const features::PartEvaluation>& kept,
+                     const std::shared_ptr<const features::PartEvaluation>& shown) {
+  return !kept.owner_before(shown) && !shown.owner_before(kept);
+}
+
+}  // namespace
+
+void timeline_chips(const AppState& app, std::vector<TimelineChip>& chips) {
+  const doc::Part* part = active_part_record(app);
+  const FeatureOutcomes* outcomes = app.evaluation ? &app.evaluation->statuses : nullptr;
+  const std::vector<const features::FeatureStatus*> statuses =
+      part ? first_outcomes(part->features, outcomes) : std::vector<const features::FeatureStatus*>{};
+  fill_chips(app, statuses, chips);
+}
+
+const std::vector<const features::FeatureStatus*>& kept_first_outcomes(const AppState& app, KeptOutcomes& kept) {
+  const doc::Part* part = active_part_record(app);
+  const std::size_t index = active_part(app);
+  const std::size_t count = part ? part->features.size() : 0;
+  const void* data = part ? part->features.data() : nullptr;
+  if (kept.made && kept.revision == app.journal->revision && kept.document_key == app.document_key &&
+      kept.part == index && kept.features == count && kept.feature_data == data &&
+      same_evaluation(kept.evaluation, app.evaluation))
+    return kept.first;
+  kept.first.clear();
+  if (part) kept.first = first_outcomes(part->features, app.evaluation ? &app.evaluation->statuses : nullptr);
+  kept.revision = app.journal->revision;
+  kept.document_key = app.document_key;
+  kept.part = index;
+  kept.features = count;
+  kept.feature_data = data;
+  kept.evaluation = app.evaluation;
+  kept.made = true;
+  ++kept.builds;
+  return kept.first;
+}
+
+const std::vector<TimelineChip>& kept_timeline_chips(const AppState& app, KeptTimelineChips& kept) {
+  const std::vector<const features::FeatureStatus*>& statuses = kept_first_outcomes(app, kept.outcomes);
+  const std::size_t m = timeline_marker_position(app);
+  if (kept.made && kept.outcome_builds == kept.outcomes.builds && kept.selected == app.selected_feature &&
+      kept.marker == m)
+    return kept.chips;
+  fill_chips(app, statuses, kept.chips);
+  kept.outcome_builds = kept.outcomes.builds;
+  kept.selected = app.selected_feature;
+  kept.marker = m;
+  kept.made = true;
+  ++kept.builds;
+  return kept.chips;
 }
 
 std::string chip_tooltip(const TimelineChip& chip) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/state/app_state.hpp"
+#include "app/timeline/chip_status.hpp"
 #include "doc-model/records/reference_records.hpp"
 
 namespace vx::doc {
@@ -84,6 +86,30 @@ struct TimelineChip {
 std::vector<TimelineChip> timeline_chips(const AppState& app);
 // The same into `chips`, whose room a frame keeps: a history no longer than the last one allocates nothing.
 void timeline_chips(const AppState& app, std::vector<TimelineChip>& chips);
+// The first outcome of each feature of the active part (`first_outcomes`) with what it was taken from: a
+// frame reads it again as it stands until the history, the document, the active part or the evaluation
+// shown moves on, so that a long history does not gather its outcomes every frame.
+struct KeptOutcomes {
+  std::uint64_t revision = 0, document_key = 0;
+  std::size_t part = 0, features = 0;
+  const void* feature_data = nullptr;
+  std::weak_ptr<const features::PartEvaluation> evaluation;  // held weakly: compared, never kept alive
+  bool made = false;
+  std::uint64_t builds = 0;  // how many times the table was made
+  std::vector<const features::FeatureStatus*> first;
+};
+const std::vector<const features::FeatureStatus*>& kept_first_outcomes(const AppState& app, KeptOutcomes& kept);
+// The chips kept in the same way: made again when their outcomes are, or the selection or the marker moves.
+struct KeptTimelineChips {
+  KeptOutcomes outcomes;
+  std::uint64_t outcome_builds = 0;
+  std::optional<doc::FeatureId> selected;
+  std::size_t marker = 0;
+  bool made = false;
+  std::uint64_t builds = 0;
+  std::vector<TimelineChip> chips;
+};
+const std::vector<TimelineChip>& kept_timeline_chips(const AppState& app, KeptTimelineChips& kept);
 // The chip's hover text: its name with the error or "(suppressed)", then "Drag to reorder". Made only for
 // the chip under the pointer, so that a long history does not format one per chip every frame.
 std::string chip_tooltip(const TimelineChip& chip);

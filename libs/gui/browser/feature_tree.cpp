@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/base/feature_icon.hpp"
 #include "app/browser/browser_actions.hpp"
@@ -17,6 +18,7 @@
 #include "app/state/form_state.hpp"
 #include "app/state/app_state.hpp"
 #include "app/timeline/chip_status.hpp"
+#include "app/timeline/timeline.hpp"
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/edits/part_annotations.hpp"
@@ -40,15 +42,17 @@ bool is_sketch(const doc::Feature& f) {
 }
 bool is_construction(const doc::Feature& f) { return std::holds_alternative<doc::feature_kind::Construction>(f.kind); }
 
+pennox::Id kept_outcomes_id() { return pennox::hash_id<"vextrel-tree-outcomes">(0); }
+
 // What one frame's rows share: the part, the tables read once, the actions they push.
 struct TreeFrame : kit::TreeRows {
   std::size_t index;
   const doc::Part& part;
   const app::DocumentViewState& view;
   app::ProfileSketches profiles;
-  std::vector<std::optional<features::FeatureStatus>> statuses;
+  const std::vector<const features::FeatureStatus*>& statuses;  // kept between frames
   bool locked;              // an editor of its own is open: rows only answer their eyes
-  std::set<std::uint32_t> drawn;  // feature rows drawn this frame: a repeated one gets its parent's id
+  std::vector<bool> drawn;  // by position, the feature rows drawn this frame: a repeated one gets its parent's id
 
   // The feature whose rename has just started (F2 on the selection), before its field has shown.
   std::optional<std::uint32_t> renaming() const {
@@ -67,7 +71,8 @@ struct TreeFrame : kit::TreeRows {
 
 void feature_row(TreeFrame& t, int depth, std::size_t position, const std::string& parent) {
   const doc::Feature& f = t.part.features[position];
-  const bool first = t.drawn.insert(f.id.value).second;
+  const bool first = !t.drawn[position];
+  t.drawn[position] = true;
   const app::TreeItem item{app::TreeItem::Kind::Feature, f.id.value, t.index};
   // Out of sight (and not being renamed): its place only, as a long history scrolls.
   const pennox::Rect clip = t.ui.clip();
@@ -83,7 +88,7 @@ void feature_row(TreeFrame& t, int depth, std::size_t position, const std::strin
   if (app::feature_object_kind(f)) eye = app::feature_visible(t.view, t.profiles, t.index, f);
   const features::feature_status::Failed* failed = nullptr;
   if (position < t.statuses.size() && t.statuses[position])
-    failed = std::get_if<features::feature_status::Failed>(&*t.statuses[position]);
+    failed = std::get_if<features::feature_status::Failed>(t.statuses[position]);
   const bool edited = t.locked && t.app.editing_feature == f.id;
   std::string label = f.name;
   if (edited) label += std::string("  ") + std::string(i18n::ui("(en cours)", "(editing)"));
@@ -323,9 +328,9 @@ std::vector<app::BrowserAction> feature_tree_rows(const app::AppState& app, app:
               part,
               view,
               app::profile_sketches(part),
-              app::chip_feature_statuses(part.features, app.evaluation ? &app.evaluation->statuses : nullptr),
+              app::kept_first_outcomes(app, ui.ctx().memory().get<app::KeptOutcomes>(kept_outcomes_id())),
               locked,
-              {}};
+              std::vector<bool>(part.features.size(), false)};
   kit::part_settings_node(t, 1, root + "/params", &part);
   if (kit::origin_tree_node(t, 1, root + "/datums", true, browser.origin_axes)) actions.push_back(ba::ToggleAxes{});
   body_section(t, 1, root + "/body");

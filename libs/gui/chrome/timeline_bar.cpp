@@ -44,7 +44,7 @@ pennox::Id kept_id() { return pennox::hash_id<"vextrel-timeline-kept">(0); }
 // What the bar keeps between frames so that a frame where nothing changed makes no text and allocates
 // no list: the chips' room, both frames' centres (the marker's drag reads the last ones) and the counter.
 struct KeptBar {
-  std::vector<app::TimelineChip> chips;
+  app::KeptTimelineChips chips;
   std::vector<float> centres, previous;
   app::HistoryCounterMemory counter;
 };
@@ -171,8 +171,7 @@ void chip(Ui& row, const app::TimelineChip& c, std::size_t i, std::size_t n, con
 void timeline_chips(Ui& row, const app::AppState& app, bool large, const Palette& p, app::TimelineRequests& requests) {
   const doc::Part* part = app::active_part_record(app);
   KeptBar& kept = row.ctx().memory().get<KeptBar>(kept_id());
-  app::timeline_chips(app, kept.chips);
-  const std::vector<app::TimelineChip>& chips = kept.chips;
+  const std::vector<app::TimelineChip>& chips = app::kept_timeline_chips(app, kept.chips);
   const std::size_t n = chips.size();
   const std::size_t m = app::timeline_marker_position(app);
   kept.previous.swap(kept.centres);
