@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "app/dialogs/dialog_session.hpp"
 
@@ -104,6 +105,10 @@ TEST(DisplayRefinement, AViewIsSentOnceItHasStoodStillFor150Ms) {
   EXPECT_FALSE(refine_view_tick(refiner, app.viewport, still + std::chrono::seconds(1)));
   EXPECT_EQ(refiner.client.unanswered_views(), 1u);
   wait_for_rebuild(app);
+  // The worker asks for the frame once its answer is handed over, so the answer can be taken first.
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       repaints.load() == 0 && std::chrono::steady_clock::now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   jobs::set_repaint_callback(nullptr);
   EXPECT_GE(repaints.load(), 1);
   EXPECT_GT(triangles(app), refiner.current->triangles.size() / 3);
