@@ -1008,6 +1008,7 @@ TEST_F(DialogWindowTest, ALoftStartedEmptyIsBuiltByClicksOnBothProfilesAndKeptBy
   EXPECT_EQ(close(), 0);
 }
 
+
 }  // namespace
 }  // namespace vx::window_tests
 
@@ -1686,6 +1687,70 @@ TEST_F(DialogWindowTest, ACutThatRemovesNothingIsTakenOutWithAWord) {
   const auto mass = call("mass_properties", Json::object());
   ASSERT_TRUE(mass);
   EXPECT_NEAR((*mass)["volume_mm3"].get<double>(), 40.0 * 30.0 * 10.0, 1e-6);
+  EXPECT_EQ(close(), 0);
+}
+
+
+// A face left selected with no dialog open, then a draft opened again from its chip: a click on that face
+// left the view's selection as it was, so that the dialog saw no change and the face stayed out of its list
+// (and in the view's selection) without a word. The click is taken like any other, and the next one on the
+// face takes it back out.
+TEST_F(DialogWindowTest, ADraftTakesAClickOnAFaceThatWasAlreadySelected) {
+  start();
+  ASSERT_NO_FATAL_FAILURE(draft_box());
+  ASSERT_NO_FATAL_FAILURE(view_draft_box());
+  const auto view = settled_widget("view", "part-view");
+  ASSERT_TRUE(view);
+  const auto front = project_in(*view, {0.0f, -5.0f, 0.0f}), side = project_in(*view, {10.0f, 0.0f, 0.0f});
+  const auto names = [](const Json& faces) {
+    std::vector<std::string> out;
+    if (faces.is_array())
+      for (const Json& f : faces) out.push_back(f["name"].get<std::string>());
+    return out;
+  };
+  const auto selected_faces = [&] {
+    const auto state = call("get_ui_state", Json::object());
+    return state ? names((*state)["selection"]["faces"]) : std::vector<std::string>{};
+  };
+  // The draft: from the ribbon with nothing selected, its neutral plane chosen in the list, the front face
+  // clicked, OK.
+  const auto tool = ribbon_tool("Depouille");
+  ASSERT_TRUE(tool);
+  click(*tool);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  const auto neutral = settled_widget("drop-down", "neutral");
+  ASSERT_TRUE(neutral);
+  click(*neutral);
+  const auto xy = wait_widget("menu_check", "Plan XY");
+  ASSERT_TRUE(xy);
+  click(*xy);
+  wait_until([&] {
+    const auto got = call("get_feature", {{"id", 2}});
+    return got && (*got)["feature"]["kind"]["Draft"]["plane"].contains("Base");
+  });
+  click(front[0], front[1]);
+  ASSERT_EQ(names(wait_list(2, "Draft", "faces", 1)), std::vector<std::string>{"F1/front"});
+  const auto ok = settled_widget("button", "feature-ok");
+  ASSERT_TRUE(ok);
+  click(*ok);
+  ASSERT_TRUE(wait_widget_gone("window", "feature-properties"));
+  wait_idle();
+  // The right side selected with no dialog open; the draft opened again keeps it selected.
+  click(side[0], side[1]);
+  wait_until([&] { return selected_faces() == std::vector<std::string>{"F1/right"}; });
+  ASSERT_EQ(selected_faces(), std::vector<std::string>{"F1/right"});
+  const auto chip = settled_widget("timeline-chip", "Depouille1");
+  ASSERT_TRUE(chip);
+  double_click_until(*chip, [&] { return widget("window", "feature-properties").has_value(); });
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  wait_idle();
+  ASSERT_EQ(selected_faces(), std::vector<std::string>{"F1/right"});
+  click(side[0], side[1]);
+  EXPECT_EQ(names(wait_list(2, "Draft", "faces", 2)), (std::vector<std::string>{"F1/front", "F1/right"}));
+  wait_until([&] { return selected_faces().empty(); });
+  EXPECT_TRUE(selected_faces().empty()) << "the click is taken once";
+  click(side[0], side[1]);
+  EXPECT_EQ(names(wait_list(2, "Draft", "faces", 1)), std::vector<std::string>{"F1/front"});
   EXPECT_EQ(close(), 0);
 }
 

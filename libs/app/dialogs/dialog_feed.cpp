@@ -855,6 +855,13 @@ void feed_selection_changes(AppState& app) {
   }
 }
 
+void take_repeated_pick(AppState& app) {
+  // A selection made before the dialog opened, or left by its "Selected faces", stands in the baseline:
+  // compared with it, the click changed nothing and never reached the dialog.
+  DialogSession& d = *app.dialog;
+  if (d.feature && d.baseline && d.baseline->feature == *d.feature) d.baseline->picks.clear();
+}
+
 namespace {
 
 // The index of a feature in the active part; none when it is not there.

@@ -103,4 +103,8 @@ bool take_model_click(AppState& app);
 // dialog, and the picks it consumed are emptied so that each click acts once.
 void feed_selection_changes(AppState& app);
 
+// A click in the view that picked the very element already selected, leaving the selection as it was:
+// the next feed takes it as a change all the same.
+void take_repeated_pick(AppState& app);
+
 }  // namespace vx::app

@@ -11,6 +11,7 @@
 
 #include "app/browser/browser_action.hpp"
 #include "app/commands/section_command.hpp"
+#include "app/dialogs/dialog_feed.hpp"
 #include "app/dialogs/dialog_picks.hpp"
 #include "app/interaction/face_points.hpp"
 #include "app/interaction/hover_targets.hpp"
@@ -227,8 +228,11 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
       app.viewport.selection.picks = before.selection;
     else if (!app::part_view_reference_click(app, screen, at, before.selection,
                                              io.KeyShift || io.KeyCtrl || app::touch_multi_select(),
-                                             io.MouseClickedLastCount[0] >= 2))
-      (void)app::part_view_construction_click(app, screen, at, origin_axes);
+                                             io.MouseClickedLastCount[0] >= 2) &&
+             !app::part_view_construction_click(app, screen, at, origin_axes) && !before.selection.empty() &&
+             app.viewport.selection.picks == before.selection)
+      // The view picked again what was selected: the open dialog gets the click all the same.
+      app::take_repeated_pick(app);
   }
   // While a button is held (an orbit, a drag) the lit item stays as it was.
   if (!ImGui::IsAnyMouseDown()) {
