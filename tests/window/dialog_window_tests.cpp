@@ -834,6 +834,87 @@ TEST_F(DialogWindowTest, ALoftTakesEachProfileOnItsFirstClick) {
   EXPECT_EQ(close(), 0);
 }
 
+// A wide base with a smaller circle 30 above its middle, seen at a slant: the pointer's ray through the
+// circle's inside goes on into the base's. A click inside the base, then one inside the circle: each adds
+// the profile it lands on, the circle's first click the circle and not the base seen through it.
+TEST_F(DialogWindowTest, ALoftClickInsideACircleOverAWiderBaseTakesTheCircle) {
+  start();
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [-60, -60],
+                                                                   "width": 120, "height": 120}])")}}));
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"}, {"offset", 30},
+                                     {"entities", Json::parse(R"([{"type": "circle", "center": [0, 0], "radius": 15}])")}}));
+  ASSERT_TRUE(call("set_view", {{"view", "iso"}}));
+  const auto view = settled_widget("view", "part-view");
+  ASSERT_TRUE(view);
+  point_at(int(view->x0) + 30, int(view->y1) - 30);
+  key("Escape");
+  const auto ui_state = [&] { return call("get_ui_state", Json::object()).value_or(Json::object()); };
+  wait_until([&] { return ui_state()["selected_feature"].is_null(); });
+  const auto tool = settled_widget("ribbon-tool", "Lissage");
+  ASSERT_TRUE(tool);
+  click(*tool);
+  const auto window = settled_widget("window", "feature-properties");
+  ASSERT_TRUE(window);
+  const Json loft = ui_state()["selected_feature"];
+  ASSERT_TRUE(loft.is_object() && loft.contains("id")) << loft.dump();
+  const auto sections = [&](std::size_t n) { return wait_list(loft["id"].get<int>(), "Loft", "sections", n); };
+  ASSERT_TRUE(settled_widget("label", "loft-needs-two"));
+  wait_idle();
+  // Both points brought into sight left of the dialog, as a user pans.
+  const std::array<float, 3> base{-40, -40, 0}, circle{0, 0, 30};
+  const Json cam = ui_state()["camera"];
+  render::OrbitCamera camera;
+  camera.yaw = float(cam["yaw"].get<double>() * M_PI / 180.0);
+  camera.pitch = float(cam["pitch"].get<double>() * M_PI / 180.0);
+  camera.distance = float(cam["distance"].get<double>());
+  camera.orthographic = cam["orthographic"].get<bool>();
+  const std::array<float, 3> target{float(cam["target"][0].get<double>()), float(cam["target"][1].get<double>()),
+                                    float(cam["target"][2].get<double>())};
+  const render::ScreenRect rect{view->x0, view->y0, view->x1 - view->x0, view->y1 - view->y0};
+  const auto seen = [&](std::array<float, 3> p) {
+    const auto at = render::project_point(camera, rect, p);
+    return at[0] > view->x0 + 40 && at[0] < window->x0 - 40 && at[1] > view->y0 + 40 && at[1] < view->y1 - 40;
+  };
+  // The ray from the eye through the circle's centre goes on into the base, 30 lower.
+  const auto behind_circle_in_base = [&] {
+    const float cp = std::cos(camera.pitch);
+    const std::array<float, 3> eye{camera.target[0] + camera.distance * cp * std::cos(camera.yaw),
+                                   camera.target[1] + camera.distance * cp * std::sin(camera.yaw),
+                                   camera.target[2] + camera.distance * std::sin(camera.pitch)};
+    if (eye[2] <= 30.0f) return false;
+    const float t = eye[2] / (eye[2] - 30.0f);
+    const float x = eye[0] - t * eye[0], y = eye[1] - t * eye[1];
+    return std::abs(x) < 50.0f && std::abs(y) < 50.0f;
+  };
+  bool panned = false;
+  const float distance = camera.distance;
+  for (const float zoom : {1.0f, 2.0f, 3.0f, 4.0f, 6.0f, 8.0f})
+    for (float dx = -120.0f; dx <= 120.0f && !panned; dx += 10.0f)
+      for (float dy = -120.0f; dy <= 120.0f && !panned; dy += 10.0f) {
+        camera.distance = distance * zoom;
+        camera.target = {target[0] + dx, target[1] + dy, target[2]};
+        panned = seen(base) && seen(circle) && behind_circle_in_base();
+      }
+  ASSERT_TRUE(panned);
+  ASSERT_TRUE(call("set_view", {{"fit", false},
+                                {"camera", {{"yaw", cam["yaw"]}, {"pitch", cam["pitch"]}, {"distance", camera.distance},
+                                            {"target", Json::array({camera.target[0], camera.target[1], camera.target[2]})}}}}));
+  wait_idle();
+  const auto at_base = project_in(*view, base);
+  click(at_base[0], at_base[1]);
+  const Json one = sections(1);
+  ASSERT_EQ(one.size(), 1u) << one.dump();
+  EXPECT_EQ(one[0]["sketch"], 1) << one.dump();
+  const auto at_circle = project_in(*view, circle);
+  click(at_circle[0], at_circle[1]);
+  const Json two = sections(2);
+  ASSERT_EQ(two.size(), 2u) << "the circle's first click adds it: " << two.dump();
+  EXPECT_EQ(two[1]["sketch"], 2) << two.dump();
+  EXPECT_TRUE(wait_until([&] { return !widget("label", "loft-needs-two"); })) << "two profiles: the warning is gone";
+  EXPECT_EQ(close(), 0);
+}
+
 // A loft started on the circle sketch just made; the open L sketch clicked in the tree becomes its second
 // section, and that row says at once why the solid loft cannot take it, the circle's row nothing.
 TEST_F(DialogWindowTest, ALoftSaysBesideASectionChosenInTheTreeWhyItMakesNoProfile) {

@@ -288,14 +288,11 @@ bool loft_section_click(AppState& app, const render::ScreenRect& rect, float x, 
   std::optional<Pick> pick;
   if (auto hit = pick_sketch_curves(app, candidates, rect, x, y, whole)) pick = Pick{hit->sketch, std::move(hit->keys), false};
   if (!pick && panel.target == LoftPickTarget::Profiles)
-    for (const doc::FeatureId sketch : candidates) {
-      const auto inside = pick_closed_profile(app, sketch, rect, x, y);
-      if (!inside) continue;
-      Pick outer{sketch, {}, true};
-      for (const features::NamedCurve& c : inside->region.outer)
+    if (const auto inside = nearest_closed_profile(app, candidates, rect, x, y)) {
+      Pick outer{inside->sketch, {}, true};
+      for (const features::NamedCurve& c : inside->hit.region.outer)
         if (!name_in_list(c.name, outer.names)) outer.names.push_back(c.name);
       pick = std::move(outer);
-      break;
     }
   if (!pick) return false;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/dialogs/dialog_caches.hpp"
 #include "app/dialogs/dialog_feed.hpp"
@@ -94,6 +95,44 @@ std::vector<CurveEnds> curve_ends(const std::vector<CurvePolyline>& curves) {
   return out;
 }
 
+// Where the pointer's ray meets the plane, in the plane's coordinates, and how far along the ray from its
+// start.
+struct PlaneHit {
+  doc::Vec2 point{};
+  double along = 0.0;
+};
+std::optional<PlaneHit> ray_on_plane(const AppState& app, const features::SketchFrame& plane,
+                                     const render::ScreenRect& rect, float x, float y) {
+  const auto ray = render::pointer_ray(app.viewport.camera, rect, {x, y});
+  if (!ray) return std::nullopt;
+  const Point3 start{ray->start[0], ray->start[1], ray->start[2]};
+  const Point3 direction{ray->direction[0], ray->direction[1], ray->direction[2]};
+  const Point3 normal = features::normalize_or_zero(features::cross(plane.x_axis, plane.y_axis));
+  const double along = features::dot(direction, normal);
+  if (!(std::abs(along) >= 1e-9)) return std::nullopt;
+  const double t = features::dot(normal, plane.origin - start) / along;
+  const Point3 offset = start + direction * t - plane.origin;
+  const doc::Vec2 out{features::dot(offset, plane.x_axis), features::dot(offset, plane.y_axis)};
+  if (!std::isfinite(out[0]) || !std::isfinite(out[1]) || !std::isfinite(t)) return std::nullopt;
+  return PlaneHit{out, t};
+}
+
+// The sketch's closed profile holding the point where the pointer's ray meets its plane, with how far
+// along the ray that point lies.
+std::optional<std::pair<ClosedProfileHit, double>> closed_profile_on_ray(const AppState& app, doc::FeatureId sketch,
+                                                                        const render::ScreenRect& rect, float x,
+                                                                        float y) {
+  if (!app.evaluation) return std::nullopt;
+  const auto frame = app.evaluation->sketch_frames.find(sketch);
+  if (frame == app.evaluation->sketch_frames.end()) return std::nullopt;
+  const auto hit = ray_on_plane(app, frame->second, rect, x, y);
+  if (!hit) return std::nullopt;
+  const SketchRegionList regions = cached_sketch_regions(app, sketch);
+  for (const features::ProfileRegion& region : *regions)
+    if (region_holds(region, hit->point)) return std::pair{ClosedProfileHit{region, hit->point}, hit->along};
+  return std::nullopt;
+}
+
 // A click on a curve of a sketch the dialog offers fills a sketch input still unset: a 2D sketch the
 // profile first, a 3D sketch the path only. Set inputs are changed in the dialog's rows, not by a click.
 bool unset_sketch_input_click(AppState& app, const doc::Feature& feature, const render::ScreenRect& rect, float x,
@@ -109,11 +148,7 @@ bool unset_sketch_input_click(AppState& app, const doc::Feature& feature, const 
   if (const auto hit = nearest_sketch_curve(app, offered, rect, x, y)) picked = hit->sketch;
   // A click inside a closed profile means its sketch as well as a click on its outline does.
   if (!picked && profile_waits)
-    for (const doc::FeatureId id : offered)
-      if (pick_closed_profile(app, id, rect, x, y)) {
-        picked = id;
-        break;
-      }
+    if (const auto inside = nearest_closed_profile(app, offered, rect, x, y)) picked = inside->sketch;
   if (!picked) return false;
   const doc::Feature* sketch = active_feature(app, *picked);
   const PickedElement pick = SketchPick{*picked, sketch && std::holds_alternative<fk::Sketch3d>(sketch->kind)};
@@ -168,18 +203,9 @@ SketchRegionList cached_sketch_regions(const AppState& app, doc::FeatureId sketc
 
 std::optional<doc::Vec2> click_to_sketch_point(const AppState& app, const features::SketchFrame& plane,
                                                const render::ScreenRect& rect, float x, float y) {
-  const auto ray = render::pointer_ray(app.viewport.camera, rect, {x, y});
-  if (!ray) return std::nullopt;
-  const Point3 start{ray->start[0], ray->start[1], ray->start[2]};
-  const Point3 direction{ray->direction[0], ray->direction[1], ray->direction[2]};
-  const Point3 normal = features::normalize_or_zero(features::cross(plane.x_axis, plane.y_axis));
-  const double along = features::dot(direction, normal);
-  if (!(std::abs(along) >= 1e-9)) return std::nullopt;
-  const double t = features::dot(normal, plane.origin - start) / along;
-  const Point3 offset = start + direction * t - plane.origin;
-  const doc::Vec2 out{features::dot(offset, plane.x_axis), features::dot(offset, plane.y_axis)};
-  if (!std::isfinite(out[0]) || !std::isfinite(out[1])) return std::nullopt;
-  return out;
+  const auto hit = ray_on_plane(app, plane, rect, x, y);
+  if (!hit) return std::nullopt;
+  return hit->point;
 }
 
 std::optional<SketchCurveHit> nearest_sketch_curve(const AppState& app, const std::vector<doc::FeatureId>& sketches,
@@ -248,15 +274,24 @@ std::optional<SketchCurvesHit> pick_sketch_curves(const AppState& app, const std
 
 std::optional<ClosedProfileHit> pick_closed_profile(const AppState& app, doc::FeatureId sketch,
                                                     const render::ScreenRect& rect, float x, float y) {
-  if (!app.evaluation) return std::nullopt;
-  const auto frame = app.evaluation->sketch_frames.find(sketch);
-  if (frame == app.evaluation->sketch_frames.end()) return std::nullopt;
-  const auto point = click_to_sketch_point(app, frame->second, rect, x, y);
-  if (!point) return std::nullopt;
-  const SketchRegionList regions = cached_sketch_regions(app, sketch);
-  for (const features::ProfileRegion& region : *regions)
-    if (region_holds(region, *point)) return ClosedProfileHit{region, *point};
-  return std::nullopt;
+  auto hit = closed_profile_on_ray(app, sketch, rect, x, y);
+  if (!hit) return std::nullopt;
+  return std::move(hit->first);
+}
+
+std::optional<NearestProfileHit> nearest_closed_profile(const AppState& app, const std::vector<doc::FeatureId>& sketches,
+                                                        const render::ScreenRect& rect, float x, float y) {
+  std::optional<NearestProfileHit> best;
+  double best_along = 0.0;
+  // Met behind the ray's start, a plane is out of sight there: it ranks after every one in front.
+  const auto ahead = [](double along, double than) { return (along >= 0.0) != (than >= 0.0) ? along >= 0.0 : along < than; };
+  for (const doc::FeatureId sketch : sketches) {
+    auto hit = closed_profile_on_ray(app, sketch, rect, x, y);
+    if (!hit || (best && !ahead(hit->second, best_along))) continue;
+    best = NearestProfileHit{sketch, std::move(hit->first)};
+    best_along = hit->second;
+  }
+  return best;
 }
 
 std::optional<doc::Feature> profile_choice_feature(const AppState& app) {

@@ -83,6 +83,15 @@ struct ClosedProfileHit {
 // The first cached region of the sketch holding the point under the pointer on its plane.
 std::optional<ClosedProfileHit> pick_closed_profile(const AppState& app, doc::FeatureId sketch,
                                                     const render::ScreenRect& rect, float x, float y);
+struct NearestProfileHit {
+  doc::FeatureId sketch{};
+  ClosedProfileHit hit;
+};
+// Of the sketches whose closed profile holds the point under the pointer, the one whose plane the
+// pointer's ray meets nearest the eye, the profile the view shows there (a click inside a profile in
+// front of a wider one means the nearer); on equal depths the earlier sketch.
+std::optional<NearestProfileHit> nearest_closed_profile(const AppState& app, const std::vector<doc::FeatureId>& sketches,
+                                                        const render::ScreenRect& rect, float x, float y);
 
 // The open dialog's feature while clicks choose its profiles and the view shows them: a feature of the
 // active part, a pipe only while its path is the pick target, an extrusion only with a sketch and no

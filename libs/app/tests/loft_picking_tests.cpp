@@ -51,24 +51,26 @@ TEST(IsClosedChain, EveryEndMeetsExactlyOneOther) {
 }
 
 // A 20 x 20 square at z 0 (1), a circle of radius 5 at z 30 above it (2), an empty loft (3) with its
-// dialog open, and an open line at z 0 beside them (4).
+// dialog open, and an open line at z 0 beside them (4). `base` and `radius` widen the square about its
+// centre and the circle.
 struct LoftScene {
   AppState app;
   render::ScreenRect rect{0, 0, 900, 700};
-  explicit LoftScene(bool line_after_loft = false) : app(test::state_of(part(line_after_loft))) {
+  explicit LoftScene(bool line_after_loft = false, double base = 20, double radius = 5)
+      : app(test::state_of(part(line_after_loft, base, radius))) {
     app.viewport.camera.target = {10, 10, 15};
     app.viewport.camera.pitch = 0.5f;
     app.viewport.camera.distance = 150.0f;
     app.selected_feature = doc::FeatureId{3};
     EXPECT_TRUE(open_feature_dialog(app, doc::FeatureId{3}));
   }
-  static doc::Part part(bool line_after_loft) {
+  static doc::Part part(bool line_after_loft, double base, double radius) {
     sketch::Sketch line = sketch::empty_sketch();
     sketch::add_line(line, sketch::add_point(line, 40, 0), sketch::add_point(line, 40, 20));
     doc::Feature open = sketch_feature(4, std::move(line));
     std::vector<doc::Feature> features{
-        sketch_feature(1, rectangle(0, 0, 20, 20)),
-        sketch_feature(2, circle(10, 10, 5), doc::sketch_plane::Base{doc::BasePlane::XY, 30}),
+        sketch_feature(1, rectangle(10 - base / 2, 10 - base / 2, base, base)),
+        sketch_feature(2, circle(10, 10, radius), doc::sketch_plane::Base{doc::BasePlane::XY, 30}),
         doc::Feature{doc::FeatureId{3}, "Loft3", false, fk::Loft{doc::LoftFeature{}}, std::nullopt}};
     features.insert(line_after_loft ? features.end() : features.begin() + 2, std::move(open));
     return part_of(std::move(features));
@@ -104,6 +106,20 @@ TEST(LoftSectionClick, ClicksInsideClosedProfilesAddTheirContoursAndASecondClick
   EXPECT_EQ(s.loft().sections.size(), 1u) << "the circle's section goes again";
   EXPECT_EQ(profile_closed_state(s.app, doc::loft_section::Sketch{doc::FeatureId{1}}), ClosedState::Undetermined);
   EXPECT_FALSE(s.click(s.at(100, -60, 0))) << "nothing there";
+  wait_for_rebuild(s.app);
+}
+
+// A wide base under a circle, seen from above at a slant: the ray through the circle's inside goes on to
+// meet the base's inside too. The click takes the profile the pointer shows, the circle in front, and
+// the base where the circle is not in front of it.
+TEST(LoftSectionClick, AClickInsideTakesTheProfileInFrontAndNotOneBehindIt) {
+  LoftScene s(false, 160, 20);
+  ASSERT_TRUE(s.click(s.at(10, 10, 30)));
+  ASSERT_EQ(s.loft().sections.size(), 1u);
+  EXPECT_EQ(std::get<doc::loft_section::Curves>(s.loft().sections[0]).sketch, doc::FeatureId{2}) << "the circle";
+  ASSERT_TRUE(s.click(s.at(-30, -30, 0)));
+  ASSERT_EQ(s.loft().sections.size(), 2u);
+  EXPECT_EQ(std::get<doc::loft_section::Curves>(s.loft().sections[1]).sketch, doc::FeatureId{1}) << "the base";
   wait_for_rebuild(s.app);
 }
 

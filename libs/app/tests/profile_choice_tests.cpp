@@ -233,6 +233,26 @@ TEST(ProfileChoiceClick, ClicksOnSketchCurvesFillTheSweepsUnsetProfileAndPath) {
   wait_for_rebuild(t.app);
 }
 
+// An extrusion waiting for its sketch, over a wide square at z 0 and a circle at z 30 above it, seen at a
+// slant: a click inside the circle, where the pointer's ray goes on into the square, chooses the circle.
+TEST(ProfileChoiceClick, AClickInsideChoosesTheSketchInFrontForAnExtrusionWaitingForOne) {
+  AppState app = test::state_of(part_of(
+      {sketch_feature(1, rectangle(-70, -70, 160, 160)),
+       sketch_feature(2, circle(10, 10, 20), doc::sketch_plane::Base{doc::BasePlane::XY, 30}),
+       extrude_feature(3, extrusion(0, 10))}));
+  app.viewport.camera.target = {10, 10, 15};
+  app.viewport.camera.pitch = 0.5f;
+  app.viewport.camera.distance = 150.0f;
+  app.selected_feature = doc::FeatureId{3};
+  ASSERT_TRUE(open_feature_dialog(app, doc::FeatureId{3}));
+  const render::ScreenRect rect{0, 0, 900, 700};
+  const render::Point2f at = render::project_point(app.viewport.camera, rect, {10, 10, 30});
+  ASSERT_TRUE(profile_choice_click(app, rect, at[0], at[1], false, false));
+  EXPECT_EQ(std::get<fk::Extrude>(doc::find_feature(app.document->parts[0], doc::FeatureId{3})->kind).value.sketch,
+            doc::FeatureId{2});
+  wait_for_rebuild(app);
+}
+
 TEST(SketchPicking, RegionsAreKeptUntilTheDocumentMovesAndCurvesChainOnADoubleClick) {
   TwoRectangles t;
   const SketchRegionList first = cached_sketch_regions(t.app, doc::FeatureId{1});
