@@ -69,6 +69,9 @@ void BM_WindowFrame(benchmark::State& state) {
   now += std::chrono::minutes(10);
   for (int i = 0; i < 3; ++i) our_frame();
   const bench::Census census = bench::census_of(ours, our_frame);
+  // The hashed frame is drawn as the timed ones are: the second after the census, which the parts kept
+  // between frames (the ribbon's record) draw again.
+  our_frame();
   our_frame();
   const int our_vertices = bench::rendered_vertices(ours);
   // The operation log's panel shows the wall clock's times of its entries: left out of the hash.

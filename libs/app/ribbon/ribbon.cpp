@@ -2,6 +2,7 @@
 #include "app/ribbon/ribbon_inputs.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <initializer_list>
 #include <tuple>
 #include <utility>
@@ -527,7 +528,9 @@ RibbonContent ribbon_content(const AppState& app) { return ribbon_content(ribbon
 const RibbonContent& ribbon_content(const AppState& app, KeptRibbon& kept) {
   RibbonInputs in = ribbon_inputs(app);
   if (kept.inputs != in) {
+    static std::atomic<std::uint64_t> revisions{0};
     kept.content = ribbon_content(in);
+    kept.content.revision = revisions.fetch_add(1, std::memory_order_relaxed) + 1;
     kept.inputs = std::move(in);
   }
   return kept.content;

@@ -79,6 +79,9 @@ struct RibbonGroup {
 struct RibbonContent {
   std::string_view key{};
   std::vector<RibbonGroup> groups{};
+  // Another for each content made, never reused; 0 when not known (a content made by hand). The window
+  // draws a ribbon again from its record while it shows the same revision.
+  std::uint64_t revision = 0;
 };
 
 // The ribbon of this frame.

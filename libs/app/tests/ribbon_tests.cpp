@@ -332,7 +332,8 @@ std::vector<std::string> shown(const RibbonContent& ribbon) {
 }
 
 // The window keeps its ribbon between frames: after each change of what the ribbon reads, the kept one
-// is the ribbon made anew, and while nothing changes it is not made again.
+// is the ribbon made anew, under a revision never shown before, and while nothing changes it is not
+// made again and keeps its revision (the window draws it again from its record then).
 TEST(RibbonKept, FollowsEveryInputAndIsNotMadeAgainWithout) {
   i18n::LanguageScope english(true);
   AppState app = fresh();
@@ -364,14 +365,18 @@ TEST(RibbonKept, FollowsEveryInputAndIsNotMadeAgainWithout) {
       {"render", [&] { app.render_workspace = true; }},
   };
   std::vector<std::string> before;
+  std::vector<std::uint64_t> revisions{0};
   for (const auto& [name, change] : steps) {
     change();
     const std::vector<std::string> now = shown(ribbon_content(app, kept));
+    EXPECT_EQ(std::ranges::find(revisions, kept.content.revision), revisions.end()) << name << ": a revision seen before";
+    revisions.push_back(kept.content.revision);
     EXPECT_EQ(now, shown(ribbon_content(app))) << name;
     EXPECT_NE(now, before) << name << " changed nothing the ribbon shows";
     before = now;
     const RibbonGroup* groups = kept.content.groups.data();
     EXPECT_EQ(ribbon_content(app, kept).groups.data(), groups) << name << ": made again without a change";
+    EXPECT_EQ(kept.content.revision, revisions.back()) << name;
   }
 }
 

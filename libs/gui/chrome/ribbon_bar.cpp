@@ -1,9 +1,11 @@
 #include "gui/chrome/ribbon_bar.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <variant>
 
@@ -14,11 +16,13 @@
 #include "gui/chrome/ribbon_tool.hpp"
 #include "gui/kit/app_icons.hpp"
 #include "gui/kit/tooltip.hpp"
+#include "pennox/core/kept_region.hpp"
 #include "pennox/core/touch.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/theme.hpp"
 #include "pennox/widgets/labels.hpp"
+#include "pennox/widgets/menu_escape.hpp"
 #include "pennox/widgets/popup.hpp"
 #include "pennox/widgets/ribbon.hpp"
 #include "pennox/widgets/rows.hpp"
@@ -155,10 +159,52 @@ const app::RibbonContent& kept_ribbon_content(pennox::Context& ctx, const app::A
 
 float ribbon_height(float s, bool labelled) { return (labelled ? TOOL_HEIGHT : TOOL_ICON_ONLY) * s + TITLE_ROW * s; }
 
-RibbonBarAnswer ribbon_bar(Ui& ui, const app::RibbonContent& content, const RibbonBarSettings& settings) {
-  install_group_hooks();
+namespace {
+
+// What the ribbon's drawing reads besides the region it is drawn in (the record's own key) and the
+// pointer, the buttons and the menus (at_rest): while it stays, a ribbon at rest draws what it drew.
+struct RibbonLook {
+  std::uint64_t revision = 0;
+  bool labelled = true, fit = true, stacking = true;
+  std::vector<std::string> order{};
+  float scale = 1.0f;
+  std::uint8_t palette = 0;
+  bool english = false;
+  bool is(const app::RibbonContent& content, const RibbonBarSettings& settings, float s) const {
+    return revision == content.revision && labelled == settings.labelled && fit == settings.fit &&
+           stacking == settings.stacking && scale == s && palette == theme::PALETTE_INDEX &&
+           english == i18n::ui_english() && std::ranges::equal(order, settings.order);
+  }
+};
+
+// The ribbon as last drawn at rest, with where the pointer or a press would reach it.
+struct KeptRibbonDrawing {
+  RibbonLook look{};
+  std::vector<Rect> hot{};
+  pennox::KeptRegion region{};
+};
+
+// Nothing can touch the ribbon in this pass: the pointer over none of `hot`, no button held that was
+// pressed there, none of its widgets held or under keyboard navigation, no tool dragged, no menu open
+// (the ribbon's would show), no touch pressed long or pinching.
+bool at_rest(pennox::Context& ctx, std::span<const Rect> hot, std::span<const pennox::Response> responses) {
+  const ImGuiIO& io = ImGui::GetIO();
+  const auto over = [&](const ImVec2& p) {
+    return std::ranges::any_of(hot, [&](const Rect& r) { return r.contains({p.x, p.y}); });
+  };
+  if (ImGui::IsMousePosValid(&io.MousePos) && over(io.MousePos)) return false;
+  for (int b = 0; b < IM_ARRAYSIZE(io.MouseDown); ++b)
+    if (io.MouseDown[b] && over(io.MouseClickedPos[b])) return false;
+  const ImGuiContext& g = *ctx.imgui();
+  for (const pennox::Id id : {g.ActiveId, g.NavId, g.HoveredIdPreviousFrame})
+    if (id != 0 && std::ranges::any_of(responses, [&](const pennox::Response& r) { return r.id == id; })) return false;
+  return !ribbon_tool_dragged(ctx) && !widgets::menu_listed_open(ctx) && !pennox::frame_long_press() &&
+         !pennox::frame_touch_gesture();
+}
+
+RibbonBarAnswer draw_ribbon_bar(Ui& ui, const app::RibbonContent& content, const RibbonBarSettings& settings,
+                                float s) {
   pennox::Context& ctx = ui.ctx();
-  const float s = ribbon_scale(ctx).value_or(1.0f);
   RibbonBarAnswer answer;
 
   Ui row = ui.child(pennox::Layout::row(pennox::Align::Min));
@@ -238,6 +284,40 @@ RibbonBarAnswer ribbon_bar(Ui& ui, const app::RibbonContent& content, const Ribb
     close = a.scale.has_value() || a.reset_order;
   });
   if (close) ctx.memory().get<bool>(context_menu_id()) = false;
+  return answer;
+}
+
+}  // namespace
+
+RibbonBarAnswer ribbon_bar(Ui& ui, const app::RibbonContent& content, const RibbonBarSettings& settings) {
+  install_group_hooks();
+  pennox::Context& ctx = ui.ctx();
+  const float s = ribbon_scale(ctx).value_or(1.0f);
+  // A content of a known revision at rest is drawn once, then given again from its record while nothing
+  // it reads changes and nothing touches it; any doubt draws it.
+  if (content.revision == 0) return draw_ribbon_bar(ui, content, settings, s);
+  auto& slot = ctx.memory().get<std::shared_ptr<KeptRibbonDrawing>>(pennox::hash_id(ui.id(), std::string_view("drawn")));
+  if (slot == nullptr) slot = std::make_shared<KeptRibbonDrawing>();
+  KeptRibbonDrawing& kept = *slot;
+  if (kept.region.held() && kept.look.is(content, settings, s) && at_rest(ctx, kept.hot, kept.region.responses()) &&
+      kept.region.replay(ui))
+    return {};
+  const Rect area = ui.available_rect();
+  kept.region.begin(ui);
+  RibbonBarAnswer answer = draw_ribbon_bar(ui, content, settings, s);
+  const bool answered = !answer.commands.empty() || answer.order || answer.scale || answer.reset_order || answer.measured;
+  if (kept.region.end(ui, !answered)) {
+    kept.hot.clear();
+    kept.hot.push_back(area);
+    for (const pennox::WidgetInfo& w : kept.region.widgets()) kept.hot.push_back(w.rect);
+    if (at_rest(ctx, kept.hot, kept.region.responses())) {
+      kept.look = {.revision = content.revision, .labelled = settings.labelled, .fit = settings.fit,
+                   .stacking = settings.stacking, .order = {settings.order.begin(), settings.order.end()}, .scale = s,
+                   .palette = theme::PALETTE_INDEX, .english = i18n::ui_english()};
+    } else {
+      kept.region.drop();
+    }
+  }
   return answer;
 }
 

@@ -273,6 +273,8 @@ pennox::Response glyph_button(pennox::Ui& ui, std::string_view icon, std::string
   return r;
 }
 
+bool ribbon_tool_dragged(pennox::Context& ctx) { return !drag_flags(ctx).empty(); }
+
 bool menu_icon_item(pennox::Ui& ui, std::string_view icon, std::string_view label, bool enabled) {
   pennox::Ui scope = ui.child(pennox::Layout::column());
   if (!enabled) scope.set_enabled(false);

@@ -78,4 +78,7 @@ pennox::Response glyph_button(pennox::Ui& ui, std::string_view icon, std::string
 // One menu row with an icon; true when clicked (never when disabled).
 bool menu_icon_item(pennox::Ui& ui, std::string_view icon, std::string_view label, bool enabled);
 
+// Whether a ribbon tool is being dragged (held and moved, until its release).
+bool ribbon_tool_dragged(pennox::Context& ctx);
+
 }  // namespace vx::gui::chrome

@@ -149,11 +149,13 @@ Context::~Context() {
 void Context::set_styles(Style dark, Style light) {
   dark_style_ = std::move(dark);
   light_style_ = std::move(light);
+  ++style_changes_;
   apply_imgui_style();
 }
 
 void Context::set_dark(bool dark) {
   dark_ = dark;
+  ++style_changes_;
   apply_imgui_style();
 }
 
@@ -328,6 +330,7 @@ void Context::frame(Clock::time_point now, pennox::FunctionRef<void(Ui&)> build)
   // The text styles are baked before they are first drawn.
   for (const auto& [name, font] : style().text_styles) fonts_.want(font);
   if (fonts_.rebuild(*io.Fonts)) {
+    ++atlas_builds_;
     paints_.clear();
     if (on_fonts_rebuilt) on_fonts_rebuilt();
   }

@@ -105,6 +105,10 @@ class Context {
   void set_styles(Style dark, Style light);
   void set_dark(bool dark);
   bool dark() const { return dark_; }
+  // Counts that move whenever the styles are set or the font atlas is built again: what was drawn under
+  // other ones would not be drawn the same.
+  std::uint64_t style_changes() const { return style_changes_; }
+  std::uint64_t atlas_builds() const { return atlas_builds_; }
 
   // The window: its size in device pixels and the screen's pixels per point at zoom 1.
   void set_window(Vec2 pixels, float density = 1.0f);
@@ -183,6 +187,8 @@ class Context {
   RepaintScheduler repaint_;
   Style dark_style_, light_style_;
   bool dark_ = false;
+  std::uint64_t style_changes_ = 0;
+  std::uint64_t atlas_builds_ = 0;
   Vec2 pixels_{1280.0f, 800.0f};
   float density_ = 1.0f;
   float zoom_ = 1.0f;

@@ -46,6 +46,12 @@ class FontCache {
   Vec2 measure(FontId font, std::string_view text, float letter_spacing = 0.0f);
   // A pass of the frame starts: its measures are expected in the order of the last pass's.
   void begin_pass() { replay_next_ = 0; }
+  // Where this pass stands in the last one's measures, and a move past measures not taken again (a
+  // region drawn from its record).
+  std::size_t measure_position() const { return replay_next_; }
+  void skip_measures_to(std::size_t next) {
+    if (next <= replayed_.size()) replay_next_ = next;
+  }
 
   // Asks for a size before it is drawn, so that the next build has it.
   void want(FontId font);

@@ -77,7 +77,13 @@ class Memory {
 
   // Responses: what the previous frame answered for an id (none on a widget's first frame).
   const Response* previous(Id id) const { return previous_.find(id); }
-  void record(const Response& r) { current_[r.id] = r; }
+  void record(const Response& r) {
+    current_[r.id] = r;
+    if (tap_ != nullptr) tap_->push_back(r);
+  }
+  // While set, each response recorded is appended there too (a region kept to be replayed); returns the
+  // one set before.
+  std::vector<Response>* set_record_tap(std::vector<Response>* tap) { return std::exchange(tap_, tap); }
   // At the end of a pass: this pass's responses become the previous ones.
   void end_pass() {
     previous_.swap(current_);
@@ -119,6 +125,7 @@ class Memory {
   std::map<Id, PersistedValue> persisted_;
   IdTable<Response> previous_;
   IdTable<Response> current_;
+  std::vector<Response>* tap_ = nullptr;
   friend struct MemoryIni;
 };
 

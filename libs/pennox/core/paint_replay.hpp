@@ -27,6 +27,12 @@ class PaintReplay {
   // tolerance) and forgets everything painted under other ones.
   void begin_pass(int pass);
   void clear();
+  // Where this pass stands in the last one's shapes; moved past shapes that reached the draw list by
+  // other means (a region drawn again from its record), so that the ones after meet their own lines.
+  std::size_t position() const { return pass_->next; }
+  void skip_to(std::size_t next) {
+    if (next <= pass_->lines.size()) pass_->next = next;
+  }
   // What paint_shape and paint_text_shape paint, the same vertices, indices and draw commands.
   void paint(ImDrawList& list, const Shape& shape, FontCache& fonts);
   void paint_text(ImDrawList& list, Rect rect, std::string_view text, FontId font, Color color, float letter_spacing,

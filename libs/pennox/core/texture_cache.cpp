@@ -143,7 +143,9 @@ TextureResult TextureCache::texture(std::string_view uri, std::string_view bytes
 std::expected<TextureCache::Hold, std::string> TextureCache::hold(std::string_view uri, std::string_view bytes, int px) {
   auto found = entry(uri, bytes, px);
   if (!found) return std::unexpected(std::move(found.error()));
-  return Hold{(*found)->texture, epoch_, *found};
+  const Hold out{(*found)->texture, epoch_, *found};
+  if (tap_ != nullptr) tap_->push_back(out);
+  return out;
 }
 
 void TextureCache::evict() {

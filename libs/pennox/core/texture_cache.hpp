@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vx::pennox {
@@ -82,8 +83,14 @@ class TextureCache {
     Entry& entry = *static_cast<Entry*>(const_cast<void*>(hold.entry));
     entry.last_use = ++tick_;
     entry.frame = frame_;
+    if (tap_ != nullptr) tap_->push_back(hold);
     return true;
   }
+  // While set, each hold taken or renewed is appended there too (a region kept to be replayed renews
+  // them when it is drawn again); returns the one set before.
+  std::vector<Hold>* set_hold_tap(std::vector<Hold>* tap) { return std::exchange(tap_, tap); }
+  // Changes whenever an entry goes: the holds taken under one epoch stay good while it lasts.
+  std::uint64_t epoch() const { return epoch_; }
 
   // Called once per frame, after the frame's draw data went to the renderer.
   void next_frame();
@@ -136,6 +143,7 @@ class TextureCache {
   std::size_t held_ = 0;
   std::uint64_t tick_ = 0;
   std::uint64_t frame_ = 1;
+  std::vector<Hold>* tap_ = nullptr;
   std::uint64_t epoch_ = 0;  // a fresh one from the whole program's count whenever an entry goes
 };
 

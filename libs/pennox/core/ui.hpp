@@ -22,6 +22,7 @@ struct Layout {
   static constexpr Layout rtl(Align cross = Align::Center) { return {Direction::RightToLeft, cross}; }
   static constexpr Layout column(Align cross = Align::Min) { return {Direction::TopDown, cross}; }
   bool horizontal() const { return direction != Direction::TopDown; }
+  bool operator==(const Layout&) const = default;
 };
 
 enum class Sense : std::uint8_t { Hover, Click, Drag };
@@ -87,6 +88,8 @@ class Ui {
   // A text shape, its text copied only when shapes are recorded.
   void paint_text(Rect rect, std::string_view text, FontId font, Color color, float letter_spacing = 0.0f);
   ImDrawList& draw_list() const;
+  // Two regions in the same state: the same place, cursor, spacing, clip, ids to come and items placed.
+  bool operator==(const Ui&) const = default;
 
   // A place for shapes behind what is painted next (a frame's fill, known only after its content).
   class Behind {

@@ -127,6 +127,13 @@ bool any_menu_open(pennox::Context& ctx) {
   return !open.menus.empty();
 }
 
+bool menu_listed_open(pennox::Context& ctx) {
+  return std::ranges::any_of(open_menus(ctx).menus, [&](const OpenMenu& m) {
+    const bool* is_open = ctx.memory().find<bool>(m.id);
+    return is_open != nullptr && *is_open;
+  });
+}
+
 bool inside_open_menu(pennox::Context& ctx, pennox::Rect rect) {
   const Vec2 centre{(rect.x0 + rect.x1) * 0.5f, (rect.y0 + rect.y1) * 0.5f};
   for (const OpenMenu& m : open_menus(ctx).menus) {

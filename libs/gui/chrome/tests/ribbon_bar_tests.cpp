@@ -3,8 +3,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
+#include <imgui.h>
 
 #include <algorithm>
+#include <functional>
 #include <chrono>
 #include <cmath>
 #include <optional>
@@ -65,10 +67,11 @@ app::RibbonContent ribbon_of(std::vector<app::RibbonGroup> groups, std::string_v
 
 // A ribbon drawn in a strip at the top of the harness's screen, frame after frame.
 struct Bar {
-  explicit Bar(float width = 1280.0f) : h({width, 400.0f}) {
+  explicit Bar(float width = 1280.0f) : h({width, 400.0f}), width(width) {
     theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
   }
   pennox::Harness h;
+  float width;  // the strip's
   RibbonBarSettings settings{};
   float scale = 1.0f;
   std::vector<app::AppCommand> pushed{};
@@ -82,7 +85,7 @@ struct Bar {
     order.reset();
     h.frame([&](Ui& root) {
       publish_ribbon_scale(root.ctx(), ribbon_scale_id(), scale);
-      Ui strip = root.child({0.0f, 0.0f, root.max_rect().x1, ribbon_height(scale, settings.labelled)},
+      Ui strip = root.child({0.0f, 0.0f, width, ribbon_height(scale, settings.labelled)},
                             pennox::Layout::column());
       RibbonBarAnswer a = ribbon_bar(strip, content, settings);
       pushed.insert(pushed.end(), a.commands.begin(), a.commands.end());
@@ -96,6 +99,7 @@ struct Bar {
   void settle(const app::RibbonContent& content) {
     app::RibbonContent warm = content;
     warm.key = "warm-up";
+    warm.revision = 0;
     frame(warm);  // the fonts are baked after their first use
     frame(content);
     frame(content);
@@ -118,6 +122,47 @@ struct Bar {
 };
 
 app::AppState part_state() { return app::init_app_state(doc::Settings{}, doc::new_document()); }
+
+// The last frame's draw data, hashed: every list's vertices, indices and commands.
+std::uint64_t drawn(pennox::Context& ctx) {
+  ImGuiContext* before = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ctx.imgui());
+  const ImDrawData* data = ImGui::GetDrawData();
+  std::uint64_t h = 1469598103934665603ull;
+  const auto mix = [&](const void* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+  };
+  for (int i = 0; data != nullptr && i < data->CmdListsCount; ++i) {
+    const ImDrawList& list = *data->CmdLists[i];
+    mix(list.VtxBuffer.Data, static_cast<std::size_t>(list.VtxBuffer.Size) * sizeof(ImDrawVert));
+    mix(list.IdxBuffer.Data, static_cast<std::size_t>(list.IdxBuffer.Size) * sizeof(ImDrawIdx));
+    for (const ImDrawCmd& c : list.CmdBuffer) {
+      mix(&c.ClipRect, sizeof c.ClipRect);
+      mix(&c.TextureId, sizeof c.TextureId);
+      for (const unsigned int v : {c.VtxOffset, c.IdxOffset, c.ElemCount}) mix(&v, sizeof v);
+    }
+  }
+  ImGui::SetCurrentContext(before);
+  return h;
+}
+
+using Registered = std::tuple<pennox::Id, std::string, std::string, Rect, bool, bool, bool>;
+std::vector<Registered> registered(const pennox::Context& ctx) {
+  std::vector<Registered> out;
+  for (const pennox::WidgetInfo& w : ctx.widgets()) out.emplace_back(w.id, w.role, w.label, w.rect, w.hovered, w.enabled, w.selected);
+  return out;
+}
+
+// A content the window would keep: under a revision, with a title menu, a tool menu and a greyed tool.
+app::RibbonContent kept_content() {
+  app::RibbonGroup g{.title = "Shapes", .tools = {tool("circle", "Circle"), tool("square", "Square")}};
+  g.menu = app::RibbonMenu{.rows = {{.label = "Every shape", .icon = "shapes", .command = app::AppCommand{ac::Shell{}}}}};
+  g.tools[1].action = app::RibbonMenu{.rows = {{.label = "Square row", .icon = "square", .command = app::AppCommand{ac::Chamfer{}}}}};
+  app::RibbonGroup h{.title = "Modify", .tools = {tool("spring", "Coil"), tool("eraser", "Delete face", false)}};
+  app::RibbonContent c = ribbon_of({g, h}, "Kept");
+  c.revision = 0xC0FFEE;
+  return c;
+}
 
 // Every tool of the Solid ribbon is as wide as its label in Geist 11 plus 10, at least 54, and 54 high;
 // narrowed, the last tools of a group turn 26 x 24, greyed or not, and no two tools overlap.
@@ -607,6 +652,108 @@ TEST(RibbonBar, AGlyphsHelpRequestSplitsItsHoverText) {
 
 namespace vx::gui::chrome {
 namespace {
+
+// A ribbon of a known revision at rest is drawn once and then given again from its record: the same
+// draw data, widgets and responses as when drawn, its tools' code not run (a label changed under the
+// same revision is not seen), in every pass of a frame.
+TEST(RibbonBar, AStillRibbonIsGivenAgainFromItsRecord) {
+  const app::RibbonContent content = kept_content();
+  app::RibbonContent unknown = content;
+  unknown.revision = 0;  // always drawn
+  Bar bar;
+  bar.h.move({600.0f, 300.0f});  // below the ribbon
+  bar.settle(unknown);
+  bar.frame(unknown);
+  const std::uint64_t live = drawn(bar.h.ctx());
+  const std::vector<Registered> widgets = registered(bar.h.ctx());
+  bar.frame(content);  // drawn and recorded
+  EXPECT_EQ(drawn(bar.h.ctx()), live);
+  app::RibbonContent stale = content;
+  stale.groups[1].tools[0].label = "Renamed";
+  for (int i = 0; i < 3; ++i) {
+    bar.frame(stale);
+    EXPECT_EQ(drawn(bar.h.ctx()), live) << i;
+    EXPECT_EQ(registered(bar.h.ctx()), widgets) << i;
+    EXPECT_FALSE(bar.h.widget("ribbon-tool", "Renamed")) << "given from the record, not drawn";
+  }
+  const pennox::WidgetInfo* coil = bar.h.widget("ribbon-tool", "Coil");
+  ASSERT_TRUE(coil);
+  EXPECT_NE(bar.h.ctx().memory().previous(coil->id), nullptr) << "its responses recorded for the next frame";
+  // A frame of two passes gives it in both, the drawn one as drawn.
+  bar.h.frame([&](Ui& root) {
+    publish_ribbon_scale(root.ctx(), ribbon_scale_id(), bar.scale);
+    Ui strip = root.child({0.0f, 0.0f, bar.width, ribbon_height(bar.scale, true)}, pennox::Layout::column());
+    (void)ribbon_bar(strip, stale, bar.settings);
+    if (root.ctx().pass() == 0) root.ctx().request_pass();
+  });
+  EXPECT_EQ(bar.h.ctx().pass(), 1);
+  EXPECT_EQ(drawn(bar.h.ctx()), live);
+  EXPECT_EQ(registered(bar.h.ctx()), widgets);
+}
+
+// Whatever the ribbon reads changing, or anything that could touch it, draws it again: the label changed
+// under the same revision shows from the change on, in each of the frames after it.
+TEST(RibbonBar, EachChangeDrawsTheRibbonAgain) {
+  i18n::LanguageScope english(true);
+  const app::RibbonContent content = kept_content();
+  app::RibbonContent renamed = content;
+  renamed.groups[1].tools[0].label = "Renamed";
+  const Vec2 away{600.0f, 300.0f};
+  struct Change {
+    const char* what;
+    std::function<void(Bar&)> make;
+    const char* also_shown = nullptr;  // a menu row the frames after it show
+  };
+  const std::vector<Change> changes{
+      {"width", [](Bar& b) { b.width = 900.0f; }},
+      {"scale", [](Bar& b) { b.scale = 1.25f; }},
+      {"labels", [](Bar& b) { b.settings.labelled = false; }},
+      {"fit", [](Bar& b) { b.settings.fit = false; }},
+      {"language", [](Bar&) { i18n::set_english(false); }},
+      {"theme", [](Bar& b) { theme::apply_theme(b.h.ctx(), theme::Settings{theme::ThemeChoice::Night}); }},
+      {"pointer over a tool", [](Bar& b) { b.h.move(b.rect("Circle").center()); }},
+      {"pointer over the background", [](Bar& b) { b.h.move({1200.0f, 30.0f}); }},
+      {"a tool held, the pointer gone",
+       [&](Bar& b) {
+         b.h.move(b.rect("Coil").center());
+         b.h.press();
+         b.frame(renamed);
+         b.h.move(away);
+       }},
+      {"a tool's menu open",
+       [&](Bar& b) {
+         b.click(b.rect("Square").center());
+         b.frames_until_released(renamed);
+         b.h.move(away);
+       },
+       "Square row"},
+      {"a title menu open",
+       [&](Bar& b) {
+         b.click(b.h.widget("ribbon_group", "Shapes")->rect.center());
+         b.frames_until_released(renamed);
+         b.h.move(away);
+       },
+       "Every shape"},
+  };
+  for (const Change& change : changes) {
+    i18n::set_english(true);
+    Bar bar;
+    bar.h.move(away);
+    bar.settle(content);
+    for (int i = 0; i < 2; ++i) bar.frame(content);
+    ASSERT_FALSE(bar.h.widget("ribbon-tool", "Renamed"));
+    bar.frame(renamed);
+    ASSERT_FALSE(bar.h.widget("ribbon-tool", "Renamed")) << change.what << ": at rest, given from its record";
+    change.make(bar);
+    for (int i = 0; i < 3; ++i) {
+      bar.frame(renamed);
+      EXPECT_TRUE(bar.h.widget("ribbon-tool", "Renamed")) << change.what << ", frame " << i;
+      if (change.also_shown != nullptr) {
+        EXPECT_TRUE(bar.h.widget("menu_item", change.also_shown)) << change.what;
+      }
+    }
+  }
+}
 
 // Keys count per name over the pass; a widget between two tools splits them into two runs; a drop
 // left of the run goes first with its marker 1 point left of the first tool, past the end 1 point right.

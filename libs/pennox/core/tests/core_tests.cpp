@@ -17,6 +17,7 @@
 #include "pennox/core/child_window.hpp"
 #include "pennox/core/glyph_ranges.hpp"
 #include "pennox/core/harness.hpp"
+#include "pennox/core/kept_region.hpp"
 #include "pennox/core/paint_replay.hpp"
 #include "pennox/core/panels.hpp"
 #include "pennox/core/shapes.hpp"
@@ -748,6 +749,89 @@ TEST(PaintReplay, CopiedShapesWriteWhatPaintingWrites) {
       EXPECT_EQ(ours._VtxCurrentIdx, theirs._VtxCurrentIdx);
     }
   });
+}
+
+// A region recorded once gives, replayed, the draw data, widgets, responses, shapes and room that its
+// drawing gave, whatever lies before it in the draw list (a colour changed); it refuses, doing nothing,
+// where the draw list before it, its region or the recording of shapes stand otherwise.
+TEST(KeptRegion, GivesWhatItsDrawingGaveAndRefusesWhereThePassDiffers) {
+  Harness h;
+  KeptRegion kept;
+  struct Out {
+    bool replayed = false;
+    std::uint64_t drawn = 0;
+    std::vector<std::pair<Id, std::string>> widgets;
+    std::size_t shapes = 0;
+    Vec2 cursor;
+  };
+  const auto run = [&](Shape before, float x, bool replay, bool record = false) {
+    Out out;
+    h.ctx().set_record_shapes(record);
+    h.frame([&](Ui& root) {
+      root.paint(before);
+      Ui ui = root.child({x, 20, 400, 200}, Layout::row());
+      out.replayed = replay && kept.replay(ui);
+      if (!out.replayed) {
+        kept.begin(ui);
+        ui.paint(Shape::filled(ui.allocate({40, 20}), {200, 10, 10, 255}, 3.0f));
+        const Response r = ui.label("Kept", FontId{-1, 13}, {0, 0, 0, 255}, 0.0f, Sense::Click);
+        ui.ctx().register_widget({r.id, "button", "Kept", r.rect});
+        (void)kept.end(ui, true);
+      }
+      out.cursor = ui.cursor();
+    });
+    const ImDrawData* data = ImGui::GetDrawData();
+    std::uint64_t hash = 1469598103934665603ull;
+    const auto mix = [&](const void* p, std::size_t n) {
+      for (std::size_t i = 0; i < n; ++i) hash = (hash ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+    };
+    for (int i = 0; i < data->CmdListsCount; ++i) {
+      const ImDrawList& list = *data->CmdLists[i];
+      mix(list.VtxBuffer.Data, static_cast<std::size_t>(list.VtxBuffer.Size) * sizeof(ImDrawVert));
+      mix(list.IdxBuffer.Data, static_cast<std::size_t>(list.IdxBuffer.Size) * sizeof(ImDrawIdx));
+      for (const ImDrawCmd& c : list.CmdBuffer) mix(&c.ElemCount, sizeof c.ElemCount);
+    }
+    out.drawn = hash;
+    for (const WidgetInfo& w : h.ctx().widgets()) out.widgets.emplace_back(w.id, w.label);
+    out.shapes = h.ctx().shapes().size();
+    return out;
+  };
+  const auto same = [](const Out& a, const Out& b) {
+    return a.drawn == b.drawn && a.widgets == b.widgets && a.shapes == b.shapes && a.cursor == b.cursor;
+  };
+  const Shape grey = Shape::filled({0, 0, 30, 10}, {90, 90, 90, 255});
+  const Shape blue = Shape::filled({0, 0, 30, 10}, {20, 20, 200, 255});
+  run(grey, 10, false);  // fonts baked
+  const Out live = run(grey, 10, false);
+  const Out again = run(grey, 10, true);
+  EXPECT_TRUE(again.replayed);
+  EXPECT_TRUE(same(again, live));
+  ASSERT_EQ(live.widgets.size(), 1u);
+  EXPECT_NE(h.ctx().memory().previous(live.widgets[0].first), nullptr) << "its responses recorded";
+
+  const Out blue_live = run(blue, 10, false);
+  const Out blue_again = run(blue, 10, true);
+  EXPECT_TRUE(blue_again.replayed) << "a colour before it moves none of its vertices";
+  EXPECT_TRUE(same(blue_again, blue_live));
+  EXPECT_NE(blue_live.drawn, live.drawn);
+
+  struct Refusal {
+    const char* what;
+    Shape before;
+    float x;
+    bool record;
+  };
+  for (const Refusal& r : {Refusal{"more vertices before it", Shape::filled({0, 0, 30, 10}, {90, 90, 90, 255}, 4.0f), 10, false},
+                           Refusal{"its region moved", grey, 12, false}, Refusal{"shapes recorded", grey, 10, true}}) {
+    run(grey, 10, false);
+    const Out tried = run(r.before, r.x, true, r.record);
+    EXPECT_FALSE(tried.replayed) << r.what;
+    const Out drawn = run(r.before, r.x, false, r.record);
+    EXPECT_TRUE(same(tried, drawn)) << r.what << ": drawn as its code draws it";
+  }
+  const Out recorded = run(grey, 10, true, true);
+  EXPECT_TRUE(recorded.replayed) << "recorded with its shapes, replayed with them";
+  EXPECT_EQ(recorded.shapes, 3u);
 }
 
 // A card rounder at the top than at its foot: without anti-aliasing the fill's corner vertices lie on
