@@ -1,7 +1,6 @@
 #include "gui/chrome/ribbon_bar.hpp"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +14,7 @@
 #include "gui/chrome/ribbon_frame.hpp"
 #include "gui/chrome/ribbon_tool.hpp"
 #include "gui/kit/app_icons.hpp"
+#include "gui/kit/kept_drawing.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "pennox/core/kept_region.hpp"
 #include "pennox/core/touch.hpp"
@@ -22,7 +22,6 @@
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/theme.hpp"
 #include "pennox/widgets/labels.hpp"
-#include "pennox/widgets/menu_escape.hpp"
 #include "pennox/widgets/popup.hpp"
 #include "pennox/widgets/ribbon.hpp"
 #include "pennox/widgets/rows.hpp"
@@ -184,22 +183,9 @@ struct KeptRibbonDrawing {
   pennox::KeptRegion region{};
 };
 
-// Nothing can touch the ribbon in this pass: the pointer over none of `hot`, no button held that was
-// pressed there, none of its widgets held or under keyboard navigation, no tool dragged, no menu open
-// (the ribbon's would show), no touch pressed long or pinching.
+// Nothing can touch the ribbon in this pass, and no tool of it is being dragged.
 bool at_rest(pennox::Context& ctx, std::span<const Rect> hot, std::span<const pennox::Response> responses) {
-  const ImGuiIO& io = ImGui::GetIO();
-  const auto over = [&](const ImVec2& p) {
-    return std::ranges::any_of(hot, [&](const Rect& r) { return r.contains({p.x, p.y}); });
-  };
-  if (ImGui::IsMousePosValid(&io.MousePos) && over(io.MousePos)) return false;
-  for (int b = 0; b < IM_ARRAYSIZE(io.MouseDown); ++b)
-    if (io.MouseDown[b] && over(io.MouseClickedPos[b])) return false;
-  const ImGuiContext& g = *ctx.imgui();
-  for (const pennox::Id id : {g.ActiveId, g.NavId, g.HoveredIdPreviousFrame})
-    if (id != 0 && std::ranges::any_of(responses, [&](const pennox::Response& r) { return r.id == id; })) return false;
-  return !ribbon_tool_dragged(ctx) && !widgets::menu_listed_open(ctx) && !pennox::frame_long_press() &&
-         !pennox::frame_touch_gesture();
+  return kit::untouched(ctx, hot, responses) && !ribbon_tool_dragged(ctx);
 }
 
 RibbonBarAnswer draw_ribbon_bar(Ui& ui, const app::RibbonContent& content, const RibbonBarSettings& settings,

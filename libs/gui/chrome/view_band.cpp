@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,7 +18,9 @@
 #include "app/state/app_state.hpp"
 #include "app/state/interface_state.hpp"
 #include "app/view/view_state.hpp"
+#include "gui/kit/kept_drawing.hpp"
 #include "gui/kit/tooltip.hpp"
+#include "pennox/core/kept_region.hpp"
 #include "pennox/core/panels.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
@@ -68,6 +71,36 @@ const BandChoices& band_choices() {
   }
   return *choices;
 }
+
+// What the band's drawing reads besides its region (the record's own key) and the pointer: while it stays,
+// a band at rest draws what it drew.
+struct BandLook {
+  bool orthographic = false;
+  render::DisplayMode display_mode{};
+  bool grid = false, drag_pans = false;
+  std::vector<std::pair<std::uint8_t, bool>> kinds{};
+  std::uint8_t measure = 2, section = 2, compact = 0;
+  std::string measure_hover{};
+  std::uint8_t palette = 0;
+  bool english = false;
+  bool is(const ViewBandInputs& in) const {
+    return orthographic == in.orthographic && display_mode == *in.display_mode && grid == *in.grid &&
+           drag_pans == *in.drag_pans && kinds == in.kinds && measure == in.measure && section == in.section &&
+           compact == in.compact && measure_hover == in.measure_hover && palette == theme::PALETTE_INDEX &&
+           english == i18n::ui_english();
+  }
+  static BandLook of(const ViewBandInputs& in) {
+    return {in.orthographic, *in.display_mode, *in.grid, *in.drag_pans, in.kinds, in.measure, in.section, in.compact,
+            std::string(in.measure_hover), theme::PALETTE_INDEX, i18n::ui_english()};
+  }
+};
+
+// The band as last drawn at rest, with where the pointer or a press would reach it.
+struct KeptBand {
+  BandLook look{};
+  std::vector<pennox::Rect> hot{};
+  pennox::KeptRegion region{};
+};
 
 }  // namespace
 
@@ -198,8 +231,25 @@ std::optional<app::ViewCommand> floating_view_band(Ui& view, pennox::Rect room, 
   std::optional<app::ViewCommand> command;
   const std::uint8_t level = in.compact;
   float drawn_width = 0.0f;
+  auto& slot = view.ctx().memory().get<std::shared_ptr<KeptBand>>(pennox::hash_id<"drawn">(area.id));
+  if (slot == nullptr) slot = std::make_shared<KeptBand>();
+  KeptBand& kept = *slot;
   const pennox::Response shown = pennox::show_area(view.ctx(), area, pennox::Layout::row(), [&](Ui& body) {
     if (body.sizing_pass()) view.ctx().request_pass();
+    // At rest, the band as it was drawn is given again from its record while nothing it reads changes.
+    pennox::Context& ctx = body.ctx();
+    const bool keepable = !body.sizing_pass() && in.display_mode && in.grid && in.drag_pans && !in.next_row;
+    if (keepable && kept.region.held() && kept.look.is(in) && kit::untouched(ctx, kept.hot, kept.region.responses()) &&
+        kept.region.replay(body)) {
+      drawn_width = body.min_rect().width();
+      return;
+    }
+    std::optional<BandLook> look;
+    if (keepable) {
+      look = BandLook::of(in);
+      kept.region.begin(body);
+    }
+    const pennox::Rect room_drawn = body.max_rect();
     const theme::Palette& p = theme::active_palette();
     widgets::Frame frame;
     frame.fill = p.window();
@@ -249,6 +299,14 @@ std::optional<app::ViewCommand> floating_view_band(Ui& view, pennox::Rect room, 
     under.close();
     body.draw_list().PopClipRect();
     drawn_width = body.min_rect().width();
+    if (!look) return;
+    // A click answered (a command, or a choice written into the inputs) leaves nothing to keep.
+    if (kept.region.end(body, !command && look->is(in))) {
+      kept.hot.assign(1, room_drawn);
+      for (const pennox::WidgetInfo& w : kept.region.widgets()) kept.hot.push_back(w.rect);
+      kept.look = std::move(*look);
+      if (!kit::untouched(ctx, kept.hot, kept.region.responses())) kept.region.drop();
+    }
   });
   // Measured as laid out in this pass: the area's own size follows its content a pass late.
   if (drawn_width > 0.0f) fit.width[level] = drawn_width;

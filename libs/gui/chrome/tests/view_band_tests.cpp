@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
+#include <vector>
 
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
@@ -95,6 +98,79 @@ TEST(ViewBand, TheFloatingBandIsOutlinedSoftlyOverAShadow) {
   const pennox::Rect reach = widgets::soft_shadow_reach(frame->rect, {cast.offset.x, cast.offset.y, cast.blur});
   EXPECT_TRUE(std::ranges::any_of(t.h.shapes(pennox::ShapeKind::Fill),
                                   [&](const pennox::Shape& s) { return s.rect == reach; }));
+}
+
+// The floating band at rest is given again from its record as it was drawn; each change of what it reads,
+// and the pointer over it or its menu open, draws it again and shows the change in every frame after.
+TEST(ViewBand, AtRestItIsGivenAgainAndEachChangeDrawsItAgain) {
+  i18n::LanguageScope english(true);
+  const pennox::Rect room{40, 20, 1240, 190};
+  const auto floating = [&](Band& t, int frames) {
+    t.h.frames(frames, [&](Ui& root) {
+      if (auto command = floating_view_band(root, room, "part", t.in)) t.seen = command;
+    });
+  };
+  const auto selected = [](Band& t, std::string_view role, std::string_view label) {
+    const pennox::WidgetInfo* w = t.h.widget(role, label);
+    return w != nullptr && w->selected;
+  };
+  {
+    Band t;
+    t.h.move({600, 5});  // over the view, off the band
+    floating(t, 8);  // placed and measured
+    std::vector<std::pair<pennox::Id, pennox::Rect>> before;
+    for (const pennox::WidgetInfo& w : t.h.ctx().widgets()) before.emplace_back(w.id, w.rect);
+    const std::size_t shapes = t.h.ctx().shapes().size();
+    floating(t, 3);
+    std::vector<std::pair<pennox::Id, pennox::Rect>> after;
+    for (const pennox::WidgetInfo& w : t.h.ctx().widgets()) after.emplace_back(w.id, w.rect);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(t.h.ctx().shapes().size(), shapes);
+  }
+  struct Change {
+    const char* what;
+    std::function<void(Band&)> make;
+    std::function<bool(Band&)> shown;
+  };
+  const std::vector<Change> changes{
+      {"grid", [](Band& t) { t.grid = false; }, [&](Band& t) { return !selected(t, "view-band", "grid"); }},
+      {"pan", [](Band& t) { t.pans = true; }, [&](Band& t) { return selected(t, "view-band", "pan"); }},
+      {"display mode", [](Band& t) { t.mode = render::DisplayMode::Wireframe; },
+       [&](Band& t) { return selected(t, "segment", "Wireframe"); }},
+      {"projection", [](Band& t) { t.in.orthographic = true; }, [&](Band& t) { return selected(t, "segment", "Orthographic"); }},
+      {"kinds", [](Band& t) { t.in.kinds = {{2, true}, {4, true}}; },
+       [&](Band& t) { return t.h.widget("view-band", "visibility") && !selected(t, "view-band", "visibility"); }},
+      {"measure", [](Band& t) { t.in.measure = 1; }, [&](Band& t) { return selected(t, "view-band", "measure"); }},
+      {"section", [](Band& t) { t.in.section = 0; }, [](Band& t) { return t.h.widget("view-band", "section") != nullptr; }},
+      {"language", [](Band&) { i18n::set_english(false); }, [](Band& t) { return t.h.widget("segment", "Filaire") != nullptr; }},
+      {"theme", [](Band& t) { theme::apply_theme(t.h.ctx(), theme::Settings{theme::ThemeChoice::Night}); },
+       [](Band& t) {
+         const theme::Palette& night = theme::palette(theme::palette_index_for(theme::ThemeChoice::Night));
+         return !t.h.shapes(pennox::ShapeKind::Stroke, night.border()).empty();
+       }},
+      {"pointer over it",
+       [](Band& t) { t.h.move(t.h.widget("view-band", "grid")->rect.center()); },
+       [](Band& t) { return t.h.widget("tooltip", "Grid") != nullptr; }},
+      {"its menu open",
+       [&](Band& t) {
+         t.h.click(t.h.widget("view-band", "visibility")->rect.center());
+         floating(t, 2);
+         t.h.move({600, 5});
+       },
+       [](Band& t) { return t.h.widget("menu_check", "Construction planes") != nullptr; }},
+  };
+  for (const Change& change : changes) {
+    i18n::set_english(true);
+    Band t;
+    t.h.move({600, 5});
+    floating(t, 8);
+    ASSERT_FALSE(change.shown(t)) << change.what;
+    change.make(t);
+    for (int i = 0; i < 3; ++i) {
+      floating(t, 1);
+      EXPECT_TRUE(change.shown(t)) << change.what << ", frame " << i;
+    }
+  }
 }
 
 // Over a narrow view the band compacts until it fits, its display modes in a drop-down and then its
