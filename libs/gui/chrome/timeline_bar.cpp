@@ -45,11 +45,15 @@ pennox::Id kept_id() { return pennox::hash_id<"vextrel-timeline-kept">(0); }
 // again when their names, the marker, the size or the font move on, so that a frame lays out only the
 // chips in sight and gives the others one block each side.
 struct StripLayout {
-  std::uint64_t outcome_builds = 0;
-  std::size_t marker = 0, chips = 0;
-  bool large = false, made = false;
-  float gap = 0.0f, pixels_per_point = 0.0f;
-  std::optional<pennox::FontId> font;
+  struct Key {
+    std::uint64_t outcome_builds = 0;
+    std::size_t marker = 0, chips = 0;
+    bool large = false;
+    float gap = 0.0f, pixels_per_point = 0.0f;
+    std::optional<pennox::FontId> font;
+    bool operator==(const Key&) const = default;
+  };
+  std::optional<Key> made_for;
   std::vector<float> left, width, centres;  // by chip
 };
 
@@ -125,10 +129,9 @@ struct StripOutcome {
 bool strip_layout(Ui& row, const std::vector<app::TimelineChip>& chips, std::uint64_t outcome_builds, std::size_t m,
                   bool large, StripLayout& layout, std::vector<float>& older) {
   const std::optional<pennox::FontId> font = chip_font(row.ctx(), large);
-  const float gap = row.spacing().x, ppp = row.ctx().pixels_per_point();
-  if (layout.made && layout.outcome_builds == outcome_builds && layout.marker == m && layout.chips == chips.size() &&
-      layout.large == large && layout.gap == gap && layout.pixels_per_point == ppp && layout.font == font)
-    return false;
+  const float gap = row.spacing().x;
+  const StripLayout::Key key{outcome_builds, m, chips.size(), large, gap, row.ctx().pixels_per_point(), font};
+  if (layout.made_for == key) return false;
   older.swap(layout.centres);
   layout.left.clear();
   layout.width.clear();
@@ -150,14 +153,7 @@ bool strip_layout(Ui& row, const std::vector<app::TimelineChip>& chips, std::uin
     layout.width.push_back(w);
     layout.centres.push_back(x0 + w * 0.5f);
   }
-  layout.outcome_builds = outcome_builds;
-  layout.marker = m;
-  layout.chips = chips.size();
-  layout.large = large;
-  layout.made = true;
-  layout.gap = gap;
-  layout.pixels_per_point = ppp;
-  layout.font = font;
+  layout.made_for = key;
   return true;
 }
 
