@@ -1,7 +1,7 @@
 #include "app/interaction/point_targets.hpp"
 
-#include "app/state/app_state.hpp"
 #include "app/interaction/interaction_state.hpp"
+#include "app/state/app_state.hpp"
 #include "app/view/part_table.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
