@@ -19,8 +19,8 @@
 #include "doc-model/records/settings_records.hpp"
 #include "gui/frame/frame.hpp"
 #include "paired.hpp"
-#include "window_frames.hpp"
 #include "pennox/core/ui.hpp"
+#include "window_frames.hpp"
 
 namespace {
 
