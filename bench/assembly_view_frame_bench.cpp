@@ -13,44 +13,22 @@
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/records/settings_records.hpp"
-#include "gui/frame/frame.hpp"
-#include "no_upload.hpp"
 #include "one_part_grid.hpp"
-#include "pennox/core/texture_cache.hpp"
-#include "pennox/core/ui.hpp"
-#include "pennox/theme/theme.hpp"
+#include "window_frames.hpp"
 
 namespace {
 
 using namespace vx;
 
-struct StillHost : gui::WindowHost {
-  void set_title(std::string_view) override {}
-  bool close_requested() override { return false; }
-  void cancel_close() override {}
-  void close() override {}
-};
-
 void BM_AssemblyViewFrame(benchmark::State& state) {
-  bench::NoUpload uploader;
-  pennox::TextureCache cache(uploader);
-  pennox::install_texture_cache(&cache);
   app::AppState app =
       app::init_app_state(doc::Settings{}, bench::components_of_one_part(static_cast<std::uint32_t>(state.range(0))));
   app.edit_mode = app::EditMode::Assembly;
   app.active_assembly = 0;
   app::start_assembly_jobs(app);
   app::wait_assembly_jobs(app);
-  gui::FrameState frame;
-  StillHost host;
-  pennox::Context ui;
-  ui.set_window({1280, 800});
-  theme::apply_theme(ui, theme::Settings{theme::ThemeChoice::Paper});
-  auto now = pennox::Context::Clock::now();
-  const auto one_frame = [&] {
-    now += std::chrono::milliseconds(16);
-    ui.frame(now, [&](pennox::Ui& root) { gui::draw_frame_ui(app, frame, host, root); });
-  };
+  bench::WindowFrames window;
+  const auto one_frame = [&] { window(app); };
   for (int i = 0; i < 3; ++i) one_frame();  // fonts, icons and the scene's first frames before timing
   if (state.range(1) != 0) {
     // Above the plate of the grid's row 5, column 50 (120 mm apart), near enough to show its neighbours.
@@ -66,7 +44,6 @@ void BM_AssemblyViewFrame(benchmark::State& state) {
   }
   state.counters["components"] = static_cast<double>(state.range(0));
   state.counters["few"] = static_cast<double>(state.range(1));
-  pennox::install_texture_cache(nullptr);
 }
 BENCHMARK(BM_AssemblyViewFrame)
     ->ArgNames({"components", "few"})

@@ -18,37 +18,21 @@
 #include "doc-model/document/document.hpp"
 #include "doc-model/records/settings_records.hpp"
 #include "gui/frame/frame.hpp"
-#include "no_upload.hpp"
 #include "paired.hpp"
-#include "pennox/core/texture_cache.hpp"
 #include "pennox/core/ui.hpp"
-#include "pennox/theme/theme.hpp"
+#include "window_frames.hpp"
 
 namespace {
 
 using namespace vx;
 
-using bench::NoUpload;
-
-struct StillHost : gui::WindowHost {
-  void set_title(std::string_view) override {}
-  bool close_requested() override { return false; }
-  void cancel_close() override {}
-  void close() override {}
-};
-
 void BM_WindowFrame(benchmark::State& state) {
-  NoUpload uploader;
-  pennox::TextureCache cache(uploader);
-  pennox::install_texture_cache(&cache);
+  const bench::InstalledTextures textures;
   app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
   gui::FrameState frame;
-  StillHost host;
+  bench::StillHost host;
   pennox::Context ours, stock;
-  for (pennox::Context* c : {&ours, &stock}) {
-    c->set_window({1280, 800});
-    theme::apply_theme(*c, theme::Settings{theme::ThemeChoice::Paper});
-  }
+  for (pennox::Context* c : {&ours, &stock}) bench::window_context(*c);
   auto now = pennox::Context::Clock::now();
   // 1: the pass is asked for at the end of the first, as a menu drawn last asks; 2: before the window is
   // laid out, so that the first pass paints nothing (it is not drawn).
@@ -91,7 +75,6 @@ void BM_WindowFrame(benchmark::State& state) {
   bench::pair_counters(state, bench::time_pairs(state, our_frame, stock_frame, [] {}), "imgui");
   // The draw data of the same frame of a run, to compare between builds.
   state.counters["draw_hash"] = static_cast<double>(our_draw);
-  pennox::install_texture_cache(nullptr);
 }
 BENCHMARK(BM_WindowFrame)
     ->ArgName("extra_pass")

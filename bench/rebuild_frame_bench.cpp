@@ -13,41 +13,19 @@
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/records/settings_records.hpp"
-#include "gui/frame/frame.hpp"
-#include "no_upload.hpp"
-#include "pennox/core/texture_cache.hpp"
-#include "pennox/core/ui.hpp"
-#include "pennox/theme/theme.hpp"
 #include "record/json.hpp"
 #include "tools/dispatch.hpp"
+#include "window_frames.hpp"
 
 namespace {
 
 using namespace vx;
 using Clock = std::chrono::steady_clock;
 
-struct StillHost : gui::WindowHost {
-  void set_title(std::string_view) override {}
-  bool close_requested() override { return false; }
-  void cancel_close() override {}
-  void close() override {}
-};
-
 void BM_FramesDuringPatternRebuild(benchmark::State& state) {
-  bench::NoUpload uploader;
-  pennox::TextureCache cache(uploader);
-  pennox::install_texture_cache(&cache);
   app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
-  gui::FrameState frame;
-  StillHost host;
-  pennox::Context ctx;
-  ctx.set_window({1280, 800});
-  theme::apply_theme(ctx, theme::Settings{theme::ThemeChoice::Paper});
-  auto now = pennox::Context::Clock::now();
-  const auto draw = [&] {
-    now += std::chrono::milliseconds(16);
-    ctx.frame(now, [&](pennox::Ui& root) { gui::draw_frame_ui(app, frame, host, root); });
-  };
+  bench::WindowFrames window;
+  const auto draw = [&] { window(app); };
   (void)tools::control_dispatch(app, "primitive", record::Json::parse(R"({"shape": "box", "width": 5, "depth": 5, "height": 5})"));
   app::wait_for_rebuild(app);
   for (int i = 0; i < 3; ++i) draw();  // fonts and icons baked before timing
@@ -82,7 +60,6 @@ void BM_FramesDuringPatternRebuild(benchmark::State& state) {
   state.counters["longest_ms"] = longest * 1000.0;
   state.counters["frames"] = frames / runs;
   state.counters["rebuild_s"] = rebuild / runs;
-  pennox::install_texture_cache(nullptr);
 }
 BENCHMARK(BM_FramesDuringPatternRebuild)->ArgName("side")->Arg(30)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -5,7 +5,7 @@
 // few-on-screen frame at 100,000 within 1.5 times the 10,000 frame.
 // BM_WindowLongHistoryOpen: a 120,000-step history opened through the control connection: the open's
 // time, the frames drawn meanwhile and how long a `ping` waits for its answer then (the busy answer,
-// at once). BM_WindowLongHistoryCancel: the same open through the MCP endpoint, cancelled after a second:
+// at once); then the opened part's frames a second while the pointer moves. BM_WindowLongHistoryCancel: the same open through the MCP endpoint, cancelled after a second:
 // how long after the cancellation the call ends, the job stops, and that the file did not open.
 // The window runs with its debugging tool on (the frame counter), which reads the frame's pixels back
 // every frame: the frame rates carry that read-back, alike in every row. Counters give the machine's
@@ -335,6 +335,20 @@ void BM_WindowLongHistoryOpen(benchmark::State& state) {
     state.counters["pings_busy"] = pings.busy;
     std::cerr << "ping meanwhile: " << pings.busy_text << "\nopen_document: "
               << (opened ? vx::control::wire_json(*opened) : "refused: " + opened.error()).substr(0, 600) << "\n";
+    // Then the opened part's frames while the pointer moves over the status line at the window's foot.
+    const auto height = window_height(window);
+    if (!opened || !height) continue;
+    PointerWiggle wiggle(window.display(), window.window(), 200, *height - 6);
+    std::this_thread::sleep_for(1s);
+    const auto a0 = frame_count();
+    const auto s0 = Clock::now();
+    std::this_thread::sleep_for(3s);
+    const auto a1 = frame_count();
+    const double after = seconds_since(s0);
+    if (a0 && a1 && *a1 > *a0) {
+      state.counters["fps_after"] = static_cast<double>(*a1 - *a0) / after;
+      state.counters["frame_ms_after"] = 1000.0 * after / static_cast<double>(*a1 - *a0);
+    }
   }
 }
 BENCHMARK(BM_WindowLongHistoryOpen)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);

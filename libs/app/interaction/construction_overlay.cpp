@@ -8,6 +8,7 @@
 #include "app/interaction/interaction_state.hpp"
 #include "app/selection/selection.hpp"
 #include "app/state/app_state.hpp"
+#include "app/view/part_table.hpp"
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
@@ -128,11 +129,12 @@ ConstructionScene construction_scene(const AppState& app, float view_height, std
   if (!part || !app.evaluation) return scene;
   const std::size_t count =
       app.rollback_marker.active ? std::min<std::size_t>(app.rollback_marker.position, part->features.size()) : part->features.size();
-  const ProfileSketches profiles = profile_sketches(*part);
-  for (std::size_t i = 0; i < count; ++i) {
+  const PartFeatureTable& table = kept_part_table(app, app.interaction->part_table);
+  for (const std::size_t i : table.constructions) {
+    if (i >= count) break;
     const doc::Feature& f = part->features[i];
-    if (f.suppressed || !std::holds_alternative<doc::feature_kind::Construction>(f.kind)) continue;
-    if (!feature_visible(*app.tree_view, profiles, active_part(app), f)) continue;
+    if (f.suppressed) continue;
+    if (!feature_visible(*app.tree_view, table.profiles, active_part(app), f)) continue;
     const features::ConstructionGeometry* g = feature_map_entry(app.evaluation->construction, f.id);
     if (!g) continue;
     const OverlayTone tone = tone_of(app, f.id);

@@ -25,6 +25,7 @@
 #include "app/state/app_state.hpp"
 #include "app/state/dialog_session.hpp"
 #include "app/view/axis_hover.hpp"
+#include "app/view/part_table.hpp"
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
@@ -95,11 +96,12 @@ std::vector<std::pair<doc::FeatureId, const features::ConstructionGeometry*>> sh
   const std::size_t count = app.rollback_marker.active
                                 ? std::min<std::size_t>(app.rollback_marker.position, part->features.size())
                                 : part->features.size();
-  const ProfileSketches profiles = profile_sketches(*part);
-  for (std::size_t i = 0; i < count; ++i) {
+  const PartFeatureTable& table = kept_part_table(app, app.interaction->part_table);
+  for (const std::size_t i : table.constructions) {
+    if (i >= count) break;
     const doc::Feature& f = part->features[i];
-    if (f.suppressed || !std::holds_alternative<doc::feature_kind::Construction>(f.kind)) continue;
-    if (!feature_visible(*app.tree_view, profiles, active_part(app), f)) continue;
+    if (f.suppressed) continue;
+    if (!feature_visible(*app.tree_view, table.profiles, active_part(app), f)) continue;
     const auto found = app.evaluation->construction.find(f.id);
     if (found != app.evaluation->construction.end()) out.emplace_back(f.id, &found->second);
   }

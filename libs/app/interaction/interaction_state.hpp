@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/state/element_refs.hpp"
+#include "app/view/part_table.hpp"
 #include "doc-model/records/reference_records.hpp"
 #include "tessellate/model_pick.hpp"
 
@@ -228,6 +229,8 @@ struct InteractionState {
   mutable std::pair<std::weak_ptr<const features::PartEvaluation>,
                     std::shared_ptr<const std::vector<features::CosmeticThread>>>
       thread_cache;
+  // The active part's sketches, construction features and profile sketches, for the frames.
+  mutable KeptPartTable part_table;
 };
 
 }  // namespace vx::app

@@ -9,10 +9,12 @@
 #include "app/base/status.hpp"
 #include "app/dialogs/dialog_feed.hpp"
 #include "app/dialogs/dialog_picks.hpp"
+#include "app/interaction/interaction_state.hpp"
 #include "app/interaction/reference_picks.hpp"
 #include "app/interaction/screen_projector.hpp"
 #include "app/selection/selection.hpp"
 #include "app/state/app_state.hpp"
+#include "app/view/part_table.hpp"
 #include "app/view/view_state.hpp"
 #include "doc-model/document/dependencies.hpp"
 #include "doc-model/document/document.hpp"
@@ -91,11 +93,12 @@ SnapSearch search_snap_target(const AppState& app, const render::ScreenRect& rec
   const ScreenProjector view(app.viewport.camera, rect);
 
   Stage stage{pointer, reach, {}};
-  const ProfileSketches profiles = profile_sketches(part);
-  for (std::size_t i = 0; i < std::min(edited, counted); ++i) {
+  const PartFeatureTable& table = kept_part_table(app, app.interaction->part_table);
+  for (const std::size_t i : table.constructions) {
+    if (i >= std::min(edited, counted)) break;
     const doc::Feature& f = part.features[i];
-    if (f.suppressed || !std::holds_alternative<doc::feature_kind::Construction>(f.kind)) continue;
-    if (!feature_visible(*app.tree_view, profiles, active_part(app), f)) continue;
+    if (f.suppressed) continue;
+    if (!feature_visible(*app.tree_view, table.profiles, active_part(app), f)) continue;
     const auto found = app.evaluation->construction.find(f.id);
     if (found == app.evaluation->construction.end()) continue;
     std::optional<features::Point3> at;

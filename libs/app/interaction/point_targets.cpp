@@ -1,6 +1,8 @@
 #include "app/interaction/point_targets.hpp"
 
+#include "app/interaction/interaction_state.hpp"
 #include "app/state/app_state.hpp"
+#include "app/view/part_table.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
 #include "pennox/i18n/text.hpp"
@@ -16,7 +18,9 @@ std::vector<PointTarget> part_point_targets(const AppState& app) {
                  identity_frame()});
   const std::size_t index = active_part(app);
   if (!app.evaluation || index >= app.document->parts.size()) return out;
-  for (const doc::Feature& f : app.document->parts[index].features) {
+  const doc::Part& part = app.document->parts[index];
+  for (const std::size_t i : kept_part_table(app, app.interaction->part_table).constructions) {
+    const doc::Feature& f = part.features[i];
     if (f.suppressed) continue;
     const auto* construction = std::get_if<doc::feature_kind::Construction>(&f.kind);
     if (!construction || !std::holds_alternative<doc::construction::CoordinateSystem>(construction->value)) continue;

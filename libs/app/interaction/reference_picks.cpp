@@ -14,6 +14,7 @@
 #include "app/interaction/screen_projector.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/dialog_session.hpp"
+#include "app/view/part_table.hpp"
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
@@ -372,11 +373,12 @@ SketchScreens sketch_screens(const AppState& app, const ScreenProjector& view) {
   const features::PartEvaluation& e = *app.evaluation;
   std::vector<ScreenSegment> segments;
   const std::size_t count = counted_features(app, *part);
-  const ProfileSketches profiles = profile_sketches(*part);
-  for (std::size_t i = 0; i < count; ++i) {
+  const PartFeatureTable& table = kept_part_table(app, app.interaction->part_table);
+  for (const std::size_t i : table.sketches) {
+    if (i >= count) break;
     const doc::Feature& f = part->features[i];
     if (app.selected_feature != f.id &&
-        (f.suppressed || !feature_visible(*app.tree_view, profiles, active_part(app), f)))
+        (f.suppressed || !feature_visible(*app.tree_view, table.profiles, active_part(app), f)))
       continue;
     std::vector<std::vector<ScreenPoint>> screens;
     if (const auto* s = std::get_if<doc::feature_kind::Sketch>(&f.kind)) {

@@ -13,6 +13,7 @@
 #include "app/browser/row_clicks.hpp"
 #include "app/browser/row_menus.hpp"
 #include "app/browser/surface_table.hpp"
+#include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/frame/hidden_bodies.hpp"
 #include "app/frame/upkeep.hpp"
@@ -23,11 +24,14 @@
 #include "app/sketch3d/sketch3d_state.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/form_state.hpp"
+#include "app/timeline/timeline.hpp"
+#include "app/view/part_table.hpp"
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/document/steps.hpp"
 #include "doc-model/edits/part_annotations.hpp"
+#include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
 #include "pennox/i18n/text.hpp"
 #include "render/picking.hpp"
@@ -499,6 +503,44 @@ TEST(TreeVisibility, TheFramesTableAgreesWithTheScan) {
   EXPECT_FALSE(feature_visible(state, table, 0, part.features[2]));  // shown by default, toggled off
   state.objects.insert(doc::ObjectKind::Sketches);
   EXPECT_FALSE(feature_visible(state, table, 0, part.features[2]));
+}
+
+// The frames' table of the part's sketches, construction features and profile sketches is kept: each
+// change of the part makes it again, as a fresh one would stand; a new evaluation or nothing makes nothing.
+TEST(TreeVisibility, TheKeptPartTableIsMadeAgainOnlyWhenThePartMovesOn) {
+  AppState app = plate_state();
+  app.document->parts[0].features.push_back(sketch_feature(3, rectangle(0, 0, 5, 5)));
+  KeptPartTable kept;
+  const PartFeatureTable& first = kept_part_table(app, kept);
+  EXPECT_EQ(first.sketches, (std::vector<std::size_t>{0, 2}));
+  EXPECT_TRUE(first.constructions.empty());
+  EXPECT_EQ(first.profiles.ids, (std::vector<std::uint32_t>{1}));
+  struct Change {
+    const char* what;
+    std::function<void(AppState&)> apply;
+    bool again;
+  };
+  const Change changes[] = {
+      {"nothing", [](AppState&) {}, false},
+      {"a new evaluation", [](AppState& a) { a.evaluation = std::make_shared<features::PartEvaluation>(); }, false},
+      {"the extrusion deleted",
+       [](AppState& a) {
+         TimelineRequests r;
+         r.action = TimelineChipAction{doc::FeatureId{2}, TimelineAction::Delete, 0};
+         apply_timeline_requests(a, r);
+       },
+       true},
+      {"its undo", [](AppState& a) { undo(a); }, true},
+      {"another document", [](AppState& a) { a.document_key = next_document_key(); }, true},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    const std::uint64_t builds = kept.builds;
+    c.apply(app);
+    EXPECT_EQ(kept_part_table(app, kept), part_feature_table(app.document->parts[0]));
+    EXPECT_EQ(kept.builds, builds + (c.again ? 1 : 0));
+  }
+  EXPECT_EQ(kept.table.sketches, (std::vector<std::size_t>{0, 2}));
 }
 
 TEST(TreeVisibility, TheTreeStateGoesWithTheSessionAndTheParkedDocument) {

@@ -47,6 +47,7 @@ bool feature_visible(const DocumentViewState& state, doc::Index part_index, cons
 struct ProfileSketches {
   std::vector<std::uint32_t> ids;  // sorted, without repeats
   bool contains(doc::FeatureId id) const;
+  bool operator==(const ProfileSketches&) const = default;
 };
 ProfileSketches profile_sketches(const doc::Part& part);
 // The same rule for a feature of the part the table was gathered from.

@@ -3,9 +3,12 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
-#include <set>
+#include <ranges>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/base/feature_icon.hpp"
@@ -19,6 +22,7 @@
 #include "app/state/app_state.hpp"
 #include "app/timeline/chip_status.hpp"
 #include "app/timeline/timeline.hpp"
+#include "app/view/part_table.hpp"
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/edits/part_annotations.hpp"
@@ -42,17 +46,80 @@ bool is_sketch(const doc::Feature& f) {
 }
 bool is_construction(const doc::Feature& f) { return std::holds_alternative<doc::feature_kind::Construction>(f.kind); }
 
-pennox::Id kept_outcomes_id() { return pennox::hash_id<"vextrel-tree-outcomes">(0); }
+pennox::Id kept_lists_id() { return pennox::hash_id<"vextrel-tree-lists">(0); }
+
+// The positions of the features each node of the body section lists, kept between frames: made again
+// when the outcomes are (the history, the document, the active part or the evaluation moved on) or the
+// surface table is, so that a frame walks only the rows it shows.
+struct KeptLists {
+  app::KeptOutcomes outcomes;
+  std::uint64_t outcome_builds = 0;
+  const void* surface_rows = nullptr;
+  std::size_t surface_count = 0;
+  bool made = false;
+  std::vector<std::vector<std::size_t>> solids, surfaces;  // by solid and by surface row
+  std::vector<std::size_t> others;  // neither sketches nor construction, listed by no body
+};
+
+std::vector<std::size_t> positions_of(const std::unordered_map<std::uint32_t, std::size_t>& position_of_id,
+                                      auto&& ids) {
+  std::vector<std::size_t> out;
+  for (const std::uint32_t id : ids)
+    if (const auto found = position_of_id.find(id); found != position_of_id.end()) out.push_back(found->second);
+  std::ranges::sort(out);
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+const KeptLists& kept_lists(const app::AppState& app, const doc::Part& part,
+                            const std::vector<features::SurfaceBodyRow>& surfaces, KeptLists& kept) {
+  (void)app::kept_first_outcomes(app, kept.outcomes);
+  if (kept.made && kept.outcome_builds == kept.outcomes.builds && kept.surface_rows == surfaces.data() &&
+      kept.surface_count == surfaces.size())
+    return kept;
+  std::unordered_map<std::uint32_t, std::size_t> position_of_id;
+  position_of_id.reserve(part.features.size());
+  for (std::size_t i = 0; i < part.features.size(); ++i) position_of_id.emplace(part.features[i].id.value, i);
+  std::vector<bool> listed(part.features.size(), false);
+  kept.solids.clear();
+  if (app.evaluation)
+    for (const features::EvaluatedBody& body : app.evaluation->bodies)
+      kept.solids.push_back(
+          positions_of(position_of_id, body.features | std::views::transform([](doc::FeatureId f) { return f.value; })));
+  kept.surfaces.clear();
+  for (const features::SurfaceBodyRow& surface : surfaces)
+    kept.surfaces.push_back(positions_of(
+        position_of_id, surface.sources | std::views::transform([](const auto& source) { return source.second.value; })));
+  for (const auto* lists : {&kept.solids, &kept.surfaces})
+    for (const std::vector<std::size_t>& list : *lists)
+      for (const std::size_t i : list) listed[i] = true;
+  kept.others.clear();
+  for (std::size_t i = 0; i < part.features.size(); ++i)
+    if (!listed[i] && !is_sketch(part.features[i]) && !is_construction(part.features[i])) kept.others.push_back(i);
+  kept.outcome_builds = kept.outcomes.builds;
+  kept.surface_rows = surfaces.data();
+  kept.surface_count = surfaces.size();
+  kept.made = true;
+  return kept;
+}
 
 // What one frame's rows share: the part, the tables read once, the actions they push.
 struct TreeFrame : kit::TreeRows {
   std::size_t index;
   const doc::Part& part;
   const app::DocumentViewState& view;
-  app::ProfileSketches profiles;
+  const app::PartFeatureTable& table;                           // kept between frames
   const std::vector<const features::FeatureStatus*>& statuses;  // kept between frames
-  bool locked;              // an editor of its own is open: rows only answer their eyes
-  std::vector<bool> drawn;  // by position, the feature rows drawn this frame: a repeated one gets its parent's id
+  bool locked;  // an editor of its own is open: rows only answer their eyes
+  // The lists of feature rows placed this frame, in order: a feature repeated gets its parent's id.
+  std::vector<std::span<const std::size_t>> drawn;
+  std::optional<std::size_t> renamed;  // the position of the feature whose row is being renamed
+
+  bool drawn_before(std::size_t position) const {
+    return std::ranges::any_of(drawn, [&](std::span<const std::size_t> list) {
+      return std::ranges::binary_search(list, position);
+    });
+  }
 
   // The feature whose rename has just started (F2 on the selection), before its field has shown.
   std::optional<std::uint32_t> renaming() const {
@@ -71,21 +138,13 @@ struct TreeFrame : kit::TreeRows {
 
 void feature_row(TreeFrame& t, int depth, std::size_t position, const std::string& parent) {
   const doc::Feature& f = t.part.features[position];
-  const bool first = !t.drawn[position];
-  t.drawn[position] = true;
+  const bool first = !t.drawn_before(position);
   const app::TreeItem item{app::TreeItem::Kind::Feature, f.id.value, t.index};
-  // Out of sight (and not being renamed): its place only, as a long history scrolls.
-  const pennox::Rect clip = t.ui.clip();
-  const float y = t.ui.cursor().y;
-  if ((y > clip.y1 || y + kit::kTreeRowHeight < clip.y0) && !(t.browser.rename && app::same_row(*t.browser.rename, item))) {
-    t.ui.allocate({t.ui.available_size().x, kit::kTreeRowHeight});
-    return;
-  }
   const std::string id = (first ? "p" + std::to_string(t.index) : parent) + "/f" + std::to_string(f.id.value);
   const std::string_view icon = app::feature_icon(f.kind);
   if (!t.locked && kit::rename_row(t.browser, item, t.ui, depth, icon, t.actions)) return;
   std::optional<bool> eye;
-  if (app::feature_object_kind(f)) eye = app::feature_visible(t.view, t.profiles, t.index, f);
+  if (app::feature_object_kind(f)) eye = app::feature_visible(t.view, t.table.profiles, t.index, f);
   const features::feature_status::Failed* failed = nullptr;
   if (position < t.statuses.size() && t.statuses[position])
     failed = std::get_if<features::feature_status::Failed>(t.statuses[position]);
@@ -136,10 +195,44 @@ void feature_row(TreeFrame& t, int depth, std::size_t position, const std::strin
       [&] { return app::feature_row_menu({item, f.name, &f, t.index, visibility}); }, t.actions);
 }
 
+// The rows of the features at `positions` (ascending) under the node `parent`. Those out of sight, but
+// the one being renamed, take their place together: a long list costs the rows in sight.
+void feature_rows(TreeFrame& t, int depth, std::span<const std::size_t> positions, const std::string& parent) {
+  constexpr float h = kit::kTreeRowHeight;
+  const pennox::Rect clip = t.ui.clip();
+  const std::size_t n = positions.size();
+  std::size_t renamed = n;
+  if (t.renamed)
+    if (const auto at = std::ranges::lower_bound(positions, *t.renamed); at != positions.end() && *at == *t.renamed)
+      renamed = static_cast<std::size_t>(at - positions.begin());
+  for (std::size_t k = 0; k < n;) {
+    const float y = t.ui.cursor().y;
+    const std::size_t room = (renamed >= k ? renamed : n) - k;  // rows before the next one drawn anyway
+    std::size_t skip = 0;
+    if (y > clip.y1) {
+      skip = room;
+    } else if (y + h < clip.y0) {
+      skip = std::min(room, static_cast<std::size_t>(std::ceil((clip.y0 - y - h) / h)));
+      while (skip > 0 && !(y + static_cast<float>(skip - 1) * h + h < clip.y0)) --skip;
+      while (skip < room && y + static_cast<float>(skip) * h + h < clip.y0) ++skip;
+    }
+    if (skip > 0) {
+      t.ui.allocate({t.ui.available_size().x, static_cast<float>(skip) * h});
+      k += skip;
+      continue;
+    }
+    feature_row(t, depth, positions[k], parent);
+    ++k;
+  }
+  t.drawn.push_back(positions);
+}
+
 // The solids of the evaluated model, each open on the features that built it, the surface bodies, then the
 // sketches, the construction features and the features no body lists.
 void body_section(TreeFrame& t, int depth, const std::string& section) {
-  std::set<std::uint32_t> listed;
+  if (!t.browser.surfaces) t.browser.surfaces = std::make_shared<app::SurfaceTableCache>();
+  const std::vector<features::SurfaceBodyRow>& surfaces = app::surface_table(t.app, *t.browser.surfaces);
+  const KeptLists& lists = kept_lists(t.app, t.part, surfaces, t.ui.ctx().memory().get<KeptLists>(kept_lists_id()));
   // The body the view's selection designates is lit, and its row scrolled to once per new body.
   const std::optional<doc::BodyId> designated = app::picked_body(t.app);
   if (!designated && t.browser.revealed_body) t.actions.push_back(ba::RevealedBody{std::nullopt});
@@ -149,7 +242,6 @@ void body_section(TreeFrame& t, int depth, const std::string& section) {
     const features::EvaluatedBody& body = t.app.evaluation->bodies[b];
     const std::string id = section + "/" + std::to_string(body.id.feature.value) + "." + std::to_string(body.id.index);
     const std::string name = doc::body_display_name(t.part, body.id, body.name);
-    for (const doc::FeatureId f : body.features) listed.insert(f.value);
     const app::TreeItem item{app::TreeItem::Kind::Solid, 0, t.index, body.id.feature.value,
                              static_cast<std::uint32_t>(body.id.index)};
     const std::optional<std::uint32_t> renaming = t.renaming();
@@ -180,22 +272,16 @@ void body_section(TreeFrame& t, int depth, const std::string& section) {
           [&] { return app::solid_row_menu({item, name, visible, t.index, body.id, solids}); }, t.actions,
           &t.part);
     }
-    if (!open) continue;
-    std::set<std::uint32_t> built;
-    for (const doc::FeatureId f : body.features) built.insert(f.value);
-    for (std::size_t i = 0; i < t.part.features.size(); ++i)
-      if (built.contains(t.part.features[i].id.value)) feature_row(t, depth + 1, i, id);
+    if (open) feature_rows(t, depth + 1, lists.solids[b], id);
   }
 
   // The surface bodies, closed by default; a closed one out of sight only takes its place.
-  if (!t.browser.surfaces) t.browser.surfaces = std::make_shared<app::SurfaceTableCache>();
-  const std::vector<features::SurfaceBodyRow>& surfaces = app::surface_table(t.app, *t.browser.surfaces);
   std::vector<std::uint32_t> picked_faces;
   for (const render::ModelPick& pick : t.app.viewport.selection.picks)
     if (pick.kind != tessellate::kEdgePick) picked_faces.push_back(pick.index);
-  for (const features::SurfaceBodyRow& surface : surfaces) {
+  for (std::size_t s = 0; s < surfaces.size(); ++s) {
+    const features::SurfaceBodyRow& surface = surfaces[s];
     const std::string id = section + "/surface/" + std::to_string(surface.key_hash);
-    for (const auto& source : surface.sources) listed.insert(source.second.value);
     const std::optional<std::uint32_t> renaming = t.renaming();
     const bool open = t.open_for(id, false, renaming && std::ranges::any_of(surface.sources, [&](const auto& source) {
                                               return source.second.value == *renaming;
@@ -232,33 +318,22 @@ void body_section(TreeFrame& t, int depth, const std::string& section) {
           [&] { return app::surface_row_menu({item, surface.name, visible, t.index, surface.key_hash, surface.key}); },
           t.actions, &t.part);
     }
-    if (!open) continue;
-    std::set<std::uint32_t> built;
-    for (const auto& source : surface.sources) built.insert(source.second.value);
-    for (std::size_t i = 0; i < t.part.features.size(); ++i)
-      if (built.contains(t.part.features[i].id.value)) feature_row(t, depth + 1, i, id);
+    if (open) feature_rows(t, depth + 1, lists.surfaces[s], id);
   }
 
   struct Group {
     const char* key;
     std::string_view icon, label;
     bool open_by_default;
-    bool (*member)(const doc::Feature&, const std::set<std::uint32_t>&);
+    const std::vector<std::size_t>& members;
   };
   const Group groups[] = {
-      {"sketches", "pencil-ruler", i18n::ui("Esquisses", "Sketches"), true,
-       [](const doc::Feature& f, const std::set<std::uint32_t>&) { return is_sketch(f); }},
-      {"construction", "square", "Construction", false,
-       [](const doc::Feature& f, const std::set<std::uint32_t>&) { return is_construction(f); }},
-      {"others", "folder", i18n::ui("Autres fonctions", "Other features"), true,
-       [](const doc::Feature& f, const std::set<std::uint32_t>& done) {
-         return !is_sketch(f) && !is_construction(f) && !done.contains(f.id.value);
-       }},
+      {"sketches", "pencil-ruler", i18n::ui("Esquisses", "Sketches"), true, t.table.sketches},
+      {"construction", "square", "Construction", false, t.table.constructions},
+      {"others", "folder", i18n::ui("Autres fonctions", "Other features"), true, lists.others},
   };
   for (const Group& g : groups) {
-    std::vector<std::size_t> members;
-    for (std::size_t i = 0; i < t.part.features.size(); ++i)
-      if (g.member(t.part.features[i], listed)) members.push_back(i);
+    const std::vector<std::size_t>& members = g.members;
     if (members.empty()) continue;
     const std::string id = section + "/" + g.key;
     const std::optional<std::uint32_t> renaming = t.renaming();
@@ -275,8 +350,7 @@ void body_section(TreeFrame& t, int depth, const std::string& section) {
     content.badge = count;
     const kit::TreeRowAnswer row = kit::browser_row(t.browser, t.ui, content);
     if (row.clicked || row.chevron) t.actions.push_back(ba::Flip{id});
-    if (open)
-      for (const std::size_t i : members) feature_row(t, depth + 1, i, id);
+    if (open) feature_rows(t, depth + 1, members, id);
   }
 }
 
@@ -322,15 +396,18 @@ std::vector<app::BrowserAction> feature_tree_rows(const app::AppState& app, app:
 
   const bool locked = app.edit_mode == app::EditMode::Sketch || app.edit_mode == app::EditMode::Form ||
                       app.edit_mode == app::EditMode::Sketch3d;
-  // One table per frame: each row then tells its visibility without scanning the part.
   TreeFrame t{{app, browser, ui, actions},
               index,
               part,
               view,
-              app::profile_sketches(part),
-              app::kept_first_outcomes(app, ui.ctx().memory().get<app::KeptOutcomes>(kept_outcomes_id())),
+              app::kept_part_table(app, app.interaction->part_table),
+              app::kept_first_outcomes(app, ui.ctx().memory().get<KeptLists>(kept_lists_id()).outcomes),
               locked,
-              std::vector<bool>(part.features.size(), false)};
+              {},
+              std::nullopt};
+  if (const std::optional<app::TreeItem>& r = browser.rename; r && r->kind == Kind::Feature && r->index == index)
+    if (const auto f = std::ranges::find(part.features, doc::FeatureId{r->id}, &doc::Feature::id); f != part.features.end())
+      t.renamed = static_cast<std::size_t>(f - part.features.begin());
   kit::part_settings_node(t, 1, root + "/params", &part);
   if (kit::origin_tree_node(t, 1, root + "/datums", true, browser.origin_axes)) actions.push_back(ba::ToggleAxes{});
   body_section(t, 1, root + "/body");

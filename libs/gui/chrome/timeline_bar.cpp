@@ -41,11 +41,31 @@ double input_seconds(const pennox::Context& ctx) {
 pennox::Id marker_id() { return pennox::hash_id<"vextrel-timeline-marker">(0); }
 pennox::Id kept_id() { return pennox::hash_id<"vextrel-timeline-kept">(0); }
 
+// Where the strip's chips stand, from the left of its first item (the marker when it stands first): made
+// again when their names, the marker, the size or the font move on, so that a frame lays out only the
+// chips in sight and gives the others one block each side.
+struct StripLayout {
+  struct Key {
+    std::uint64_t outcome_builds = 0;
+    std::size_t marker = 0, chips = 0;
+    bool large = false;
+    float gap = 0.0f, pixels_per_point = 0.0f;
+    std::optional<pennox::FontId> font;
+    bool operator==(const Key&) const = default;
+  };
+  std::optional<Key> made_for;
+  std::vector<float> left, width, centres;  // by chip
+};
+
 // What the bar keeps between frames so that a frame where nothing changed makes no text and allocates
-// no list: the chips' room, both frames' centres (the marker's drag reads the last ones) and the counter.
+// no list: the chips, their layout and the last one's centres when it changed (the marker's drag reads
+// the last frame's), where the strip started, the chip held in a drag, and the counter.
 struct KeptBar {
   app::KeptTimelineChips chips;
-  std::vector<float> centres, previous;
+  StripLayout layout;
+  std::vector<float> older;  // the centres of the layout before, while it is the last frame's
+  float origin = 0.0f;
+  std::optional<std::pair<std::size_t, doc::FeatureId>> dragged;
   app::HistoryCounterMemory counter;
 };
 pennox::Id chip_id(doc::FeatureId f) {
@@ -77,9 +97,18 @@ void dashed_outline(Ui& ui, Rect r, pennox::Color colour) {
   }
 }
 
+std::optional<pennox::FontId> chip_font(pennox::Context& ctx, bool large) {
+  return large ? std::optional(theme::font(ctx, theme::GEIST_MEDIUM, 13.0f)) : std::nullopt;
+}
+float chip_height(bool large) { return large ? 36.0f : 24.0f; }
+Vec2 chip_size(Ui& row, const app::TimelineChip& c, const std::optional<pennox::FontId>& label_font) {
+  return label_font ? Vec2{text_width(row, c.name, *label_font) + 46.0f, chip_height(true)} : Vec2{28.0f, chip_height(false)};
+}
+Vec2 marker_size(bool large) { return large ? Vec2{14.0f, 40.0f} : Vec2{6.0f, 28.0f}; }
+
 // The marker: a bar in the accent colour; true while it is held.
 bool timeline_marker(Ui& row, bool large, const Palette& p) {
-  const Rect r = row.allocate(large ? Vec2{14.0f, 40.0f} : Vec2{6.0f, 28.0f});
+  const Rect r = row.allocate(marker_size(large));
   const pennox::Response resp = row.interact(r, marker_id(), pennox::Sense::Drag);
   const float half = (large ? 3.0f : 2.0f) * 0.5f;
   const float cx = r.center().x;
@@ -95,20 +124,46 @@ struct StripOutcome {
   bool marker_held = false;
 };
 
+// The chips placed as the row places them, the marker standing before chip m; true when made again, the
+// centres before then kept in `older`.
+bool strip_layout(Ui& row, const std::vector<app::TimelineChip>& chips, std::uint64_t outcome_builds, std::size_t m,
+                  bool large, StripLayout& layout, std::vector<float>& older) {
+  const std::optional<pennox::FontId> font = chip_font(row.ctx(), large);
+  const float gap = row.spacing().x;
+  const StripLayout::Key key{outcome_builds, m, chips.size(), large, gap, row.ctx().pixels_per_point(), font};
+  if (layout.made_for == key) return false;
+  older.swap(layout.centres);
+  layout.left.clear();
+  layout.width.clear();
+  layout.centres.clear();
+  float x = 0.0f;
+  bool pending = false;
+  const auto place = [&](float w) {
+    const float x0 = x + (pending ? gap : 0.0f);
+    x = x0 + w;
+    pending = true;
+    return x0;
+  };
+  for (std::size_t i = 0; i <= chips.size(); ++i) {
+    if (i == m) (void)place(marker_size(large).x);
+    if (i == chips.size()) break;
+    const float w = chip_size(row, chips[i], font).x;
+    const float x0 = place(w);
+    layout.left.push_back(x0);
+    layout.width.push_back(w);
+    layout.centres.push_back(x0 + w * 0.5f);
+  }
+  layout.made_for = key;
+  return true;
+}
+
 void chip(Ui& row, const app::TimelineChip& c, std::size_t i, std::size_t n, const doc::Feature& feature, bool large,
-          const Palette& p, std::vector<float>& centres, StripOutcome& out, app::TimelineRequests& requests) {
+          const Palette& p, StripOutcome& out, app::TimelineRequests& requests) {
   pennox::Context& ctx = row.ctx();
-  const std::optional<pennox::FontId> label_font =
-      large ? std::optional(theme::font(ctx, theme::GEIST_MEDIUM, 13.0f)) : std::nullopt;
-  const float label_w = label_font ? text_width(row, c.name, *label_font) : 0.0f;
-  const Vec2 size = large ? Vec2{label_w + 46.0f, 36.0f} : Vec2{28.0f, 24.0f};
+  const std::optional<pennox::FontId> label_font = chip_font(ctx, large);
   const float radius = large ? 8.0f : 4.0f;
-  const Rect r = row.allocate(size);
-  centres.push_back(r.center().x);
+  const Rect r = row.allocate(chip_size(row, c, label_font));
   const pennox::Id id = chip_id(c.feature);
-  // Out of sight, unless held in a drag: its place and centre only, as a long history scrolls.
-  const Rect clip = row.clip();
-  if ((r.x1 < clip.x0 || r.x0 > clip.x1) && !ctx.memory().get<bool>(id, false)) return;
   pennox::Response resp = row.interact(r, id, pennox::Sense::Click);
 
   bool& dragging = ctx.memory().get<bool>(id, false);
@@ -174,31 +229,80 @@ void timeline_chips(Ui& row, const app::AppState& app, bool large, const Palette
   const std::vector<app::TimelineChip>& chips = app::kept_timeline_chips(app, kept.chips);
   const std::size_t n = chips.size();
   const std::size_t m = app::timeline_marker_position(app);
-  kept.previous.swap(kept.centres);
-  const std::vector<float>& previous = kept.previous;
-  std::vector<float>& centres = kept.centres;
-  centres.clear();
-  StripOutcome out;
-  if (m == 0) out.marker_held = timeline_marker(row, large, p);
-  for (std::size_t i = 0; i < n; ++i) {
-    chip(row, chips[i], i, n, part->features[i], large, p, centres, out, requests);
-    if (i + 1 == m) out.marker_held = timeline_marker(row, large, p);
+  const bool remade = strip_layout(row, chips, kept.chips.outcome_builds, m, large, kept.layout, kept.older);
+  const StripLayout& layout = kept.layout;
+  // The marker's drag reads the last frame's centres, where the strip stood then.
+  const std::vector<float>& previous = remade ? kept.older : layout.centres;
+  const float previous_origin = kept.origin;
+  const float origin = row.cursor().x;
+  kept.origin = origin;
+
+  // The chips in sight, and the one held in a drag wherever it stands; the others take their place in
+  // one block each side.
+  const Rect clip = row.clip();
+  const auto first_where = [&](auto&& pred) {
+    std::size_t lo = 0, hi = n;
+    while (lo < hi) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      if (pred(mid)) hi = mid;
+      else lo = mid + 1;
+    }
+    return lo;
+  };
+  const std::size_t in_sight =
+      first_where([&](std::size_t i) { return origin + layout.left[i] + layout.width[i] >= clip.x0; });
+  const std::size_t past_sight =
+      std::max(in_sight, first_where([&](std::size_t i) { return origin + layout.left[i] > clip.x1; }));
+  std::optional<std::size_t> dragged;
+  if (kept.dragged) {
+    if (kept.dragged->first < n && chips[kept.dragged->first].feature == kept.dragged->second) dragged = kept.dragged->first;
+    else if (const auto c = std::ranges::find(chips, kept.dragged->second, &app::TimelineChip::feature); c != chips.end())
+      dragged = static_cast<std::size_t>(c - chips.begin());
   }
+  StripOutcome out;
+  bool marker_placed = false;
+  const auto marker_at = [&](std::size_t at) {
+    if (at != m || marker_placed) return;
+    marker_placed = true;
+    out.marker_held = timeline_marker(row, large, p);
+  };
+  const auto stand_in = [&](std::size_t a, std::size_t b) {
+    while (a < b) {
+      marker_at(a);
+      const std::size_t e = m > a && m < b ? m : b;
+      (void)row.allocate({layout.left[e - 1] + layout.width[e - 1] - layout.left[a], chip_height(large)});
+      a = e;
+    }
+  };
+  std::size_t next = 0;
+  const auto shown = [&](std::size_t i) {
+    stand_in(next, i);
+    marker_at(i);
+    chip(row, chips[i], i, n, part->features[i], large, p, out, requests);
+    next = i + 1;
+  };
+  if (dragged && *dragged < in_sight) shown(*dragged);
+  for (std::size_t i = in_sight; i < past_sight; ++i) shown(i);
+  if (dragged && *dragged >= past_sight) shown(*dragged);
+  stand_in(next, n);
+  marker_at(n);
+  kept.dragged = out.dragged ? std::optional(std::pair{*out.dragged, chips[*out.dragged].feature}) : std::nullopt;
+
   const ImGuiIO& io = ImGui::GetIO();
   if (ImGui::IsMousePosValid(&io.MousePos)) {
     const float x = io.MousePos.x;
     if (out.dragged) {
-      const float line = app::insertion_line_x(centres, *out.dragged, x);
-      const float half = (large ? 36.0f : 24.0f) * 0.5f + 1.0f;
+      const float line = origin + app::insertion_line_x(layout.centres, *out.dragged, x - origin);
+      const float half = chip_height(large) * 0.5f + 1.0f;
       const float cy = row.max_rect().center().y;
       row.paint(pennox::Shape::filled({line - 1.0f, cy - half, line + 1.0f, cy + half}, p.accent()));
       ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     }
     if (out.dropped)
-      if (const auto target = app::chip_drop_target(centres, *out.dropped, x))
+      if (const auto target = app::chip_drop_target(layout.centres, *out.dropped, x - origin))
         requests.move = app::TimelineChipMove{chips[*out.dropped].feature, *target};
     if (out.marker_held)
-      if (const auto p_new = app::marker_drag_position(previous, x, m)) requests.marker = *p_new;
+      if (const auto p_new = app::marker_drag_position(previous, x - previous_origin, m)) requests.marker = *p_new;
   }
 }
 

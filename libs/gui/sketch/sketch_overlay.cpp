@@ -11,6 +11,7 @@
 #include "app/interaction/interaction_state.hpp"
 #include "app/interaction/reference_picks.hpp"
 #include "app/interaction/screen_projector.hpp"
+#include "app/view/part_table.hpp"
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
@@ -236,11 +237,12 @@ void draw_sketch_overlays(app::AppState& app, pennox::Ui& view, pennox::Rect rec
   base.rect = {rect.x0, rect.y0, rect.x1, rect.y1};
   base.pixels_per_point = view.ctx().pixels_per_point();
   std::set<std::uint32_t> present;
-  const app::ProfileSketches profiles = app::profile_sketches(*part);
-  for (std::size_t i = 0; i < count; ++i) {
+  const app::PartFeatureTable& table = app::kept_part_table(app, app.interaction->part_table);
+  for (const std::size_t i : table.sketches) {
+    if (i >= count) break;
     const doc::Feature& f = part->features[i];
     const bool selected = app.selected_feature == f.id;
-    const bool shown = !f.suppressed && app::feature_visible(*app.tree_view, profiles, part_index, f);
+    const bool shown = !f.suppressed && app::feature_visible(*app.tree_view, table.profiles, part_index, f);
     if (!shown && !selected) continue;
     if (std::holds_alternative<doc::feature_kind::Sketch3d>(f.kind)) {
       const auto found = evaluation.sketches3d.find(f.id);

@@ -493,6 +493,96 @@ TEST(FeatureTree, SuppressedFeatureShowsItsBadgeAndALongNameIsCut) {
   EXPECT_TRUE(cut);
 }
 
+// The plate, an empty sketch, then extrusions of it (each fails) up to feature n: a long "Other features" list.
+doc::Part long_history(std::uint32_t n) {
+  doc::Part part = features::testing::plate();
+  part.features.push_back(features::testing::sketch_feature(3, sketch::empty_sketch()));
+  for (std::uint32_t id = 4; id <= n; ++id)
+    part.features.push_back(features::testing::extrude_feature(id, features::testing::extrusion(3, 5)));
+  part.next_id = n + 1;
+  return part;
+}
+
+// A long history in a scrolled pane: the rows in sight are drawn, one after the other where they stand
+// among all the rows, whatever the scroll; the others only take their place.
+TEST(FeatureTree, AScrolledLongHistoryDrawsTheRowsInSightWhereTheyStand) {
+  i18n::LanguageScope english(true);
+  constexpr std::uint32_t n = 400;
+  Tree t(long_history(n));
+  const auto draw = [&] {
+    t.h.frame([&](Ui& root) {
+      Ui pane_ui = root.child(t.pane, pennox::Layout::column());
+      widgets::scroll_area(pane_ui, "tree", t.pane.height(), [&](Ui& body) { feature_tree_view(t.app, body); });
+    });
+  };
+  for (int i = 0; i < 3; ++i) draw();
+  const Rect clip = t.pane;
+  struct Shown {
+    std::uint32_t id;
+    Rect rect;
+  };
+  // The rows of the failed extrusions drawn this frame, in order.
+  const auto failed_rows = [&] {
+    std::vector<Shown> out;
+    for (const pennox::WidgetInfo& w : t.h.ctx().widgets())
+      if (w.role == "tree-row" && w.label.starts_with("p0/f"))
+        if (const std::uint32_t id = static_cast<std::uint32_t>(std::stoul(w.label.substr(4))); id >= 4)
+          out.push_back({id, w.rect});
+    return out;
+  };
+  const auto check = [&](const char* where) {
+    SCOPED_TRACE(where);
+    const std::vector<Shown> rows = failed_rows();
+    ASSERT_FALSE(rows.empty());
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+      EXPECT_EQ(rows[i].id, rows[i - 1].id + 1);
+      EXPECT_EQ(rows[i].rect.y0, rows[i - 1].rect.y1);
+    }
+    // The first row drawn is the list's first or the one the pane's top cuts; the last, the list's last or
+    // the one its bottom cuts.
+    if (rows.front().id != 4) {
+      EXPECT_TRUE(rows.front().rect.y0 < clip.y0 && rows.front().rect.y1 >= clip.y0);
+    }
+    if (rows.back().id != n) {
+      EXPECT_TRUE(rows.back().rect.y0 <= clip.y1 && rows.back().rect.y1 > clip.y1);
+    }
+    EXPECT_LE(rows.size(), static_cast<std::size_t>(clip.height() / kit::kTreeRowHeight) + 2);
+  };
+  const auto* others = t.row("p0/body/others");
+  ASSERT_TRUE(others);
+  check("at the top");
+  EXPECT_EQ(failed_rows().front().rect.y0, others->rect.y1);
+
+  // Down the list: the rows in sight follow the scroll, each where the whole list puts it.
+  t.h.move(clip.center());
+  t.h.ctx().input().scroll({0.0f, -40.0f});
+  draw();
+  draw();
+  const std::vector<Shown> middle = failed_rows();
+  check("in the middle");
+  ASSERT_FALSE(t.row("p0/body/others"));
+  ASSERT_GT(middle.front().id, 4u);
+  ASSERT_LT(middle.back().id, n);
+  // A row in sight answers its click as ever.
+  const std::uint32_t picked = middle[middle.size() / 2].id;
+  t.h.click(middle[middle.size() / 2].rect.center());
+  for (int i = 0; i < 3; ++i) draw();
+  EXPECT_EQ(t.app.selected_feature, doc::FeatureId{picked});
+  EXPECT_TRUE(t.row("p0/f" + std::to_string(picked))->selected);
+
+  // At the end: the last row, then the help 10 points under it, as the full list of rows would place it.
+  t.h.ctx().input().scroll({0.0f, -4000.0f});
+  draw();
+  draw();
+  check("at the end");
+  const std::vector<Shown> end = failed_rows();
+  EXPECT_EQ(end.back().id, n);
+  const auto* help = t.h.widget(
+      "callout", "Chronological tree: double-click a sketch to edit it, a plane to sketch on it; right-click: actions.");
+  ASSERT_TRUE(help);
+  EXPECT_NEAR(help->rect.y0, end.back().rect.y1 + 10.0f, 0.5f);
+}
+
 TEST(FeatureTree, RenameFromTheRowMenuTypesOverTheWholeNameAndEnterCommitsOneStep) {
   i18n::LanguageScope english(true);
   Tree t;

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "app/edit/rebuild_requests.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/start/app_start.hpp"
+#include "app/timeline/timeline.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/tests/fixtures.hpp"
@@ -138,6 +140,92 @@ TEST(TimelineBar, ChipClickSelectsDoubleClickRollsBackAndADropMoves) {
   v.frames(3);
   EXPECT_EQ(v.app.rollback_marker, (app::RollbackMarker{true, 1}));
   app::wait_for_rebuild(v.app);
+}
+
+// A history far longer than the strip: the chips in sight are drawn where the whole row of chips puts
+// them, whatever the scroll, and the marker's and a chip's drags reach their places among all the chips.
+TEST(TimelineBar, ALongHistoryDrawsTheChipsInSightWhereTheyStandAndItsDragsCountThemAll) {
+  i18n::LanguageScope english(true);
+  constexpr std::uint32_t n = 300;
+  doc::Part part = plate();
+  part.features.push_back(sketch_feature(3, sketch::empty_sketch()));
+  for (std::uint32_t id = 4; id <= n; ++id) part.features.push_back(extrude_feature(id, extrusion(3, 5)));  // no profile
+  part.next_id = n + 1;
+  View v(std::move(part));
+  const auto* scroll = v.h.widget("scroll-area", "timeline-scroll");
+  ASSERT_TRUE(scroll);
+  const Rect strip = scroll->rect;
+  struct Shown {
+    std::uint32_t id;
+    Rect rect;
+  };
+  const auto shown_chips = [&] {
+    std::vector<Shown> out;
+    for (const pennox::WidgetInfo& w : v.h.ctx().widgets())
+      if (w.role == "timeline-chip")
+        out.push_back({static_cast<std::uint32_t>(std::stoul(w.label.substr(w.label.find_first_of("0123456789")))), w.rect});
+    return out;
+  };
+  // Where a feature stands in the history, and the one standing there.
+  const auto position = [&](std::uint32_t id) {
+    const auto& f = v.app.document->parts[0].features;
+    return static_cast<std::size_t>(std::ranges::find(f, doc::FeatureId{id}, &doc::Feature::id) - f.begin());
+  };
+  const auto at = [&](std::size_t p) { return v.app.document->parts[0].features[p].id.value; };
+  const auto check = [&](const char* where) {
+    SCOPED_TRACE(where);
+    const std::vector<Shown> chips = shown_chips();
+    ASSERT_FALSE(chips.empty());
+    const std::size_t m = app::timeline_marker_position(v.app);
+    for (std::size_t i = 1; i < chips.size(); ++i) {
+      const std::size_t p = position(chips[i].id);
+      EXPECT_EQ(p, position(chips[i - 1].id) + 1);
+      EXPECT_FLOAT_EQ(chips[i].rect.x0 - chips[i - 1].rect.x1, p == m ? 12.0f : 3.0f);  // the marker between
+      EXPECT_EQ(chips[i].rect.width(), 28.0f);
+    }
+    if (position(chips.front().id) != 0) {
+      EXPECT_TRUE(chips.front().rect.x0 < strip.x0 && chips.front().rect.x1 >= strip.x0);
+    }
+    if (position(chips.back().id) != n - 1) {
+      EXPECT_TRUE(chips.back().rect.x0 <= strip.x1 && chips.back().rect.x1 > strip.x1);
+    }
+    EXPECT_LE(chips.size(), static_cast<std::size_t>(strip.width() / 31.0f) + 2);
+  };
+  check("at the start");
+  EXPECT_EQ(shown_chips().front().rect.x0, strip.x0);
+
+  // Scrolled to the end: the last chips, then the marker after the last.
+  v.h.move(strip.center());
+  v.h.ctx().input().scroll({0.0f, -1000.0f});
+  v.frames(2);
+  check("at the end");
+  const std::vector<Shown> end = shown_chips();
+  ASSERT_EQ(end.back().id, n);
+  EXPECT_FLOAT_EQ(v.marker().x0 - end.back().rect.x1, 3.0f);
+
+  const auto centre = [&](std::uint32_t id) {
+    for (const Shown& c : shown_chips())
+      if (c.id == id) return c.rect.center();
+    ADD_FAILURE() << id << " out of sight";
+    return Vec2{};
+  };
+  // The last chip dropped between the eighth and seventh from the end takes its place among them all.
+  const Vec2 target{0.5f * (centre(n - 7).x + centre(n - 6).x), centre(n).y};
+  v.drag(centre(n), target);
+  ASSERT_EQ(at(n - 7), n);
+  app::wait_for_rebuild(v.app);
+  v.frames(2);
+  check("after the move");
+
+  // The marker dragged back between the third and second chips from the end: the roll-back counts every
+  // chip before it, those out of sight too.
+  const Vec2 between{0.5f * (centre(at(n - 3)).x + centre(at(n - 2)).x), v.marker().center().y};
+  v.drag(v.marker().center(), between);
+  EXPECT_EQ(v.app.rollback_marker, (app::RollbackMarker{true, n - 2}));
+  app::wait_for_rebuild(v.app);
+  v.frames(2);
+  check("rolled back");
+  EXPECT_FLOAT_EQ(v.marker().x0 - v.chip("Extrude" + std::to_string(at(n - 3))).rect.x1, 3.0f);
 }
 
 // A finger held still on a chip opens its menu, as a secondary click does; one lifted sooner does not.
