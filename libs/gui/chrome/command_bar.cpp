@@ -1,8 +1,10 @@
 #include "gui/chrome/command_bar.hpp"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/assembly/assembly_actions.hpp"
 #include "app/commands/file_menu.hpp"
@@ -13,8 +15,10 @@
 #include "app/sketch/editor.hpp"
 #include "app/sketch3d/sketch3d_state.hpp"
 #include "app/state/form_state.hpp"
+#include "gui/kit/kept_drawing.hpp"
 #include "gui/kit/paint_icon.hpp"
 #include "gui/kit/tooltip.hpp"
+#include "pennox/core/kept_region.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/theme.hpp"
@@ -161,46 +165,106 @@ bool file_menu_contents(app::AppState& app, Ui& menu, FileMenuPart part) {
   return chosen.has_value();
 }
 
-void command_bar(app::AppState& app, Ui& bar) {
+namespace {
+
+// Every value the bar draws from; the brand's version and the Form's buttons follow from the build, the
+// mode and the language.
+struct CommandBarLook {
+  app::EditMode mode = app::EditMode::Part;
+  app::UndoButton undo{}, redo{};
+  std::string editing{};
+  bool export_enabled = false;
+  std::uint8_t palette = 0;
+  bool english = false;
+  bool operator==(const CommandBarLook&) const = default;
+  static CommandBarLook of(const app::AppState& app) {
+    const bool models = app::command_bar_model_commands(app.edit_mode) && app.edit_mode != app::EditMode::Form;
+    return {app.edit_mode,      app::undo_button(app, false),      app::undo_button(app, true),
+            app::command_bar_editing_text(app), models && app::export_enabled(app), theme::PALETTE_INDEX,
+            i18n::ui_english()};
+  }
+};
+
+// The bar drawn from `look`; whether a click was answered.
+bool draw_command_bar(app::AppState& app, Ui& bar, const CommandBarLook& look) {
   const theme::Palette& p = theme::active_palette();
   bar.set_spacing({2.0f, bar.spacing().y});
   widgets::brand_label(bar, std::nullopt, "Vextrel", app::kVersion);
   widgets::vertical_separator(bar);
-  const app::EditMode mode = app.edit_mode;
+  const app::EditMode mode = look.mode;
+  bool answered = false;
   if (app::command_bar_file_menu(mode)) {
     const pennox::Response file = file_menu_button(bar);
     widgets::register_widget(bar, "button", "file-menu", file);
+    answered = file.clicked;
     widgets::menu_below(bar, file, file_menu_id(), 340.0f, [&](Ui& menu) { file_menu_contents(app, menu); });
     widgets::vertical_separator(bar);
   }
-  const app::UndoButton undo = app::undo_button(app, false), redo = app::undo_button(app, true);
-  if (bar_button(bar, "undo-2", undo.enabled, undo.tooltip)) app::undo_in_editor(app, false);
-  if (bar_button(bar, "redo-2", redo.enabled, redo.tooltip)) app::undo_in_editor(app, true);
+  if (bar_button(bar, "undo-2", look.undo.enabled, look.undo.tooltip)) app::undo_in_editor(app, false), answered = true;
+  if (bar_button(bar, "redo-2", look.redo.enabled, look.redo.tooltip)) app::undo_in_editor(app, true), answered = true;
   widgets::vertical_separator(bar);
 
-  if (const std::string label = app::command_bar_editing_text(app); !label.empty())
-    bar.label(label, theme::font(bar.ctx(), theme::PROPORTIONAL, 13.0f), p.text_secondary());
+  if (!look.editing.empty()) bar.label(look.editing, theme::font(bar.ctx(), theme::PROPORTIONAL, 13.0f), p.text_secondary());
   if (mode == app::EditMode::Form) {
     widgets::vertical_separator(bar);
     const pennox::Response finish =
         widgets::command_button(bar, "check", i18n::ui("Terminer la forme", "Finish form"), "", true);
     widgets::register_widget(bar, "button", "finish-form", finish);
-    if (finish.clicked) return app::close_form_edit(app, true);
-    if (plain_button(bar, "x", i18n::ui("Abandonner les modifications", "Discard the changes")))
-      return app::close_form_edit(app, false);
-    return;
+    if (finish.clicked) {
+      app::close_form_edit(app, true);
+      return true;
+    }
+    if (plain_button(bar, "x", i18n::ui("Abandonner les modifications", "Discard the changes"))) {
+      app::close_form_edit(app, false);
+      return true;
+    }
+    return answered;
   }
-  if (!app::command_bar_model_commands(mode)) return;
+  if (!app::command_bar_model_commands(mode)) return answered;
   const pennox::Response rebuild =
       widgets::command_button(bar, "shapes", i18n::ui("Reconstruire", "Rebuild"), "Ctrl G", true);
   widgets::register_widget(bar, "button", "rebuild", rebuild);
-  if (rebuild.clicked) app::rebuild_everything(app);
+  if (rebuild.clicked) app::rebuild_everything(app), answered = true;
   widgets::vertical_separator(bar);
   if (plain_button(bar, "download", i18n::ui("Importer (STEP, IGES, STL)", "Import (STEP, IGES, STL)")))
-    app::import_from_command_bar(app);
-  if (bar_button(bar, "file-down", app::export_enabled(app),
-                 i18n::ui("Exporter (STEP, IGES, STL, glTF)", "Export (STEP, IGES, STL, glTF)")))
+    app::import_from_command_bar(app), answered = true;
+  if (bar_button(bar, "file-down", look.export_enabled,
+                 i18n::ui("Exporter (STEP, IGES, STL, glTF)", "Export (STEP, IGES, STL, glTF)"))) {
+    answered = true;
     if (!app::export_from_command_bar(app)) app::open_drawing_export_dialog(app, app::DrawingExportFormat::Pdf);
+  }
+  return answered;
+}
+
+// The bar as last drawn at rest, with where the pointer or a press would reach it.
+struct KeptCommandBar {
+  CommandBarLook look{};
+  std::vector<pennox::Rect> hot{};
+  pennox::KeptRegion region{};
+};
+
+}  // namespace
+
+void command_bar(app::AppState& app, Ui& bar) {
+  // At rest, the bar as it was drawn is given again from its record while nothing it reads changes and
+  // nothing touches it (the File menu open keeps it live).
+  pennox::Context& ctx = bar.ctx();
+  auto& slot = ctx.memory().get<std::shared_ptr<KeptCommandBar>>(pennox::hash_id(bar.id(), std::string_view("drawn")));
+  if (slot == nullptr) slot = std::make_shared<KeptCommandBar>();
+  KeptCommandBar& kept = *slot;
+  CommandBarLook look = CommandBarLook::of(app);
+  if (kept.region.held() && kept.look == look && kit::untouched(ctx, kept.hot, kept.region.responses()) &&
+      kept.region.replay(bar))
+    return;
+  const pennox::Rect area = bar.available_rect();
+  kept.region.begin(bar);
+  const bool answered = draw_command_bar(app, bar, look);
+  if (kept.region.end(bar, !answered)) {
+    kept.hot.assign(1, area);
+    for (const pennox::WidgetInfo& w : kept.region.widgets()) kept.hot.push_back(w.rect);
+    kept.look = std::move(look);
+    if (!kit::untouched(ctx, kept.hot, kept.region.responses())) kept.region.drop();
+  }
 }
 
 void editor_status_text(const app::AppState& app, Ui& row) {

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <tuple>
+#include <vector>
+
+#include "imgui.h"
 
 #include "app/assembly/assembly_actions.hpp"
 #include "app/documents/file_actions.hpp"
@@ -62,6 +67,119 @@ TEST(CommandBar, TheFileMenuHintsAreInTheSecondaryTextColour) {
   EXPECT_TRUE(painted("STEP \u00B7 IGES \u00B7 STL", p.text_secondary()));
   EXPECT_FALSE(painted("STEP \u00B7 IGES \u00B7 STL", p.text_muted()));
   EXPECT_TRUE(painted("Ctrl O", p.text_secondary()));
+}
+
+// The last frame's draw data, hashed: every list's vertices, indices and commands.
+std::uint64_t drawn(pennox::Context& ctx) {
+  ImGuiContext* before = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ctx.imgui());
+  const ImDrawData* data = ImGui::GetDrawData();
+  std::uint64_t h = 1469598103934665603ull;
+  const auto mix = [&](const void* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+  };
+  for (int i = 0; data != nullptr && i < data->CmdListsCount; ++i) {
+    const ImDrawList& list = *data->CmdLists[i];
+    mix(list.VtxBuffer.Data, static_cast<std::size_t>(list.VtxBuffer.Size) * sizeof(ImDrawVert));
+    mix(list.IdxBuffer.Data, static_cast<std::size_t>(list.IdxBuffer.Size) * sizeof(ImDrawIdx));
+    for (const ImDrawCmd& c : list.CmdBuffer) {
+      mix(&c.ClipRect, sizeof c.ClipRect);
+      mix(&c.TextureId, sizeof c.TextureId);
+      for (const unsigned int v : {c.VtxOffset, c.IdxOffset, c.ElemCount}) mix(&v, sizeof v);
+    }
+  }
+  ImGui::SetCurrentContext(before);
+  return h;
+}
+
+using Registered = std::tuple<pennox::Id, std::string, std::string, pennox::Rect, bool, bool, bool>;
+std::vector<Registered> registered(const pennox::Context& ctx) {
+  std::vector<Registered> out;
+  for (const pennox::WidgetInfo& w : ctx.widgets()) out.emplace_back(w.id, w.role, w.label, w.rect, w.hovered, w.enabled, w.selected);
+  return out;
+}
+
+struct Bar {
+  pennox::Harness h{{1280.0f, 200.0f}};
+  app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+  Bar() { theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper}); }
+  void draw(int n) {
+    h.frames(n, [&](Ui& root) {
+      Ui bar = root.child({0.0f, 0.0f, 1280.0f, 40.0f}, pennox::Layout::row());
+      command_bar(app, bar);
+    });
+  }
+  bool painted(std::string_view text, pennox::Color colour) {
+    for (const pennox::Shape& shape : h.shapes(pennox::ShapeKind::Text, colour))
+      if (shape.text == text) return true;
+    return false;
+  }
+};
+
+// The bar at rest is given again from its record as it was drawn; each change of what it reads, the
+// pointer over it, a button held or the File menu open draws it again and shows the change in every
+// frame after.
+TEST(CommandBar, AtRestItIsGivenAgainAndEachChangeDrawsItAgain) {
+  i18n::LanguageScope english(true);
+  {
+    Bar t;
+    t.h.move({600.0f, 150.0f});  // below the bar
+    t.draw(4);
+    const std::uint64_t live = drawn(t.h.ctx());
+    const std::vector<Registered> widgets = registered(t.h.ctx());
+    for (int i = 0; i < 3; ++i) {
+      t.draw(1);
+      EXPECT_EQ(drawn(t.h.ctx()), live) << i;
+      EXPECT_EQ(registered(t.h.ctx()), widgets) << i;
+    }
+  }
+  struct Change {
+    const char* what;
+    std::function<void(Bar&)> make;
+    std::function<bool(Bar&)> shown;
+  };
+  const auto button = [](Bar& t, std::string_view icon) { return t.h.widget("button", icon); };
+  const std::vector<Change> changes{
+      {"mode", [](Bar& t) { t.app.edit_mode = app::EditMode::Drawing; },
+       [&](Bar& t) { return button(t, "file-down") && button(t, "file-down")->enabled; }},
+      {"language", [](Bar&) { i18n::set_english(false); },
+       [](Bar& t) { return t.painted("Fichier", theme::active_palette().text()); }},
+      {"theme", [](Bar& t) { theme::apply_theme(t.h.ctx(), theme::Settings{theme::ThemeChoice::Night}); },
+       [](Bar& t) {
+         return t.painted("File", theme::palette(theme::palette_index_for(theme::ThemeChoice::Night)).text());
+       }},
+      {"pointer over it", [&](Bar& t) { t.h.move(button(t, "download")->rect.center()); },
+       [](Bar& t) { return t.h.widget("tooltip", "Import (STEP, IGES, STL)") != nullptr; }},
+      {"a button held",
+       [&](Bar& t) {
+         t.h.move(button(t, "download")->rect.center());
+         t.h.press();
+       },
+       [&](Bar& t) { return button(t, "download") && button(t, "download")->held; }},
+      {"the File menu open",
+       [&](Bar& t) {
+         t.h.click(button(t, "file-menu")->rect.center());
+         t.draw(2);
+         t.h.move({600.0f, 150.0f});
+       },
+       [](Bar& t) {
+         for (const pennox::WidgetInfo& w : t.h.ctx().widgets())
+           if (w.role == "menu_item") return true;
+         return false;
+       }},
+  };
+  for (const Change& change : changes) {
+    i18n::set_english(true);
+    Bar t;
+    t.h.move({600.0f, 150.0f});
+    t.draw(4);
+    ASSERT_FALSE(change.shown(t)) << change.what;
+    change.make(t);
+    for (int i = 0; i < 3; ++i) {
+      t.draw(1);
+      EXPECT_TRUE(change.shown(t)) << change.what << ", frame " << i;
+    }
+  }
 }
 
 // In the drawing workspace the bar's Export opens the drawing's export dialog on PDF.
