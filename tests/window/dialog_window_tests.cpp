@@ -4,6 +4,8 @@
 // in the view and lets it go when clicked again, and shows the error of a radius too large in the
 // window's language.
 #include <cmath>
+#include <functional>
+#include <initializer_list>
 
 #include "render/projection.hpp"
 #include "window_fixture.hpp"
@@ -88,6 +90,42 @@ class DialogWindowTest : public WindowTest {
     ASSERT_TRUE(tool) << label;
     click(*tool);
     ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  }
+  // The view panned and zoomed as a user would until `fits` holds for its camera (each factor of the
+  // distance tried in turn, the target moved up to 120 mm either way), then shown; false when none fits.
+  bool pan_view_until(std::initializer_list<float> zooms, const std::function<bool(const render::OrbitCamera&)>& fits) {
+    const auto state = call("get_ui_state", Json::object());
+    if (!state) return false;
+    const Json cam = (*state)["camera"];
+    render::OrbitCamera camera;
+    camera.yaw = float(cam["yaw"].get<double>() * M_PI / 180.0);
+    camera.pitch = float(cam["pitch"].get<double>() * M_PI / 180.0);
+    camera.distance = float(cam["distance"].get<double>());
+    camera.orthographic = cam["orthographic"].get<bool>();
+    const std::array<float, 3> target{float(cam["target"][0].get<double>()), float(cam["target"][1].get<double>()),
+                                      float(cam["target"][2].get<double>())};
+    const float distance = camera.distance;
+    bool panned = false;
+    for (const float zoom : zooms)
+      for (float dx = -120.0f; dx <= 120.0f && !panned; dx += 10.0f)
+        for (float dy = -120.0f; dy <= 120.0f && !panned; dy += 10.0f) {
+          camera.distance = distance * zoom;
+          camera.target = {target[0] + dx, target[1] + dy, target[2]};
+          panned = fits(camera);
+        }
+    if (!panned || !call("set_view", {{"fit", false},
+                                       {"camera", {{"yaw", cam["yaw"]}, {"pitch", cam["pitch"]}, {"distance", camera.distance},
+                                                   {"target", Json::array({camera.target[0], camera.target[1], camera.target[2]})}}}}))
+      return false;
+    wait_idle();
+    return true;
+  }
+  // Whether `p` shows 40 points inside the view and left of the dialog's window under `camera`.
+  static bool left_of_window(const render::OrbitCamera& camera, const Widget& view, const Widget& window,
+                             std::array<float, 3> p) {
+    const render::ScreenRect rect{view.x0, view.y0, view.x1 - view.x0, view.y1 - view.y0};
+    const auto at = render::project_point(camera, rect, p);
+    return at[0] > view.x0 + 40 && at[0] < window.x0 - 40 && at[1] > view.y0 + 40 && at[1] < view.y1 - 40;
   }
   // The list `field` of feature `id`'s `kind` record once it holds `n` items; the last seen otherwise.
   Json wait_list(int id, const std::string& kind, const std::string& field, std::size_t n) {
@@ -790,33 +828,9 @@ TEST_F(DialogWindowTest, ALoftTakesEachProfileOnItsFirstClick) {
     ASSERT_TRUE(settled_widget("label", "loft-needs-two"));
     wait_idle();
     // Both profiles brought into sight left of the dialog, as a user pans.
-    const Json cam = ui_state()["camera"];
-    render::OrbitCamera camera;
-    camera.yaw = float(cam["yaw"].get<double>() * M_PI / 180.0);
-    camera.pitch = float(cam["pitch"].get<double>() * M_PI / 180.0);
-    camera.distance = float(cam["distance"].get<double>());
-    camera.orthographic = cam["orthographic"].get<bool>();
-    const std::array<float, 3> target{float(cam["target"][0].get<double>()), float(cam["target"][1].get<double>()),
-                                      float(cam["target"][2].get<double>())};
-    const render::ScreenRect rect{view->x0, view->y0, view->x1 - view->x0, view->y1 - view->y0};
-    const auto seen = [&](std::array<float, 3> p) {
-      const auto at = render::project_point(camera, rect, p);
-      return at[0] > view->x0 + 40 && at[0] < window->x0 - 40 && at[1] > view->y0 + 40 && at[1] < view->y1 - 40;
-    };
-    bool panned = false;
-    const float distance = camera.distance;
-    for (const float zoom : {1.0f, 1.4f, 2.0f, 2.8f})
-      for (float dx = -120.0f; dx <= 120.0f && !panned; dx += 10.0f)
-        for (float dy = -120.0f; dy <= 120.0f && !panned; dy += 10.0f) {
-          camera.distance = distance * zoom;
-          camera.target = {target[0] + dx, target[1] + dy, target[2]};
-          panned = seen(c.first) && seen(c.second);
-        }
-    ASSERT_TRUE(panned);
-    ASSERT_TRUE(call("set_view", {{"fit", false},
-                                  {"camera", {{"yaw", cam["yaw"]}, {"pitch", cam["pitch"]}, {"distance", camera.distance},
-                                              {"target", Json::array({camera.target[0], camera.target[1], camera.target[2]})}}}}));
-    wait_idle();
+    ASSERT_TRUE(pan_view_until({1.0f, 1.4f, 2.0f, 2.8f}, [&](const render::OrbitCamera& camera) {
+      return left_of_window(camera, *view, *window, c.first) && left_of_window(camera, *view, *window, c.second);
+    }));
     const auto first = project_in(*view, c.first), second = project_in(*view, c.second);
     if (!c.first_before) click(first[0], first[1]);
     click(second[0], second[1]);
@@ -861,23 +875,10 @@ TEST_F(DialogWindowTest, ALoftClickInsideACircleOverAWiderBaseTakesTheCircle) {
   const auto sections = [&](std::size_t n) { return wait_list(loft["id"].get<int>(), "Loft", "sections", n); };
   ASSERT_TRUE(settled_widget("label", "loft-needs-two"));
   wait_idle();
-  // Both points brought into sight left of the dialog, as a user pans.
+  // Both points brought into sight left of the dialog, as a user pans, far enough out that the ray from
+  // the eye through the circle's centre goes on into the base, 30 lower.
   const std::array<float, 3> base{-40, -40, 0}, circle{0, 0, 30};
-  const Json cam = ui_state()["camera"];
-  render::OrbitCamera camera;
-  camera.yaw = float(cam["yaw"].get<double>() * M_PI / 180.0);
-  camera.pitch = float(cam["pitch"].get<double>() * M_PI / 180.0);
-  camera.distance = float(cam["distance"].get<double>());
-  camera.orthographic = cam["orthographic"].get<bool>();
-  const std::array<float, 3> target{float(cam["target"][0].get<double>()), float(cam["target"][1].get<double>()),
-                                    float(cam["target"][2].get<double>())};
-  const render::ScreenRect rect{view->x0, view->y0, view->x1 - view->x0, view->y1 - view->y0};
-  const auto seen = [&](std::array<float, 3> p) {
-    const auto at = render::project_point(camera, rect, p);
-    return at[0] > view->x0 + 40 && at[0] < window->x0 - 40 && at[1] > view->y0 + 40 && at[1] < view->y1 - 40;
-  };
-  // The ray from the eye through the circle's centre goes on into the base, 30 lower.
-  const auto behind_circle_in_base = [&] {
+  const auto behind_circle_in_base = [](const render::OrbitCamera& camera) {
     const float cp = std::cos(camera.pitch);
     const std::array<float, 3> eye{camera.target[0] + camera.distance * cp * std::cos(camera.yaw),
                                    camera.target[1] + camera.distance * cp * std::sin(camera.yaw),
@@ -887,20 +888,10 @@ TEST_F(DialogWindowTest, ALoftClickInsideACircleOverAWiderBaseTakesTheCircle) {
     const float x = eye[0] - t * eye[0], y = eye[1] - t * eye[1];
     return std::abs(x) < 50.0f && std::abs(y) < 50.0f;
   };
-  bool panned = false;
-  const float distance = camera.distance;
-  for (const float zoom : {1.0f, 2.0f, 3.0f, 4.0f, 6.0f, 8.0f})
-    for (float dx = -120.0f; dx <= 120.0f && !panned; dx += 10.0f)
-      for (float dy = -120.0f; dy <= 120.0f && !panned; dy += 10.0f) {
-        camera.distance = distance * zoom;
-        camera.target = {target[0] + dx, target[1] + dy, target[2]};
-        panned = seen(base) && seen(circle) && behind_circle_in_base();
-      }
-  ASSERT_TRUE(panned);
-  ASSERT_TRUE(call("set_view", {{"fit", false},
-                                {"camera", {{"yaw", cam["yaw"]}, {"pitch", cam["pitch"]}, {"distance", camera.distance},
-                                            {"target", Json::array({camera.target[0], camera.target[1], camera.target[2]})}}}}));
-  wait_idle();
+  ASSERT_TRUE(pan_view_until({1.0f, 2.0f, 3.0f, 4.0f, 6.0f, 8.0f}, [&](const render::OrbitCamera& camera) {
+    return left_of_window(camera, *view, *window, base) && left_of_window(camera, *view, *window, circle) &&
+           behind_circle_in_base(camera);
+  }));
   const auto at_base = project_in(*view, base);
   click(at_base[0], at_base[1]);
   const Json one = sections(1);

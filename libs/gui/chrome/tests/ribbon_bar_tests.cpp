@@ -19,6 +19,7 @@
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/records/settings_records.hpp"
+#include "drawn_frame.hpp"
 #include "gui/chrome/ribbon_bar.hpp"
 #include "gui/chrome/ribbon_frame.hpp"
 #include "pennox/assets/embedded.hpp"
@@ -123,35 +124,9 @@ struct Bar {
 
 app::AppState part_state() { return app::init_app_state(doc::Settings{}, doc::new_document()); }
 
-// The last frame's draw data, hashed: every list's vertices, indices and commands.
-std::uint64_t drawn(pennox::Context& ctx) {
-  ImGuiContext* before = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(ctx.imgui());
-  const ImDrawData* data = ImGui::GetDrawData();
-  std::uint64_t h = 1469598103934665603ull;
-  const auto mix = [&](const void* p, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
-  };
-  for (int i = 0; data != nullptr && i < data->CmdListsCount; ++i) {
-    const ImDrawList& list = *data->CmdLists[i];
-    mix(list.VtxBuffer.Data, static_cast<std::size_t>(list.VtxBuffer.Size) * sizeof(ImDrawVert));
-    mix(list.IdxBuffer.Data, static_cast<std::size_t>(list.IdxBuffer.Size) * sizeof(ImDrawIdx));
-    for (const ImDrawCmd& c : list.CmdBuffer) {
-      mix(&c.ClipRect, sizeof c.ClipRect);
-      mix(&c.TextureId, sizeof c.TextureId);
-      for (const unsigned int v : {c.VtxOffset, c.IdxOffset, c.ElemCount}) mix(&v, sizeof v);
-    }
-  }
-  ImGui::SetCurrentContext(before);
-  return h;
-}
-
-using Registered = std::tuple<pennox::Id, std::string, std::string, Rect, bool, bool, bool>;
-std::vector<Registered> registered(const pennox::Context& ctx) {
-  std::vector<Registered> out;
-  for (const pennox::WidgetInfo& w : ctx.widgets()) out.emplace_back(w.id, w.role, w.label, w.rect, w.hovered, w.enabled, w.selected);
-  return out;
-}
+using testing::drawn;
+using testing::registered;
+using testing::Registered;
 
 // A content the window would keep: under a revision, with a title menu, a tool menu and a greyed tool.
 app::RibbonContent kept_content() {
