@@ -1826,5 +1826,86 @@ TEST_F(DialogWindowTest, ADraftTakesAClickOnAFaceThatWasAlreadySelected) {
   EXPECT_EQ(close(), 0);
 }
 
+// A draft of the front face opened again over the front and right faces selected: a Ctrl click on the
+// front face, which the view's toggle takes out of the selection, takes it out of the draft's list; one over
+// no face changes nothing; one on the top face adds the top alone, the faces selected before left out.
+TEST_F(DialogWindowTest, ADraftTakesACtrlClickAsAPlainClickOverASelection) {
+  start();
+  ASSERT_NO_FATAL_FAILURE(draft_box());
+  ASSERT_NO_FATAL_FAILURE(view_draft_box());
+  const auto view = settled_widget("view", "part-view");
+  ASSERT_TRUE(view);
+  const auto front = project_in(*view, {0.0f, -5.0f, 0.0f}), side = project_in(*view, {10.0f, 0.0f, 0.0f}),
+             top = project_in(*view, {0.0f, 0.0f, 2.5f});
+  const auto names = [](const Json& faces) {
+    std::vector<std::string> out;
+    if (faces.is_array())
+      for (const Json& f : faces) out.push_back(f["name"].get<std::string>());
+    return out;
+  };
+  const auto selected_faces = [&] {
+    const auto state = call("get_ui_state", Json::object());
+    return state ? names((*state)["selection"]["faces"]) : std::vector<std::string>{};
+  };
+  const auto tool = ribbon_tool("Depouille");
+  ASSERT_TRUE(tool);
+  click(*tool);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  const auto neutral = settled_widget("drop-down", "neutral");
+  ASSERT_TRUE(neutral);
+  click(*neutral);
+  const auto xy = wait_widget("menu_check", "Plan XY");
+  ASSERT_TRUE(xy);
+  click(*xy);
+  wait_until([&] {
+    const auto got = call("get_feature", {{"id", 2}});
+    return got && (*got)["feature"]["kind"]["Draft"]["plane"].contains("Base");
+  });
+  click(front[0], front[1]);
+  ASSERT_EQ(names(wait_list(2, "Draft", "faces", 1)), std::vector<std::string>{"F1/front"});
+  // The dialog shut, the front and right faces selected, the draft opened again from its chip.
+  const auto reopen_over_front_and_right = [&] {
+    const auto ok = settled_widget("button", "feature-ok");
+    ASSERT_TRUE(ok);
+    click(*ok);
+    ASSERT_TRUE(wait_widget_gone("window", "feature-properties"));
+    wait_idle();
+    click(front[0], front[1]);
+    wait_until([&] { return selected_faces() == std::vector<std::string>{"F1/front"}; });
+    ctrl_click(side[0], side[1]);
+    wait_until([&] { return selected_faces().size() == 2; });
+    ASSERT_EQ(selected_faces(), (std::vector<std::string>{"F1/front", "F1/right"}));
+    const auto chip = settled_widget("timeline-chip", "Depouille1");
+    ASSERT_TRUE(chip);
+    double_click_until(*chip, [&] { return widget("window", "feature-properties").has_value(); });
+    ASSERT_TRUE(settled_widget("window", "feature-properties"));
+    wait_idle();
+    ASSERT_EQ(selected_faces(), (std::vector<std::string>{"F1/front", "F1/right"}));
+  };
+  ASSERT_NO_FATAL_FAILURE(reopen_over_front_and_right());
+  ctrl_click(front[0], front[1]);
+  EXPECT_EQ(names(wait_list(2, "Draft", "faces", 0)), std::vector<std::string>{}) << "the front face leaves";
+  wait_until([&] { return selected_faces().empty(); });
+  EXPECT_TRUE(selected_faces().empty()) << "the click is taken once";
+  ctrl_click(front[0], front[1]);
+  ASSERT_EQ(names(wait_list(2, "Draft", "faces", 1)), std::vector<std::string>{"F1/front"});
+
+  ASSERT_NO_FATAL_FAILURE(reopen_over_front_and_right());
+  // Over no face the Ctrl click toggles nothing: neither the list nor the selection changes.
+  const auto window = settled_widget("window", "feature-properties");
+  ASSERT_TRUE(window);
+  const auto above = project_in(*view, {0.0f, 0.0f, 25.0f});
+  ASSERT_TRUE(above[0] < window->x0 - 8 && above[1] > view->y0 + 10) << above[0] << ", " << above[1];
+  ctrl_click(above[0], above[1]);
+  wait_idle();
+  EXPECT_EQ(names(wait_list(2, "Draft", "faces", 1)), std::vector<std::string>{"F1/front"});
+  EXPECT_EQ(selected_faces(), (std::vector<std::string>{"F1/front", "F1/right"}));
+  ctrl_click(top[0], top[1]);
+  EXPECT_EQ(names(wait_list(2, "Draft", "faces", 2)), (std::vector<std::string>{"F1/front", "F1/top"}));
+  wait_until([&] { return selected_faces().empty(); });
+  EXPECT_TRUE(selected_faces().empty());
+  EXPECT_EQ(close(), 0);
+}
+
 }  // namespace
 }  // namespace vx::window_tests

@@ -801,6 +801,24 @@ bool keeps_model_lists_only(const doc::Feature& f) {
          std::holds_alternative<fk::Combine>(f.kind) || std::holds_alternative<fk::Pipe>(f.kind);
 }
 
+// Lofts build their sections, rails and centerline from picks of their own.
+bool lofts(const doc::Feature& f) {
+  return std::holds_alternative<fk::Loft>(f.kind) ||
+         (std::holds_alternative<fk::Surface>(f.kind) &&
+          std::holds_alternative<so::Loft>(std::get<fk::Surface>(f.kind).value));
+}
+
+// What the feed empties once the open dialog took the view's selection: every pick and reference, the
+// model picks only (the dialogs that keep lists of the view's own picks), or nothing (the selection stands).
+enum class FeedEmpties : std::uint8_t { Nothing, ModelPicks, Everything };
+
+FeedEmpties feed_empties(const AppState& app, const doc::Feature& f) {
+  if (lofts(f)) return FeedEmpties::Nothing;
+  const bool active = feature_dialog_active(app);
+  if ((active && !doc::feature_inputs(f.kind).empty()) || takes_face_lists(f)) return FeedEmpties::Everything;
+  return active && keeps_model_lists_only(f) ? FeedEmpties::ModelPicks : FeedEmpties::Nothing;
+}
+
 }  // namespace
 
 bool take_model_click(AppState& app) {
@@ -828,28 +846,20 @@ void feed_selection_changes(AppState& app) {
   const std::optional<PickBaseline> previous = std::exchange(d.baseline, PickBaseline{id, current, references});
   if (!previous || previous->feature != id || (previous->picks == current && previous->references == references)) return;
   const doc::Feature* f = feature_in_active_part(app, id);
-  // Lofts build their sections, rails and centerline from picks of their own.
-  if (f && (std::holds_alternative<fk::Loft>(f->kind) ||
-            (std::holds_alternative<fk::Surface>(f->kind) &&
-             std::holds_alternative<so::Loft>(std::get<fk::Surface>(f->kind).value)))) {
+  if (f && lofts(*f)) {
     if (feed_loft_model_picks(app, id, previous->picks, current)) d.baseline = PickBaseline{id, {}, references};
     return;
   }
-  const bool active = feature_dialog_active(app);
-  const bool consumes = f && ((active && !doc::feature_inputs(f->kind).empty()) || takes_face_lists(*f));
+  const FeedEmpties empties = f ? feed_empties(app, *f) : FeedEmpties::Nothing;
+  const bool consumes = empties == FeedEmpties::Everything;
   // A reference taken off the list (in the browser) is fed too, for the dialogs that own the list.
   if (current.empty() && !(consumes && references.size() < previous->references.size())) return;
   sync_selection_to_dialog(app, id);
-  f = feature_in_active_part(app, id);
-  const bool list_kind = f && (std::holds_alternative<fk::Fillet>(f->kind) || std::holds_alternative<fk::Chamfer>(f->kind) ||
-                               std::holds_alternative<fk::Shell>(f->kind) ||
-                               std::holds_alternative<fk::DeleteFace>(f->kind) ||
-                               std::holds_alternative<fk::Combine>(f->kind) || std::holds_alternative<fk::Pipe>(f->kind));
   if (consumes) {
     clear_view_selection(app);
     clear_view_reference_picks(app);
     d.baseline = PickBaseline{id, {}, {}};
-  } else if (active && list_kind) {
+  } else if (empties == FeedEmpties::ModelPicks) {
     clear_view_selection(app);
     d.baseline = PickBaseline{id, {}, references};
   }
@@ -860,6 +870,28 @@ void take_repeated_pick(AppState& app) {
   // compared with it, the click changed nothing and never reached the dialog.
   DialogSession& d = *app.dialog;
   if (d.feature && d.baseline && d.baseline->feature == *d.feature) d.baseline->picks.clear();
+}
+
+bool additive_click_as_plain(AppState& app, std::span<const tessellate::ModelPick> before) {
+  const DialogSession& d = *app.dialog;
+  if (!d.feature || app.selected_feature != d.feature) return false;
+  const doc::Feature* f = feature_in_active_part(app, *d.feature);
+  // A dialog whose selection stands gathers it with the modifiers as the view does without a dialog.
+  if (!f || feed_empties(app, *f) == FeedEmpties::Nothing) return false;
+  std::vector<tessellate::ModelPick>& picks = app.viewport.selection.picks;
+  // The view's toggle appends the element it puts in and erases, in place, the one it takes out.
+  std::optional<tessellate::ModelPick> toggled;
+  if (picks.size() == before.size() + 1 && std::ranges::equal(before, std::span(picks).first(before.size()))) {
+    toggled = picks.back();
+  } else if (picks.size() + 1 == before.size()) {
+    const auto [left, kept] = std::ranges::mismatch(before, picks);
+    if (std::ranges::equal(std::span(before).subspan(static_cast<std::size_t>(left - before.begin()) + 1),
+                           std::span(picks).subspan(static_cast<std::size_t>(kept - picks.begin()))))
+      toggled = *left;
+  }
+  if (!toggled) return false;
+  picks = {*toggled};
+  return true;
 }
 
 namespace {

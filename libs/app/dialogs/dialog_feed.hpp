@@ -107,4 +107,11 @@ void feed_selection_changes(AppState& app);
 // the next feed takes it as a change all the same.
 void take_repeated_pick(AppState& app);
 
+// A Ctrl, Shift or multi-select click in the view, while the open dialog empties the view's selection once
+// it took it: the one element the click put in or took out of the selection (as it stood `before` the
+// click) is left alone in it, as a plain click on that element leaves it, so the dialog takes it the same
+// way. False, the selection untouched, when the click put in or took out no single element or the
+// dialog's selection stands.
+bool additive_click_as_plain(AppState& app, std::span<const tessellate::ModelPick> before);
+
 }  // namespace vx::app

@@ -29,6 +29,7 @@
 #include "kernel/adapter/import_cache.hpp"
 #include "pennox/i18n/text.hpp"
 #include "render/viewport.hpp"
+#include "render/widget_input.hpp"
 
 namespace vx::app {
 namespace {
@@ -491,6 +492,92 @@ TEST(FaceLists, ThickenPressPullAndDraftGatherTheirFacesOneClickAtATime) {
     EXPECT_TRUE(app.viewport.selection.picks.empty());
     wait_for_rebuild(app);
   }
+}
+
+// A Ctrl, Shift or multi-select click over a selection that stood when the dialog opened: the view's toggle
+// puts the clicked face in or takes it out, and the dialog takes that face alone, as after a plain click on
+// it; a click that toggled nothing feeds nothing and leaves the selection alone.
+TEST(FaceLists, AnAdditiveClickOverASelectionTogglesTheClickedFaceAlone) {
+  Finish finish;
+  const struct {
+    const char* what;
+    std::vector<std::uint32_t> selected;
+    std::optional<std::uint32_t> clicked;
+    std::vector<std::uint32_t> listed;  // the draft's faces after the click, the first listed before it
+    bool taken;
+  } cases[] = {
+      {"the listed face, selected with another", {0, 1}, 0, {}, true},
+      {"the other selected face", {0, 1}, 1, {0, 1}, true},
+      {"a face not selected", {0, 1}, 2, {0, 2}, true},
+      {"the listed face selected alone", {0}, 0, {}, true},
+      {"nothing under the pointer", {0, 1}, std::nullopt, {0}, false},
+  };
+  for (const auto& c : cases) {
+    AppState app = state_of(plate());
+    std::vector<doc::FaceRef> refs;
+    for (std::uint32_t i = 0; i < 3; ++i) refs.push_back(*features::face_ref_of(topology(app), i));
+    const auto ref = [&](std::uint32_t i) { return refs[i]; };
+    doc::DraftFeature draft;
+    draft.plane = doc::plane_ref::Base{doc::BasePlane::XY};
+    draft.angle = 3.0;
+    draft.faces = {ref(0)};
+    std::vector<tessellate::ModelPick> before;
+    for (const std::uint32_t i : c.selected) before.push_back(render::face_pick(i));
+    app.viewport.selection.picks = before;
+    const doc::FeatureId id = open_new(app, fk::Draft{draft});
+    feed_selection_changes(app);
+    ASSERT_EQ(record_of<fk::Draft>(app, id).faces, std::vector{ref(0)}) << c.what << ": the selection stands";
+    render::select_pick(app.viewport.selection,
+                        c.clicked ? std::optional{render::face_pick(*c.clicked)} : std::nullopt, true);
+    EXPECT_EQ(additive_click_as_plain(app, before), c.taken) << c.what;
+    // The frame's repeated pick: the click left the selection as it stood.
+    if (c.taken && app.viewport.selection.picks == before) take_repeated_pick(app);
+    feed_selection_changes(app);
+    std::vector<doc::FaceRef> listed;
+    for (const std::uint32_t i : c.listed) listed.push_back(ref(i));
+    EXPECT_EQ(record_of<fk::Draft>(app, id).faces, listed) << c.what;
+    EXPECT_EQ(app.viewport.selection.picks, c.taken ? std::vector<tessellate::ModelPick>{} : before) << c.what;
+    wait_for_rebuild(app);
+  }
+}
+
+// A fillet's dialog takes the view's edge before a vertex could: over two edges selected, a Ctrl click on the
+// listed one takes it out, one on an edge not selected adds it, the other listed edge left alone. The
+// plate's own dialog, which takes no picks, leaves the view's Ctrl selection as the view made it.
+TEST(DialogPicks, AnAdditiveClickReachesAFilletAsAPlainClickAndLeavesOtherDialogsSelectionAlone) {
+  Finish finish;
+  AppState app = state_of(plate());
+  const std::vector<std::uint32_t> edges = straight_edges(app);
+  ASSERT_GE(edges.size(), 3u);
+  std::vector<doc::EdgeRef> refs;
+  for (std::size_t k = 0; k < 3; ++k) refs.push_back(*features::edge_ref_of(topology(app), edges[k]));
+  const auto edge_ref = [&](std::size_t k) { return refs[k]; };
+  const std::vector<tessellate::ModelPick> before{render::edge_pick(edges[0]), render::edge_pick(edges[1])};
+  doc::FinishFeature fillet;
+  fillet.edges = {edge_ref(0)};
+  app.viewport.selection.picks = before;
+  const doc::FeatureId id = open_new(app, fk::Fillet{fillet});
+  feed_selection_changes(app);
+  for (const auto& [k, after] : {std::pair{std::size_t{0}, std::vector<doc::EdgeRef>{}},
+                                 std::pair{std::size_t{2}, std::vector<doc::EdgeRef>{edge_ref(2)}}}) {
+    app.viewport.selection.picks = before;
+    render::select_pick(app.viewport.selection, render::edge_pick(edges[k]), true);
+    ASSERT_TRUE(additive_click_as_plain(app, before)) << k;
+    EXPECT_EQ(app.viewport.selection.picks, std::vector{render::edge_pick(edges[k])}) << k;
+    EXPECT_TRUE(take_model_click(app)) << k;
+    EXPECT_EQ(record_of<fk::Fillet>(app, id).edges, after) << k;
+  }
+  confirm_dialog(app);
+  wait_for_rebuild(app);
+
+  app.selected_feature = doc::FeatureId{2};
+  follow_selected_feature(app);
+  ASSERT_EQ(dialog_feature(app), doc::FeatureId{2});
+  app.viewport.selection.picks = before;
+  render::select_pick(app.viewport.selection, render::edge_pick(edges[0]), true);
+  EXPECT_FALSE(additive_click_as_plain(app, before));
+  EXPECT_EQ(app.viewport.selection.picks, std::vector{render::edge_pick(edges[1])});
+  wait_for_rebuild(app);
 }
 
 // A reference taken off the picked list (as the browser's remove does) feeds a dialog that consumes its

@@ -198,12 +198,16 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
   clicked = clicked && !handled;
   // The measure tool sees every click the arrows left, after the pickers below have had theirs.
   const bool measured = clicked;
+  const ImGuiIO& io = ImGui::GetIO();
+  const bool additive = io.KeyShift || io.KeyCtrl || app::touch_multi_select();
+  // A dialog that takes the view's picks one click at a time takes a Ctrl or Shift click as a plain one,
+  // also on an element already selected, which the view's toggle took out of the selection.
+  const bool additive_as_plain = clicked && additive && app::additive_click_as_plain(app, before.selection);
   // A click that places a point or changes the open dialog's profile choice picks nothing else.
   if (clicked && dialog_click && dialog_click()) {
     app.viewport.selection.picks = before.selection;
     clicked = false;
   }
-  const ImGuiIO& io = ImGui::GetIO();
   const bool pointer_known = ImGui::IsMousePosValid(&io.MousePos);
   const bool plane_chosen = clicked && (pointer_known ? app::plane_pick_click(app, screen, {io.MousePos.x, io.MousePos.y})
                                                       : app::plane_pick_after_click(app));
@@ -216,7 +220,7 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
     if (app::draft_dialog_open(app)) render::clicked_edge_to_face(app.viewport, before.selection);
     // A click meant for the colour window selects nothing, the measure's pick neither.
     if (!app.browser->coloring)
-      app::measure_click_pick(app, before.selection, screen, at, io.KeyShift || io.KeyCtrl || app::touch_multi_select());
+      app::measure_click_pick(app, before.selection, screen, at, additive);
     // An edge the click picked stays the edge's for the dialog, not a point on the face beside it.
     const bool edge_picked = std::ranges::any_of(app.viewport.selection.picks, [&](const tessellate::ModelPick& p) {
       return p.kind == tessellate::kEdgePick && std::ranges::find(before.selection, p) == before.selection.end();
@@ -226,12 +230,12 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
     if (app::place_face_point_click(app, screen, at) || app::click_snap_point(app, screen, at) ||
         (!edge_picked && app::place_hole_face_click(app, screen, at)))
       app.viewport.selection.picks = before.selection;
-    else if (!app::part_view_reference_click(app, screen, at, before.selection,
-                                             io.KeyShift || io.KeyCtrl || app::touch_multi_select(),
+    else if (!app::part_view_reference_click(app, screen, at, before.selection, additive,
                                              io.MouseClickedLastCount[0] >= 2) &&
              !app::part_view_construction_click(app, screen, at, origin_axes) && !before.selection.empty() &&
-             app.viewport.selection.picks == before.selection)
-      // The view picked again what was selected: the open dialog gets the click all the same.
+             app.viewport.selection.picks == before.selection && (!additive || additive_as_plain))
+      // The view picked again what was selected: the open dialog gets the click all the same. A Ctrl or
+      // Shift click that left the selection as it was picked nothing.
       app::take_repeated_pick(app);
   }
   // While a button is held (an orbit, a drag) the lit item stays as it was.
