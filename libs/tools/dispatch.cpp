@@ -221,7 +221,8 @@ std::expected<AdmittedCall, std::string> admit_call(app::AppState& app, std::str
     if (const auto path = arg_str(**checked, "path"))
       if (auto control = app::path_control_character_error(*path)) return std::unexpected(std::move(*control));
   // Animated assembly placements were never recorded: a tool that changes the document does it without them.
-  if (!control::is_read_only_tool(tool)) app::end_assembly_animations(app);
+  // set_view turns the camera only.
+  if (!control::is_read_only_tool(tool) && *name != ToolName::SetView) app::end_assembly_animations(app);
   return AdmittedCall{*name, *checked};
 }
 

@@ -447,7 +447,8 @@ TEST_P(AssemblyWindowTest, ADistanceBetweenCoplanarTopsStartsAtZeroAndTypedSlide
 
 // 80 typed into a Distance's field, then its ▷: the drive runs, and reads through the control server while
 // it runs (the assembly's record, its JSON, the history) answer the recorded value and placements and leave it
-// running, B still moving in the view; the ▷ again stops it and puts back what was recorded.
+// running, B still moving in the view, as does a turn of the view; the ▷ again stops it and puts back what
+// was recorded.
 TEST_P(AssemblyWindowTest, ADriveKeepsRunningWhileTheControlServerReadsTheAssembly) {
   const Language& t = GetParam();
   ASSERT_NO_FATAL_FAILURE(start_with_boxes(t));
@@ -493,6 +494,10 @@ TEST_P(AssemblyWindowTest, ADriveKeepsRunningWhileTheControlServerReadsTheAssemb
                  std::abs(b->y1 - at_rest->y1) > 3.0f || std::abs(b->x1 - at_rest->x1) > 3.0f);
   })) << "the drive moves B";
   EXPECT_TRUE(running());
+  // The view turned through the control server: the drive goes on.
+  ASSERT_TRUE(call("set_view", {{"view", "iso"}}));
+  wait_frames(3);
+  EXPECT_TRUE(running()) << "set_view ended the drive";
 
   click(*widget("button", "drive-" + name));
   EXPECT_TRUE(wait_until([&] { return !running(); })) << "the square stops the drive";
