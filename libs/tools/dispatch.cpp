@@ -13,6 +13,7 @@
 #include "app/log/operation_log.hpp"
 #include "app/render/render_collect.hpp"
 #include "app/state/app_state.hpp"
+#include "control/mcp.hpp"
 #include "doc-model/document/journal.hpp"
 #include "pennox/i18n/text.hpp"
 #include "tools/dispatch_text.hpp"
@@ -28,7 +29,7 @@ namespace {
 using T = ToolName;
 using Fail = std::unexpected<std::string>;
 
-ToolResult run_handler(ToolName tool, app::AppState& app, const Json& args, GraphicsHandles* graphics) {
+ToolResult handle(ToolName tool, app::AppState& app, const Json& args, GraphicsHandles* graphics) {
   switch (tool) {
     case T::Ping: return ping_tool(app);
     case T::Info: return info_tool(app);
@@ -149,6 +150,20 @@ ToolResult run_handler(ToolName tool, app::AppState& app, const Json& args, Grap
   }
 }
 
+// A tool that only reads leaves the user's drive, preview or transition running. get_ui_state, screenshot
+// and render_image show the view as it is; the others read the document as recorded, the animated
+// placements put back after them.
+bool reads_document(ToolName tool) {
+  return tool != T::GetUiState && tool != T::Screenshot && tool != T::RenderImage &&
+         control::is_read_only_tool(tool_name_text(tool));
+}
+
+ToolResult run_handler(ToolName tool, app::AppState& app, const Json& args, GraphicsHandles* graphics) {
+  if (!reads_document(tool)) return handle(tool, app, args, graphics);
+  const app::RecordedAssemblies recorded(app);
+  return handle(tool, app, args, graphics);
+}
+
 }  // namespace
 
 render::OffscreenRenderer* AppGraphics::offscreen() { return app_.offscreen.get(); }
@@ -205,8 +220,9 @@ std::expected<AdmittedCall, std::string> admit_call(app::AppState& app, std::str
   if (writes_file_at_path(*name))
     if (const auto path = arg_str(**checked, "path"))
       if (auto control = app::path_control_character_error(*path)) return std::unexpected(std::move(*control));
-  // Animated assembly placements were never recorded: a tool reads or changes the document without them.
-  if (*name != ToolName::GetUiState && *name != ToolName::Screenshot) app::end_assembly_animations(app);
+  // Animated assembly placements were never recorded: a tool that changes the document does it without them.
+  // set_view turns the camera only.
+  if (!control::is_read_only_tool(tool) && *name != ToolName::SetView) app::end_assembly_animations(app);
   return AdmittedCall{*name, *checked};
 }
 

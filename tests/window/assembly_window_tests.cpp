@@ -445,6 +445,66 @@ TEST_P(AssemblyWindowTest, ADistanceBetweenCoplanarTopsStartsAtZeroAndTypedSlide
   EXPECT_EQ(close(), 0);
 }
 
+// 80 typed into a Distance's field, then its ▷: the drive runs, and reads through the control server while
+// it runs (the assembly's record, its JSON, the history) answer the recorded value and placements and leave it
+// running, B still moving in the view, as does a turn of the view; the ▷ again stops it and puts back what
+// was recorded.
+TEST_P(AssemblyWindowTest, ADriveKeepsRunningWhileTheControlServerReadsTheAssembly) {
+  const Language& t = GetParam();
+  ASSERT_NO_FATAL_FAILURE(start_with_boxes(t));
+  const std::string a_name = (*call("get_part", Json::object()))["name"].get<std::string>();
+  ASSERT_NO_FATAL_FAILURE(new_assembly_and_insert_b(t.new_assembly, t.insert));
+  ASSERT_TRUE(call("move_component", {{"component", 2}, {"translation", Json::array({70, 0, 0})}, {"absolute", true}}));
+  ASSERT_NO_FATAL_FAILURE(pick_tops(t, {a_name + ":1", "B:1"}));
+  ASSERT_NO_FATAL_FAILURE(choose_mate_kind("Distance"));
+  Json info = assembly();
+  ASSERT_EQ(info["mates"].size(), 1u);
+  const std::string name = info["mates"][0]["name"].get<std::string>();
+  const std::string field = "mate-value-" + std::to_string(info["mates"][0]["id"].get<int>());
+  ASSERT_NO_FATAL_FAILURE(type_mate_value(field, "80"));
+  ASSERT_TRUE(wait_until([&] {
+    const Json kind = assembly()["mates"][0]["kind"];
+    return kind.contains("Distance") && std::abs(kind["Distance"].get<double>() - 80.0) < 1e-9;
+  })) << assembly().dump();
+  const Json recorded = component("B:1");
+  const auto at_rest = settled_widget("assembly-instance", "B:1");
+  ASSERT_TRUE(at_rest);
+
+  const auto play = settled_widget("button", "drive-" + name);
+  ASSERT_TRUE(play);
+  ASSERT_FALSE(play->selected);
+  click(*play);
+  const auto running = [&] {
+    const auto b = widget("button", "drive-" + name);
+    return b && b->selected;
+  };
+  ASSERT_TRUE(wait_until(running)) << "the first click starts the drive";
+  for (const char* tool : {"assembly_info", "get_assembly_json", "get_history"}) {
+    ASSERT_TRUE(call(tool, Json::object())) << tool;
+    wait_frames(3);
+    EXPECT_TRUE(running()) << tool << " ended the drive";
+  }
+  info = assembly();
+  EXPECT_NEAR(info["mates"][0]["kind"]["Distance"].get<double>(), 80.0, 1e-9) << "the recorded value, not the driven one";
+  EXPECT_EQ(component("B:1")["translation"], recorded["translation"]) << "the recorded placement";
+  // B moves in the view meanwhile.
+  EXPECT_TRUE(wait_until([&] {
+    const auto b = widget("assembly-instance", "B:1");
+    return b && (std::abs(b->y0 - at_rest->y0) > 3.0f || std::abs(b->x0 - at_rest->x0) > 3.0f ||
+                 std::abs(b->y1 - at_rest->y1) > 3.0f || std::abs(b->x1 - at_rest->x1) > 3.0f);
+  })) << "the drive moves B";
+  EXPECT_TRUE(running());
+  // The view turned through the control server: the drive goes on.
+  ASSERT_TRUE(call("set_view", {{"view", "iso"}}));
+  wait_frames(3);
+  EXPECT_TRUE(running()) << "set_view ended the drive";
+
+  click(*widget("button", "drive-" + name));
+  EXPECT_TRUE(wait_until([&] { return !running(); })) << "the square stops the drive";
+  EXPECT_EQ(component("B:1")["translation"], recorded["translation"]);
+  EXPECT_EQ(close(), 0);
+}
+
 // The window's height set so that the pane's rows, the two picks made, just fit: the Distance mate's rows
 // make them outgrow the pane and its scrollbar comes. The mate buttons and the new mate's value field stay
 // where the rows stood before it came (a narrower pane wrapped the buttons anew and moved the field a row

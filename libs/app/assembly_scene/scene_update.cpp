@@ -107,6 +107,32 @@ void put_back_animated_assemblies(const AppState& app, doc::Document& copy) {
     copy.assemblies[s.joint_drive->assembly] = s.joint_drive->restore;
 }
 
+namespace {
+
+bool animated(const AssemblyState& s, std::size_t index) {
+  return (s.mate_transition && s.mate_transition->assembly == index) ||
+         (s.mate_preview && s.mate_preview->assembly == index) || (s.joint_drive && s.joint_drive->assembly == index);
+}
+
+}  // namespace
+
+RecordedAssemblies::RecordedAssemblies(AppState& app) : app_(app), scene_updates_(app.assembly->scene_updates) {
+  for (std::size_t i = 0; i < app.document->assemblies.size(); ++i)
+    if (animated(*app.assembly, i)) animated_.emplace_back(i, app.document->assemblies[i]);
+  if (!animated_.empty()) put_back_animated_assemblies(app, *app.document);
+}
+
+RecordedAssemblies::~RecordedAssemblies() {
+  bool shown = false;
+  for (auto& [index, assembly] : animated_) {
+    if (index >= app_.document->assemblies.size() || !animated(*app_.assembly, index)) continue;
+    app_.document->assemblies[index] = std::move(assembly);
+    shown = shown || (app_.edit_mode == EditMode::Assembly && index == app_.active_assembly);
+  }
+  // A reader that redrew the scene drew it from the recorded placements.
+  if (shown && app_.assembly->scene_updates != scene_updates_) update_assembly_scene(app_, true);
+}
+
 assembly::MateSolveReport solve_assembly_copy(AppState& app, doc::Assembly& edited) {
   AssemblyState& s = *app.assembly;
   const std::size_t index = app.active_assembly;

@@ -30,6 +30,21 @@ void end_assembly_animations(AppState& app);
 // `copy` (of the document) with the assemblies the running animations move as recorded: what a copy
 // taken meanwhile, which must not stop them, stores.
 void put_back_animated_assemblies(const AppState& app, doc::Document& copy);
+// While it lives the document holds the assemblies the running animations move as recorded, for a reader
+// that must not stop them (a read through the control server); once it ends the animated placements are
+// back, for the animations still running.
+class RecordedAssemblies {
+ public:
+  explicit RecordedAssemblies(AppState& app);
+  ~RecordedAssemblies();
+  RecordedAssemblies(const RecordedAssemblies&) = delete;
+  RecordedAssemblies& operator=(const RecordedAssemblies&) = delete;
+
+ private:
+  AppState& app_;
+  std::vector<std::pair<std::size_t, doc::Assembly>> animated_;
+  std::uint64_t scene_updates_ = 0;
+};
 
 // After an undo or a redo: the shown assembly's scene drawn from the placements the history put back, and
 // its freedom solved again (the recorded placements stand).

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <set>
 
+#include "app/assembly/assembly_motion.hpp"
 #include "app/assembly/in_place.hpp"
 #include "app/assembly_scene/assembly_job.hpp"
 #include "app/assembly_scene/assembly_state.hpp"
@@ -20,6 +21,7 @@
 #include "app/state/render_state.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/model_helpers.hpp"
+#include "doc-model/records/record_entries.hpp"
 #include "features/tests/fixtures.hpp"
 #include "features/topology.hpp"
 #include "materials/picture.hpp"
@@ -97,6 +99,50 @@ TEST(AssemblyTools, UiStateNamesThePickedComponentAndWaitsOnTheJob) {
   ASSERT_TRUE(picked);
   EXPECT_EQ((*picked)["busy"], false);
   EXPECT_EQ((*picked)["component"], 2);
+}
+
+// While a mate is driven, the tools that read answer the assembly as recorded and leave the drive running,
+// its driven placements back in the document; a tool that changes the assembly ends it first and starts from
+// what was recorded.
+TEST(AssemblyTools, ReadsLeaveADriveRunningAndAnswerTheRecordedAssembly) {
+  i18n::LanguageScope english(true);
+  app::AppState app = tool_state(true);
+  ASSERT_TRUE(call(app, "set_active", R"({"assembly": "Top"})"));
+  app::wait_assembly_jobs(app);
+  // The plate's top at 10, the shaft's bottom at 50: measured 40.
+  auto mate = call(app, "add_mate",
+                   R"({"kind": "distance", "a": {"component": 1, "face": "F2/end"}, "b": {"component": [2], "face": "F2/start"}})");
+  ASSERT_TRUE(mate) << mate.error();
+  app::end_assembly_motion(app);
+  const doc::Assembly recorded = app.document->assemblies[0];
+  const std::size_t steps = app.journal->done.size();
+  ASSERT_TRUE(app::start_joint_drive(app, recorded.mates[0].id));
+  ASSERT_TRUE(app::step_assembly_motion(app, app.assembly->joint_drive->started + std::chrono::seconds(2)));
+  const doc::Assembly driven = app.document->assemblies[0];
+  ASSERT_EQ(driven.mates[0].kind, (doc::MateKind{doc::mate_kind::Distance{80}}));  // 0 .. 80, its end at 2 s
+  ASSERT_NE(driven.components[1].transform, recorded.components[1].transform);
+
+  for (const std::string_view tool : {"assembly_info", "get_assembly_json", "mass_properties", "get_history"}) {
+    SCOPED_TRACE(tool);
+    auto read = call(app, tool, "{}");
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_TRUE(app.assembly->joint_drive);
+    EXPECT_EQ(app.document->assemblies[0], driven);
+  }
+  auto info = call(app, "assembly_info", "{}");
+  ASSERT_TRUE(info);
+  EXPECT_EQ((*info)["mates"][0]["kind"]["Distance"], 40.0);
+  EXPECT_EQ((*info)["components"][1]["translation"][2], recorded.components[1].transform.translation[2]);
+  auto json = call(app, "get_assembly_json", "{}");
+  ASSERT_TRUE(json);
+  EXPECT_EQ(*json, doc::assembly_to_value_app(recorded));
+  EXPECT_EQ(app.journal->done.size(), steps);
+
+  // The value changed through a tool: the drive ends and the change is made on the recorded assembly.
+  ASSERT_TRUE(call(app, "update_mate", "{\"mate\": " + std::to_string(recorded.mates[0].id) + ", \"value\": 30}"));
+  EXPECT_FALSE(app.assembly->joint_drive);
+  EXPECT_EQ(app.document->assemblies[0].mates[0].kind, (doc::MateKind{doc::mate_kind::Distance{30}}));
+  EXPECT_EQ(app.journal->done.size(), steps + 1);
 }
 
 TEST(AssemblyTools, AddComponentSourcesPlacementAndRefusals) {
