@@ -148,6 +148,38 @@ class DialogWindowTest : public WindowTest {
     key_chord("Return");
   }
   void key_chord(const std::string& chord) { key(chord); }
+  // The draft, feature 2, opened from the ribbon with nothing selected, its neutral plane "Plan XY" chosen
+  // in the list, then the front face clicked at `front` and listed.
+  void draft_front_face_on_xy(std::array<float, 2> front) {
+    const auto tool = ribbon_tool("Depouille");
+    ASSERT_TRUE(tool);
+    click(*tool);
+    ASSERT_TRUE(settled_widget("window", "feature-properties"));
+    const auto neutral = settled_widget("drop-down", "neutral");
+    ASSERT_TRUE(neutral);
+    click(*neutral);
+    const auto xy = wait_widget("menu_check", "Plan XY");
+    ASSERT_TRUE(xy);
+    click(*xy);
+    wait_until([&] {
+      const auto got = call("get_feature", {{"id", 2}});
+      return got && (*got)["feature"]["kind"]["Draft"]["plane"].contains("Base");
+    });
+    click(front[0], front[1]);
+    ASSERT_EQ(face_names(wait_list(2, "Draft", "faces", 1)), std::vector<std::string>{"F1/front"});
+  }
+  // The names of a list of faces as the tools answer them.
+  static std::vector<std::string> face_names(const Json& faces) {
+    std::vector<std::string> out;
+    if (faces.is_array())
+      for (const Json& f : faces) out.push_back(f["name"].get<std::string>());
+    return out;
+  }
+  // The faces of the view's selection.
+  std::vector<std::string> selected_faces() {
+    const auto state = call("get_ui_state", Json::object());
+    return state ? face_names((*state)["selection"]["faces"]) : std::vector<std::string>{};
+  }
   // The 20 × 10 × 5 box the draft tests work on, the base planes hidden.
   void draft_box() {
     ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 10}, {"height", 5}}));
@@ -1598,21 +1630,16 @@ TEST_F(DialogWindowTest, ADraftStartedEmptyTakesItsPlaneAndFacesFromClicksInTheV
                   at[1] <= window->y1 + 8) &&
                 at[0] > view->x0 + 10 && at[0] < view->x1 - 10 && at[1] > view->y0 + 10 && at[1] < view->y1 - 10)
         << at[0] << ", " << at[1];
-  const auto names = [](const Json& faces) {
-    std::vector<std::string> out;
-    for (const Json& f : faces) out.push_back(f["name"].get<std::string>());
-    return out;
-  };
   click(top[0], top[1]);
   Json draft = draft_with_a_face_plane();
   ASSERT_EQ(draft["plane"]["Face"]["name"], "F1/top") << draft.dump();
   EXPECT_TRUE(draft["faces"].empty()) << draft.dump();
   click(front[0], front[1]);
-  EXPECT_EQ(names(wait_list(2, "Draft", "faces", 1)), std::vector<std::string>{"F1/front"});
+  EXPECT_EQ(face_names(wait_list(2, "Draft", "faces", 1)), std::vector<std::string>{"F1/front"});
   ctrl_click(side[0], side[1]);
-  EXPECT_EQ(names(wait_list(2, "Draft", "faces", 2)), (std::vector<std::string>{"F1/front", "F1/right"}));
+  EXPECT_EQ(face_names(wait_list(2, "Draft", "faces", 2)), (std::vector<std::string>{"F1/front", "F1/right"}));
   click(front[0], front[1]);
-  EXPECT_EQ(names(wait_list(2, "Draft", "faces", 1)), std::vector<std::string>{"F1/right"});
+  EXPECT_EQ(face_names(wait_list(2, "Draft", "faces", 1)), std::vector<std::string>{"F1/right"});
   EXPECT_EQ(close(), 0);
 }
 
@@ -1774,34 +1801,8 @@ TEST_F(DialogWindowTest, ADraftTakesAClickOnAFaceThatWasAlreadySelected) {
   const auto view = settled_widget("view", "part-view");
   ASSERT_TRUE(view);
   const auto front = project_in(*view, {0.0f, -5.0f, 0.0f}), side = project_in(*view, {10.0f, 0.0f, 0.0f});
-  const auto names = [](const Json& faces) {
-    std::vector<std::string> out;
-    if (faces.is_array())
-      for (const Json& f : faces) out.push_back(f["name"].get<std::string>());
-    return out;
-  };
-  const auto selected_faces = [&] {
-    const auto state = call("get_ui_state", Json::object());
-    return state ? names((*state)["selection"]["faces"]) : std::vector<std::string>{};
-  };
-  // The draft: from the ribbon with nothing selected, its neutral plane chosen in the list, the front face
-  // clicked, OK.
-  const auto tool = ribbon_tool("Depouille");
-  ASSERT_TRUE(tool);
-  click(*tool);
-  ASSERT_TRUE(settled_widget("window", "feature-properties"));
-  const auto neutral = settled_widget("drop-down", "neutral");
-  ASSERT_TRUE(neutral);
-  click(*neutral);
-  const auto xy = wait_widget("menu_check", "Plan XY");
-  ASSERT_TRUE(xy);
-  click(*xy);
-  wait_until([&] {
-    const auto got = call("get_feature", {{"id", 2}});
-    return got && (*got)["feature"]["kind"]["Draft"]["plane"].contains("Base");
-  });
-  click(front[0], front[1]);
-  ASSERT_EQ(names(wait_list(2, "Draft", "faces", 1)), std::vector<std::string>{"F1/front"});
+  // The draft: its neutral plane chosen in the list, the front face clicked, OK.
+  ASSERT_NO_FATAL_FAILURE(draft_front_face_on_xy(front));
   const auto ok = settled_widget("button", "feature-ok");
   ASSERT_TRUE(ok);
   click(*ok);
@@ -1818,11 +1819,11 @@ TEST_F(DialogWindowTest, ADraftTakesAClickOnAFaceThatWasAlreadySelected) {
   wait_idle();
   ASSERT_EQ(selected_faces(), std::vector<std::string>{"F1/right"});
   click(side[0], side[1]);
-  EXPECT_EQ(names(wait_list(2, "Draft", "faces", 2)), (std::vector<std::string>{"F1/front", "F1/right"}));
+  EXPECT_EQ(face_names(wait_list(2, "Draft", "faces", 2)), (std::vector<std::string>{"F1/front", "F1/right"}));
   wait_until([&] { return selected_faces().empty(); });
   EXPECT_TRUE(selected_faces().empty()) << "the click is taken once";
   click(side[0], side[1]);
-  EXPECT_EQ(names(wait_list(2, "Draft", "faces", 1)), std::vector<std::string>{"F1/front"});
+  EXPECT_EQ(face_names(wait_list(2, "Draft", "faces", 1)), std::vector<std::string>{"F1/front"});
   EXPECT_EQ(close(), 0);
 }
 
@@ -1837,32 +1838,7 @@ TEST_F(DialogWindowTest, ADraftTakesACtrlClickAsAPlainClickOverASelection) {
   ASSERT_TRUE(view);
   const auto front = project_in(*view, {0.0f, -5.0f, 0.0f}), side = project_in(*view, {10.0f, 0.0f, 0.0f}),
              top = project_in(*view, {0.0f, 0.0f, 2.5f});
-  const auto names = [](const Json& faces) {
-    std::vector<std::string> out;
-    if (faces.is_array())
-      for (const Json& f : faces) out.push_back(f["name"].get<std::string>());
-    return out;
-  };
-  const auto selected_faces = [&] {
-    const auto state = call("get_ui_state", Json::object());
-    return state ? names((*state)["selection"]["faces"]) : std::vector<std::string>{};
-  };
-  const auto tool = ribbon_tool("Depouille");
-  ASSERT_TRUE(tool);
-  click(*tool);
-  ASSERT_TRUE(settled_widget("window", "feature-properties"));
-  const auto neutral = settled_widget("drop-down", "neutral");
-  ASSERT_TRUE(neutral);
-  click(*neutral);
-  const auto xy = wait_widget("menu_check", "Plan XY");
-  ASSERT_TRUE(xy);
-  click(*xy);
-  wait_until([&] {
-    const auto got = call("get_feature", {{"id", 2}});
-    return got && (*got)["feature"]["kind"]["Draft"]["plane"].contains("Base");
-  });
-  click(front[0], front[1]);
-  ASSERT_EQ(names(wait_list(2, "Draft", "faces", 1)), std::vector<std::string>{"F1/front"});
+  ASSERT_NO_FATAL_FAILURE(draft_front_face_on_xy(front));
   // The dialog shut, the front and right faces selected, the draft opened again from its chip.
   const auto reopen_over_front_and_right = [&] {
     const auto ok = settled_widget("button", "feature-ok");
@@ -1884,11 +1860,11 @@ TEST_F(DialogWindowTest, ADraftTakesACtrlClickAsAPlainClickOverASelection) {
   };
   ASSERT_NO_FATAL_FAILURE(reopen_over_front_and_right());
   ctrl_click(front[0], front[1]);
-  EXPECT_EQ(names(wait_list(2, "Draft", "faces", 0)), std::vector<std::string>{}) << "the front face leaves";
+  EXPECT_EQ(face_names(wait_list(2, "Draft", "faces", 0)), std::vector<std::string>{}) << "the front face leaves";
   wait_until([&] { return selected_faces().empty(); });
   EXPECT_TRUE(selected_faces().empty()) << "the click is taken once";
   ctrl_click(front[0], front[1]);
-  ASSERT_EQ(names(wait_list(2, "Draft", "faces", 1)), std::vector<std::string>{"F1/front"});
+  ASSERT_EQ(face_names(wait_list(2, "Draft", "faces", 1)), std::vector<std::string>{"F1/front"});
 
   ASSERT_NO_FATAL_FAILURE(reopen_over_front_and_right());
   // Over no face the Ctrl click toggles nothing: neither the list nor the selection changes.
@@ -1898,10 +1874,10 @@ TEST_F(DialogWindowTest, ADraftTakesACtrlClickAsAPlainClickOverASelection) {
   ASSERT_TRUE(above[0] < window->x0 - 8 && above[1] > view->y0 + 10) << above[0] << ", " << above[1];
   ctrl_click(above[0], above[1]);
   wait_idle();
-  EXPECT_EQ(names(wait_list(2, "Draft", "faces", 1)), std::vector<std::string>{"F1/front"});
+  EXPECT_EQ(face_names(wait_list(2, "Draft", "faces", 1)), std::vector<std::string>{"F1/front"});
   EXPECT_EQ(selected_faces(), (std::vector<std::string>{"F1/front", "F1/right"}));
   ctrl_click(top[0], top[1]);
-  EXPECT_EQ(names(wait_list(2, "Draft", "faces", 2)), (std::vector<std::string>{"F1/front", "F1/top"}));
+  EXPECT_EQ(face_names(wait_list(2, "Draft", "faces", 2)), (std::vector<std::string>{"F1/front", "F1/top"}));
   wait_until([&] { return selected_faces().empty(); });
   EXPECT_TRUE(selected_faces().empty());
   EXPECT_EQ(close(), 0);
