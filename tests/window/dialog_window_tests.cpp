@@ -1883,5 +1883,79 @@ TEST_F(DialogWindowTest, ADraftTakesACtrlClickAsAPlainClickOverASelection) {
   EXPECT_EQ(close(), 0);
 }
 
+// A new extrusion's dialog open, waiting for its sketch, when the other document's tab is clicked: the
+// empty extrusion goes as Escape takes it out, and no dialog stands over the other document, whose own
+// extrusion bears the same id; back in the first document its history holds the sketch alone.
+TEST_F(DialogWindowTest, ADialogLeftOpenEndsWithItsDocumentWhenAnotherTabIsShown) {
+  start();
+  // A tab's name, without the unsaved mark that only the shown tab carries.
+  const auto stem = [](const std::string& label) { return label.substr(0, label.find(" *")); };
+  const auto shown_tab = [&] {
+    for (const Widget& w : widgets())
+      if (w.role == "document-tab" && w.selected) return stem(w.label);
+    return std::string();
+  };
+  const auto tab_of = [&](const std::string& name) -> std::optional<Widget> {
+    for (Patience waiting; waiting.more();) {
+      for (const Widget& w : widgets())
+        if (w.role == "document-tab" && stem(w.label) == name) return settled_widget(w.role, w.label);
+      std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+  };
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [0, 0],
+                                                                   "width": 40, "height": 30}])")}}));
+  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 10}}));
+  ASSERT_TRUE(call("close_dialog", Json::object()));
+  wait_until([&] { return std::abs(volume() - 12000.0) <= 1e-6; });
+  std::string plate_tab;
+  wait_until([&] { return !(plate_tab = shown_tab()).empty(); });
+  ASSERT_FALSE(plate_tab.empty());
+  ASSERT_NO_FATAL_FAILURE(click_plus_item("Nouvelle piece"));
+  std::string new_tab;
+  ASSERT_TRUE(wait_until([&] { return !(new_tab = shown_tab()).empty() && new_tab != plate_tab; }));
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"entities", Json::parse(R"([{"type": "circle", "center": [0, 0],
+                                                                   "radius": 5}])")}}));
+  ASSERT_TRUE(call("close_dialog", Json::object()));
+  const auto view = settled_widget("view", "part-view");
+  ASSERT_TRUE(view);
+  point_at(view->cx(), view->cy());
+  key("Escape");
+  ASSERT_TRUE(wait_until([&] {
+    const auto ui = call("get_ui_state", Json::object());
+    return ui && (*ui)["selected_feature"].is_null();
+  }));
+  const auto tool = ribbon_tool("Extrusion");
+  ASSERT_TRUE(tool);
+  click(*tool);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  const auto got = call("get_feature", {{"id", 2}});
+  ASSERT_TRUE(got);
+  ASSERT_EQ((*got)["feature"]["kind"]["Extrude"]["sketch"], 0) << got->dump();
+
+  const auto plate = tab_of(plate_tab);
+  ASSERT_TRUE(plate);
+  click(*plate);
+  ASSERT_TRUE(wait_until([&] { return shown_tab() == plate_tab; }));
+  EXPECT_TRUE(wait_widget_gone("window", "feature-properties"));
+  wait_idle();
+  const auto ui = call("get_ui_state", Json::object());
+  ASSERT_TRUE(ui);
+  EXPECT_TRUE((*ui)["dialog"].is_null()) << ui->dump();
+  EXPECT_NEAR(volume(), 12000.0, 1e-6);
+
+  const auto back = tab_of(new_tab);
+  ASSERT_TRUE(back);
+  click(*back);
+  ASSERT_TRUE(wait_until([&] { return shown_tab() == new_tab; }));
+  wait_idle();
+  EXPECT_FALSE(call("get_feature", {{"id", 2}})) << "the empty extrusion stays in its history";
+  EXPECT_TRUE(call("get_feature", {{"id", 1}}));
+  EXPECT_FALSE(widget("window", "feature-properties"));
+  EXPECT_EQ(close(), 0);
+}
+
 }  // namespace
 }  // namespace vx::window_tests

@@ -269,6 +269,23 @@ void replace_empty_new_feature(AppState& app) {
   if (app.journal->done.size() == pending.steps) judge_new_feature(app, pending.feature, pending.mark, false);
 }
 
+void leave_dialog_of_document(AppState& app) {
+  DialogSession& d = *app.dialog;
+  if (d.feature) {
+    wait_for_rebuild(app);
+    drop_empty_new_feature(app);
+  }
+  if (d.pending) {
+    wait_for_rebuild(app);
+    judge_pending_feature(app);
+  }
+  d.pending.reset();
+  d.just_added.reset();
+  app.selected_feature.reset();
+  app.viewport.selection.picks.clear();
+  clear_view_reference_picks(app);
+}
+
 void confirm_dialog(AppState& app) {
   drop_empty_new_feature(app);
   app.selected_feature.reset();

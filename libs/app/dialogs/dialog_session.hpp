@@ -33,6 +33,11 @@ bool cancel_dialog(AppState& app);
 // Closes the dialog as OK does, without touching the selection.
 void drop_empty_new_feature(AppState& app);
 
+// Before the document is put away or replaced (another tab, a new part, a file opened over it): its dialog
+// ends as Escape ends it, a new feature that makes nothing taken out, judged on the finished rebuild, and
+// no dialog, selection or pick of it is left for the next document, whose features may bear the same ids.
+void leave_dialog_of_document(AppState& app);
+
 // Before a tool inserts its feature: a new feature whose dialog is open, or one closed while its rebuild
 // ran, is judged at once on the finished rebuild, and taken out without a word when it makes nothing, so
 // that the new tool takes its place rather than leaving it behind empty.

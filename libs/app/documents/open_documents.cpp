@@ -7,6 +7,7 @@
 
 #include "app/assembly_scene/assembly_job.hpp"
 #include "app/assembly_scene/assembly_state.hpp"
+#include "app/dialogs/dialog_session.hpp"
 #include "app/document/root_item.hpp"
 #include "app/document/titles.hpp"
 #include "app/documents/file_actions.hpp"
@@ -110,6 +111,7 @@ void install_document(AppState& app, doc::Document document, doc::UndoJournal jo
   if (app.edit_mode == EditMode::Sketch3d) close_sketch3d_edit(app, false);
   else if (app.edit_mode == EditMode::Sketch) close_sketch_edit(app, false);
   else if (app.edit_mode == EditMode::Form) close_form_edit(app, false);
+  leave_dialog_of_document(app);
   wait_for_rebuild(app);
   if (document.parts.empty()) document = doc::new_document();
   if (document.active >= document.parts.size()) document.active = 0;
@@ -159,6 +161,7 @@ void install_document(AppState& app, doc::Document document, doc::UndoJournal jo
 
 void park_current_document(AppState& app) {
   leave_edit_mode(app);
+  leave_dialog_of_document(app);
   wait_for_rebuild(app);
   OpenDocument record;
   record.item = current_item(app);
