@@ -1883,6 +1883,61 @@ TEST_F(DialogWindowTest, ADraftTakesACtrlClickAsAPlainClickOverASelection) {
   EXPECT_EQ(close(), 0);
 }
 
+// An emboss started with nothing selected, its sketch (a 10 x 10 square over a cylinder) chosen in its list:
+// a click inside the square chooses that profile, a click on the cylinder's top beside it gives the emboss
+// its face, and the square stands 1 mm over the top.
+TEST_F(DialogWindowTest, AnEmbossTakesItsProfileAndItsFaceFromClicksInTheView) {
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "cylinder"}, {"radius", 20}, {"height", 10}}));
+  ASSERT_TRUE(call("close_dialog", Json::object()));
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"}, {"offset", 25},
+                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [-5, -5],
+                                                                   "width": 10, "height": 10}])")}}));
+  ASSERT_TRUE(call("close_dialog", Json::object()));
+  ASSERT_NO_FATAL_FAILURE(hide_base_planes());
+  ASSERT_TRUE(call("set_view", {{"view", "top"}}));
+  wait_idle();
+  const double cylinder = volume();
+  ASSERT_GT(cylinder, 0.0);
+  const auto tool = ribbon_tool("Gaufrage");
+  ASSERT_TRUE(tool);
+  click(*tool);
+  const auto window = settled_widget("window", "feature-properties");
+  ASSERT_TRUE(window);
+  const auto emboss = [&] {
+    const auto got = call("get_feature", {{"id", 3}});
+    return got ? (*got)["feature"]["kind"]["Emboss"] : Json();
+  };
+  ASSERT_TRUE(emboss().is_object()) << emboss().dump();
+  const auto list = settled_widget("drop-down", "emboss");
+  ASSERT_TRUE(list);
+  click(*list);
+  const std::string sketch_name = call("get_feature", {{"id", 2}}).value_or(Json::object())["feature"]["name"].get<std::string>();
+  const auto entry = wait_widget("menu_check", sketch_name);
+  ASSERT_TRUE(entry) << sketch_name;
+  click(*entry);
+  ASSERT_TRUE(wait_until([&] { return emboss()["sketch"] == 2; })) << emboss().dump();
+  wait_idle();
+  const auto view = settled_widget("view", "part-view");
+  ASSERT_TRUE(view);
+  const auto inside = project_in(*view, {0.0f, 0.0f, 25.0f}), face = project_in(*view, {14.0f, 0.0f, 10.0f});
+  for (const auto& at : {inside, face})
+    ASSERT_TRUE(at[0] < window->x0 - 8 && at[0] > view->x0 + 10 && at[1] > view->y0 + 10 && at[1] < view->y1 - 10)
+        << at[0] << ", " << at[1];
+  click(inside[0], inside[1]);
+  EXPECT_TRUE(wait_until([&] { return emboss()["profiles"].size() == 1; })) << emboss().dump();
+  wait_idle();
+  click(face[0], face[1]);
+  EXPECT_TRUE(wait_until([&] {
+    const Json name = emboss()["face"]["name"];
+    return name.is_string() && !name.get<std::string>().empty();
+  })) << emboss().dump();
+  double seen = -1.0;
+  wait_until([&] { return std::abs((seen = volume()) - (cylinder + 100.0)) <= 1e-3; });
+  EXPECT_NEAR(seen, cylinder + 100.0, 1e-3) << emboss().dump();
+  EXPECT_EQ(close(), 0);
+}
+
 // A new extrusion's dialog open, waiting for its sketch, when the other document's tab is clicked: the
 // empty extrusion goes as Escape takes it out, and no dialog stands over the other document, whose own
 // extrusion bears the same id; back in the first document its history holds the sketch alone.
