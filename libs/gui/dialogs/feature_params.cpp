@@ -102,9 +102,10 @@ std::optional<app::SizeItem> size_drop_down(Ui& u, std::string_view id, const st
   const pennox::Rect a = u.available_rect();
   Ui row = u.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + 26.0f)}, pennox::Layout::row());
   std::size_t chosen = index;
+  // The automatic entry chosen while it shows selected still clears a pitch typed beside it.
   const bool picked = widgets::drop_down(row, id, chosen, texts, 320.0f, current,
                                          std::span<const bool>(checked.get(), items.size()),
-                                         std::span<const bool>(headings.get(), items.size()));
+                                         std::span<const bool>(headings.get(), items.size()), true);
   u.take(row);
   if (!picked || chosen >= items.size() || items[chosen].heading) return std::nullopt;
   return items[chosen];
@@ -122,7 +123,8 @@ void thread_rows(Section& s, doc::ThreadFeature& t) {
                      reading->internal ? ui("Diametre sur dents (D1)", "Minor diameter (D1)")
                                        : ui("Diametre a fond de filet (d3)", "Root diameter (d3)"),
                      decimals(reading->small_diameter, 3));
-    if (const auto size = size_drop_down(s.ui, "thread-size", app::thread_size_list(t), app::thread_size_text(t))) {
+    if (const auto size = size_drop_down(s.ui, "thread-size", app::thread_size_list(t), app::thread_size_text(t));
+        size && (size->diameter != t.diameter || size->pitch != t.pitch)) {
       t.diameter = size->diameter;
       t.pitch = size->pitch;
       s.changed(true);
@@ -214,7 +216,8 @@ void hole_rows(Section& s, doc::HoleFeature& h) {
   } else {
     std::vector<app::SizeItem> sizes = app::standard_hole_size_list(*h.standard);
     const std::string current = doc::thread_designation(h.standard->diameter, h.standard->pitch);
-    if (const auto size = size_drop_down(s.ui, "hole-size", sizes, current)) {
+    if (const auto size = size_drop_down(s.ui, "hole-size", sizes, current);
+        size && (size->diameter != h.standard->diameter || size->pitch != h.standard->pitch)) {
       h.standard->diameter = size->diameter;
       h.standard->pitch = size->pitch;
       s.changed(true);

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -308,11 +310,15 @@ void per_body_section(app::AppState& app, Ui& pane, const std::vector<app::Scope
     const app::StudyBodyIdentity identity = app::study_body_identity(body);
     const doc::SimMaterial* own = app::own_body_material(identity, study.body_materials);
     std::vector<std::string> names{std::string(ui("Materiau de l'etude", "Study material"))};
-    std::size_t index = 0;
+    // A body's own material that is none of the names checks no entry: the study's is then one to go back to.
+    const auto checked = std::make_unique<bool[]>(builtin.size() + 1);
+    checked[0] = !own;
     for (std::size_t i = 0; i < builtin.size(); ++i) {
       names.push_back(builtin[i].name);
-      if (own && own->name == builtin[i].name) index = i + 1;
+      checked[i + 1] = own && own->name == builtin[i].name;
     }
+    std::size_t index = 0;
+    while (index < names.size() && !checked[index]) ++index;
     // A body of an assembly whose parts differ computes with its part's material, not the one the
     // study's rows show: its selector names the one it computes with.
     std::string closed = own ? own->name : names.front();
@@ -326,7 +332,9 @@ void per_body_section(app::AppState& app, Ui& pane, const std::vector<app::Scope
     row(pane, [&](Ui& line) {
       (void)line.label(body.name, line.style().font("Body"), theme::active_palette().text());
       Ui right = line.child(line.available_rect(), pennox::Layout::rtl());
-      chosen = widgets::drop_down(right, id, index, names, 150.0f, closed);
+      // A name chosen again is assigned again.
+      chosen = widgets::drop_down(right, id, index, names, 150.0f, closed,
+                                  std::span<const bool>(checked.get(), names.size()), {}, true);
       line.take(right);
     });
     if (!chosen) continue;

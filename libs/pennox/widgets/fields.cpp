@@ -265,7 +265,8 @@ bool drop_down(Ui& ui, std::string_view id, std::size_t& index, std::span<const 
 }
 
 bool drop_down(Ui& ui, std::string_view id, std::size_t& index, std::span<const std::string> items, float width,
-               std::string_view shown, std::span<const bool> checked, std::span<const bool> headings) {
+               std::string_view shown, std::span<const bool> checked, std::span<const bool> headings,
+               bool report_again) {
   const pennox::Id key = pennox::hash_id(ui.id(), id);
   const Rect r = ui.allocate({width, kFieldHeight});
   const Response resp = ui.interact(r, key, pennox::Sense::Click);
@@ -291,7 +292,7 @@ bool drop_down(Ui& ui, std::string_view id, std::size_t& index, std::span<const 
         continue;
       }
       if (menu_check(menu, "", items[i], checked.empty() ? i == index : i < checked.size() && checked[i]).clicked &&
-          i != index) {
+          (report_again || i != index)) {
         index = i;
         chosen = true;
       }

@@ -81,8 +81,11 @@ bool drop_down(Ui& ui, std::string_view id, std::size_t& index, std::span<const 
 bool drop_down(Ui& ui, std::string_view id, std::size_t& index, std::span<const std::string> items, float width,
                std::string_view closed, std::span<const bool> checked);
 // As above, the entries where `headings` says so drawn as muted group headings that cannot be chosen.
+// With `report_again`, a click on the entry at `index` is reported too: for a list whose entry does
+// something when chosen again (a reset, an assignment made anew).
 bool drop_down(Ui& ui, std::string_view id, std::size_t& index, std::span<const std::string> items, float width,
-               std::string_view closed, std::span<const bool> checked, std::span<const bool> headings);
+               std::string_view closed, std::span<const bool> checked, std::span<const bool> headings,
+               bool report_again = false);
 
 // The text of a number as the number field shows it: at most `decimals` decimals, no trailing zeros.
 std::string trimmed_number(double value, int decimals);

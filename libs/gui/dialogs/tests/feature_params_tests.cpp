@@ -430,6 +430,52 @@ TEST(FeatureParams, TheThreadSizeListsSeriesAreHeadingsAndAnOddSizeIsOnlyTheClos
   }
 }
 
+// The automatic entry shows selected while the diameter is 0, a pitch typed beside it or not: chosen again
+// it clears that pitch; chosen again over a size the thread already has, an entry records no step.
+TEST(FeatureParams, TheAutomaticThreadSizeChosenAgainClearsThePitch) {
+  i18n::LanguageScope french(false);
+  doc::FaceRef side;
+  {
+    Window probe(features::testing::shaft());
+    const features::BodyTopology* topology = app::topology_of(probe.app);
+    ASSERT_TRUE(topology);
+    for (std::size_t i = 0; i < topology->faces.size(); ++i)
+      if (topology->faces[i].axis) side = *features::face_ref_of(*topology, i);
+  }
+  ASSERT_FALSE(side.name.empty());
+  struct Case {
+    const char* entry;
+    double diameter, pitch;
+    double pitch_after;
+    std::size_t steps;
+  };
+  for (const Case& c : {Case{"Automatique (d'apres la face)", 0.0, 1.25, 0.0, 1},
+                        Case{"M10 x 1.25", 10.0, 1.25, 1.25, 0}}) {
+    SCOPED_TRACE(c.entry);
+    doc::Part part = features::testing::shaft();
+    doc::ThreadFeature thread;
+    thread.face = side;
+    thread.diameter = c.diameter;
+    thread.pitch = c.pitch;
+    const doc::FeatureId id = add_feature(part, "Filetage1", fk::Thread{thread});
+    part.features.back().suppressed = true;
+    Window w(std::move(part));
+    w.open(id.value);
+    w.frames(4);
+    w.click("drop-down", "thread-size");
+    w.frames(2);
+    const pennox::WidgetInfo* entry = w.h.widget("menu_check", c.entry);
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->selected);
+    w.click("menu_check", c.entry);
+    w.frames(3);
+    const auto& t = std::get<fk::Thread>(w.feature(id.value).kind).value;
+    EXPECT_EQ(t.diameter, c.diameter);
+    EXPECT_EQ(t.pitch, c.pitch_after);
+    EXPECT_EQ(w.app.journal->done.size(), c.steps);
+  }
+}
+
 TEST(FeatureParams, AKindWithoutRowsDrawsNothing) {
   Window w(features::testing::plate());
   doc::FeatureKind kind = w.feature(2).kind;

@@ -3,20 +3,24 @@
 // highlighted faces following the selected condition, the running optimisation's chart, numbers driven
 // by expressions, and the study view's band.
 #include <GLFW/glfw3.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/simulation/simulation_actions.hpp"
 #include "app/simulation/simulation_state.hpp"
+#include "app/simulation/study_checks.hpp"
 #include "app/simulation/study_edits.hpp"
 #include "app/simulation/study_scope.hpp"
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
+#include "doc-model/edits/study_helpers.hpp"
 #include "gui/simulation/simulation_view.hpp"
 #include "gui/simulation/study_panel.hpp"
 #include "jobs/channel.hpp"
@@ -111,6 +115,60 @@ TEST(StudyPanel, TheMaterialListNamesTheStudysOwnMaterial) {
   }
   EXPECT_FALSE(p.h.widget("menu_check", "Alloy X"));
   EXPECT_FALSE(p.h.widget("menu_check", "-"));
+}
+
+// The per-body list of two boxes: a body whose own material is none of the names has no entry checked
+// and goes back to the study's material by its first entry; a body holding a listed name with other
+// values shows that name checked, and chosen again takes the list's values.
+TEST(StudyPanel, APerBodyMaterialChosenAgainIsAssignedAndAnUnlistedOneGoesBackToTheStudys) {
+  i18n::LanguageScope english(true);
+  Panel p;
+  doc::PrimitiveFeature second;
+  second.shape = doc::primitive::Box{5, 5, 5};
+  second.translation = {40, 0, 0};
+  second.op = doc::BooleanOp::NewBody;
+  doc::Feature feature;
+  feature.id = doc::FeatureId{2};
+  feature.name = "Box2";
+  feature.kind = doc::feature_kind::Primitive{std::move(second)};
+  ASSERT_TRUE(app::insert_feature(p.app, std::move(feature)));
+  app::wait_for_rebuild(p.app);
+  const app::StudyScope scope = app::current_study_scope(p.app);
+  ASSERT_EQ(scope->size(), 2u);
+  const app::ScopeBody body = scope->front();
+  const std::string list = fmt::format("body-material:{}.{}", body.body.feature.value, body.body.index);
+  const std::vector<doc::SimMaterial> builtin = quorlax::builtin_sim_materials();
+  ASSERT_FALSE(builtin.empty());
+  doc::SimMaterial altered = builtin.front();
+  altered.density += 100.0;
+  struct Case {
+    const char* name;
+    doc::SimMaterial own;
+    std::string entry;
+    std::optional<doc::SimMaterial> after;
+  };
+  for (const Case& c : {Case{"unlisted", doc::SimMaterial{"Alloy X", 70000.0, 0.33, 2700.0, 250.0}, "Study material",
+                             std::nullopt},
+                        Case{"listed with other values", altered, builtin.front().name, builtin.front()}}) {
+    SCOPED_TRACE(c.name);
+    doc::Simulation study = app::active_study(p.app);
+    doc::set_body_material(study, body.path, body.body, std::optional(c.own));
+    app::commit_study_change(p.app, std::move(study), "setup", false);
+    p.frames(2);
+    const std::size_t steps = p.undo_steps();
+    p.click("drop-down", list);
+    const pennox::WidgetInfo* study_entry = p.h.widget("menu_check", "Study material");
+    ASSERT_TRUE(study_entry);
+    EXPECT_FALSE(study_entry->selected) << "the body has a material of its own";
+    const pennox::WidgetInfo* entry = p.h.widget("menu_check", c.entry);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->selected, c.after.has_value());
+    p.click("menu_check", c.entry);
+    EXPECT_EQ(p.undo_steps(), steps + 1);
+    const doc::SimMaterial* own =
+        app::own_body_material(app::study_body_identity(body), app::active_study(p.app).body_materials);
+    EXPECT_EQ(own ? std::optional(*own) : std::nullopt, c.after);
+  }
 }
 
 TEST(StudyPanel, ARowSelectsEditsItsConditionAndTheViewLightsItsFaces) {

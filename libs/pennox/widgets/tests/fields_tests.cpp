@@ -260,5 +260,27 @@ TEST(ChoiceWidgets, CheckBoxDropDownAndContextMenu) {
   EXPECT_FALSE(h.widget("menu_item", "Renommer"));
 }
 
+// A click on the entry already chosen says nothing, unless the caller asks to hear of it.
+TEST(ChoiceWidgets, ADropDownReportsTheChosenEntryClickedAgainOnlyWhenAsked) {
+  for (const bool again : {false, true}) {
+    SCOPED_TRACE(again ? "asked" : "not asked");
+    Kit h;
+    std::size_t index = 1;
+    const std::array<std::string, 3> items{"mm", "deg", "-"};
+    int choices = 0;
+    auto scene = [&](Ui& ui) { choices += drop_down(ui, "unit", index, items, 90, items[index], {}, {}, again); };
+    h.frames(2, scene);
+    h.click(h.centre("drop-down", "unit"));
+    h.frames(3, scene);
+    ASSERT_TRUE(h.widget("menu_check", "deg"));
+    EXPECT_TRUE(h.widget("menu_check", "deg")->selected);
+    h.click(h.centre("menu_check", "deg"));
+    h.frames(3, scene);
+    EXPECT_EQ(index, 1u);
+    EXPECT_EQ(choices, again ? 1 : 0);
+    EXPECT_FALSE(h.widget("menu_check", "deg")) << "the list closes either way";
+  }
+}
+
 }  // namespace
 }  // namespace vx::widgets
