@@ -39,8 +39,9 @@ const features::BodyData* topology_of(const AssemblyState& s, std::size_t part) 
   return part < s.part_topologies.size() ? s.part_topologies[part].get() : nullptr;
 }
 
-// The diagonal of the world box of the instance's edge points; `fallback` without any.
-double instance_size(const AssemblyState& s, const SceneInstance& inst, double fallback) {
+// The diagonal of the box of the instance's edge points, at least 1; `fallback` without any. Placed: the box
+// in the assembly's coordinates; otherwise in the part's own, which a turn of the instance leaves alike.
+double instance_size(const AssemblyState& s, const SceneInstance& inst, double fallback, bool placed) {
   const features::BodyData* body = topology_of(s, inst.part);
   if (!body) return fallback;
   V3 lo{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
@@ -49,7 +50,7 @@ double instance_size(const AssemblyState& s, const SceneInstance& inst, double f
   bool any = false;
   for (const auto& edge : body->topology.edges)
     for (const auto& p : edge.points) {
-      const V3 w = place(inst, v3(p));
+      const V3 w = placed ? place(inst, v3(p)) : v3(p);
       for (int k = 0; k < 3; ++k) {
         lo[k] = std::min(lo[k], w[k]);
         hi[k] = std::max(hi[k], w[k]);
@@ -129,9 +130,10 @@ void assembly_draw_list(AppState& app) {
   for (std::size_t i = 0; i < s.instances.size(); ++i) {
     const SceneInstance& inst = s.instances[i];
     if (is_instance_hidden(app, inst)) continue;
-    const double size = instance_size(s, inst, 10.0);
-    largest = std::max(largest, size);
-    push_frame_datums(frames, i, inst.path, inst.rotation, inst.translation, size);
+    // A component's frame keeps its size however the component is turned; its datums span it as placed.
+    const double frame = instance_size(s, inst, 10.0, false);
+    largest = std::max(largest, frame);
+    push_frame_datums(frames, i, inst.path, inst.rotation, inst.translation, frame);
     const features::BodyData* body = topology_of(s, inst.part);
     if (!body) continue;
     const auto& edges = body->topology.edges;
@@ -146,6 +148,7 @@ void assembly_draw_list(AppState& app) {
       lines.push_back(std::move(line));
     }
     if (inst.part >= s.part_datums.size() || !s.part_datums[inst.part]) continue;
+    const double size = instance_size(s, inst, 10.0, true);
     std::vector<std::pair<doc::FeatureId, const features::ConstructionGeometry*>> datums;
     for (const auto& [id, geometry] : *s.part_datums[inst.part]) datums.emplace_back(id, &geometry);
     std::sort(datums.begin(), datums.end(), [](const auto& a, const auto& b) { return a.first.value < b.first.value; });

@@ -323,6 +323,28 @@ TEST(AssemblyPicking, VerticesBehindTheMeshGiveWayToTheFaceInFront) {
   EXPECT_TRUE(view.app.assembly_viewport.edge_polylines.empty());
 }
 
+// A component's frame is as long however it is turned: sized by the diagonal of its part's own box of
+// edge points (the 40 x 30 x 10 plate's), the assembly's origin 1.2 times that.
+TEST(AssemblyPicking, AComponentsFrameKeepsItsSizeWhenTurned) {
+  doc::Document d = two_copies(plate(), {80, 0, 0});
+  const double half = std::numbers::pi / 8.0;  // a 45 degree turn about Z
+  d.assemblies[0].components[1].transform.rotation = {0, 0, std::sin(half), std::cos(half)};
+  AppState app = assembly_state(std::move(d));
+  update_assembly_scene(app, false);
+  toggle_probe_mode(app);
+  const double diagonal = std::sqrt(40.0 * 40.0 + 30.0 * 30.0 + 10.0 * 10.0);
+  std::size_t axes = 0;
+  for (const FrameDatum& f : app.assembly->scene_datums) {
+    const auto* segment = std::get_if<datum_shape::Segment>(&f.shape);
+    if (!segment || f.kind != 0) continue;
+    const auto& [a, b] = segment->ends;
+    const double length = std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+    EXPECT_NEAR(length, 0.5 * diagonal * (f.path.empty() ? 1.2 : 1.0), 1e-4) << f.path.size();
+    ++axes;
+  }
+  EXPECT_EQ(axes, 9u) << "three axes for each component and for the assembly";
+}
+
 // The tree's eyes: hiding the sub-assembly C1 hides both plates below it, in the scene and among the
 // pickable elements; showing it again while its C2 stays hidden leaves only that plate out.
 TEST(AssemblyPicking, HiddenPrefixesHideEverythingBelow) {
