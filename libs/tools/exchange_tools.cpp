@@ -60,11 +60,8 @@ ToolResult export_tool(app::AppState& app, const Json& args) {
   auto format = export_format(args, *path);
   if (!format) return Fail(format.error());
   app::ExportOptions options;
-  if (auto unit = arg_str(args, "unit")) {
-    // glTF defines its own unit, the metre: the file is scaled to it whatever is asked.
-    if (*format == ExportFormat::Gltf)
-      return Fail(std::string(i18n::ui("unit : le glTF est toujours en metres, sans choix d'unite",
-                                        "unit: glTF is always in metres, with no choice of unit")));
+  const std::optional<std::string> unit = arg_str(args, "unit");
+  if (unit) {
     if (*unit == "m") options.unit = 1;
     else if (*unit == "in") options.unit = 2;
     else if (*unit != "mm") return Fail(std::string(i18n::ui("unite inconnue : ", "unknown unit : ")) + *unit);
@@ -95,6 +92,9 @@ ToolResult export_tool(app::AppState& app, const Json& args) {
   Json r = Json::object();
   r["path"] = *path;
   r["format"] = std::string(format_text(*format));
+  // glTF defines its own unit, the metre: the file is scaled to it whatever was asked, and the answer says so.
+  if (unit && *format == ExportFormat::Gltf)
+    r["note"] = std::string(i18n::ui("le glTF est ecrit en metres", "glTF is written in metres"));
   return r;
 }
 

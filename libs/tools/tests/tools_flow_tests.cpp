@@ -59,18 +59,25 @@ TEST(ToolFlow, SketchExtrudeFilletDriveExportAndSave) {
 
   EXPECT_EQ(control_dispatch(app, "export", json(R"({"path": "x.step", "format": "STEP"})")).error(),
             "format d'export inconnu : STEP");
-  // glTF is in metres by its own rule: a unit is refused, whichever, and nothing is written.
+  // glTF is in metres by its own rule: whichever unit is asked, the file is the one written without it, and
+  // the answer says it is in metres. A unit that is none stays refused.
   const auto metres = (folder.path() / "m.glb").string();
+  EXPECT_FALSE(ok(app, "export", Json::object({{"path", metres}})).contains("note"));
+  const auto plain = std::filesystem::file_size(metres);
   for (const char* unit : {"m", "mm", "in"}) {
-    EXPECT_EQ(control_dispatch(app, "export", Json::object({{"path", metres}, {"unit", unit}})).error(),
-              "unit : le glTF est toujours en metres, sans choix d'unite");
+    SCOPED_TRACE(unit);
+    const Json answer = ok(app, "export", Json::object({{"path", metres}, {"unit", unit}}));
+    EXPECT_EQ(answer["format"], "Gltf");
+    EXPECT_EQ(answer["note"], "le glTF est ecrit en metres");
+    EXPECT_EQ(std::filesystem::file_size(metres), plain);
   }
   {
     i18n::LanguageScope english(true);
-    EXPECT_EQ(control_dispatch(app, "export", Json::object({{"path", metres}, {"unit", "m"}})).error(),
-              "unit: glTF is always in metres, with no choice of unit");
+    EXPECT_EQ(ok(app, "export", Json::object({{"path", metres}, {"unit", "in"}}))["note"], "glTF is written in metres");
   }
-  EXPECT_FALSE(std::filesystem::exists(metres));
+  EXPECT_FALSE(ok(app, "export", Json::object({{"path", step}, {"unit", "m"}})).contains("note"));
+  EXPECT_EQ(control_dispatch(app, "export", Json::object({{"path", metres}, {"unit", "ft"}})).error(),
+            "unite inconnue : ft");
   // A folder is no file to export to, whatever its name ends with.
   const std::string folder_path = (folder.path() / "e2.stl").string() + "/";
   const struct {
