@@ -165,10 +165,15 @@ RenderOutcome run_final_render(RenderJobInput input, ProgressSink& progress, con
   auto png = write_png(w, h, image->pixels);
   if (!png) return png.error();
   if (auto failed = write_whole_file(input.output_path, *png)) return *failed;
-  const double seconds = seconds_since(start);
-  std::string info = fmt::format("{}{}{}{}{} passes{}{} s{}{}", w, TIMES, h, SEP, input.passes, SEP,
-                                 static_cast<long long>(std::llround(seconds)), SEP, image->device);
+  std::string info = render_summary(w, h, input.passes, static_cast<float>(seconds_since(start)), image->device);
   return make_render_shot(input.output_path, std::move(info), image->pixels, w, h);
+}
+
+std::string render_summary(std::uint64_t width, std::uint64_t height, std::uint32_t passes, float seconds,
+                           std::string_view device) {
+  // nearbyint rounds in the current mode, to the nearest with halves to even.
+  return fmt::format("{}{}{}{}{} passes{}{} s{}{}", width, TIMES, height, SEP, passes, SEP,
+                     static_cast<long long>(std::nearbyint(seconds)), SEP, device);
 }
 
 bool canvas_image_due(std::uint32_t passes, std::uint32_t pass_limit, double since_last, double last_cost) {

@@ -71,6 +71,10 @@ unsigned processor_count();
 std::string progress_line(std::uint64_t k, std::uint64_t total, std::uint64_t width, std::uint64_t height,
                           double seconds);
 
+// "W × H · n passes · s s · <device>", the seconds whole, rounded to the nearest with halves to even.
+std::string render_summary(std::uint64_t width, std::uint64_t height, std::uint32_t passes, float seconds,
+                           std::string_view device);
+
 // The gallery entry of a written render: its info text, path and a thumbnail at most 240 pixels wide.
 struct RenderShot {
   std::string info;

@@ -6,6 +6,7 @@
 #include "features/target.hpp"
 #include "kernel/bridge/shape.hpp"
 #include "pennox/i18n/text.hpp"
+#include "persist/config.hpp"
 #include "persist/embedded_files.hpp"
 
 namespace vx::app {
@@ -80,7 +81,7 @@ std::vector<ImportSource> collect_document_imports(const doc::Document& document
 }
 
 std::string preread_label(const std::string& path, std::optional<std::pair<std::size_t, std::size_t>> counter) {
-  std::string label = path_to_text(path);
+  std::string label = persist::path_text(std::filesystem::path(path));
   if (counter && counter->second > 1) label += fmt::format(" ({}/{})", counter->first, counter->second);
   return label;
 }
@@ -117,7 +118,7 @@ void open_document_job(DocumentJobLink link, std::filesystem::path path, std::ui
     else findings->refusal = persist::persist_error_text(loaded.error());
   }
   if (!loaded) {
-    send_failure(link, fmt::format("{} : {}", path_to_text(path), persist::persist_error_text(loaded.error())));
+    send_failure(link, fmt::format("{} : {}", persist::path_text(path), persist::persist_error_text(loaded.error())));
     return;
   }
   const std::vector<ImportSource> files = collect_document_imports(loaded->document);

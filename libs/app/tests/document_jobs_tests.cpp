@@ -95,9 +95,11 @@ TEST(DocumentJobs, PrereadRefusesAFileOfMoreSolidsThanAnImportTakesUnread) {
 }
 
 TEST(DocumentJobs, ImportProgressTextsInBothLanguages) {
-  EXPECT_EQ(preread_label("/p/bracket.step", std::make_pair(2, 5)), "bracket.step (2/5)");
-  EXPECT_EQ(preread_label("/p/bracket.step", std::make_pair(1, 1)), "bracket.step");
-  EXPECT_EQ(preread_label("/p/bracket.step", std::nullopt), "bracket.step");
+  // The whole path: two files of one name in two folders are told apart.
+  EXPECT_EQ(preread_label("/p/bracket.step", std::make_pair(2, 5)), "/p/bracket.step (2/5)");
+  EXPECT_EQ(preread_label("/p/bracket.step", std::make_pair(1, 1)), "/p/bracket.step");
+  EXPECT_EQ(preread_label("/p/bracket.step", std::nullopt), "/p/bracket.step");
+  EXPECT_EQ(preread_label("/p\xff/bracket.step", std::nullopt), "/p\xEF\xBF\xBD/bracket.step");
   for (bool english : {false, true}) {
     i18n::LanguageScope language(english);
     auto progress = jobs::new_job_progress();
@@ -126,7 +128,7 @@ TEST(DocumentJobs, OpeningReadsTheDocumentAndSkipsMissingImports) {
   open_document_job(not_a_document.link(), junk, 0);
   auto failed = not_a_document.result();
   ASSERT_TRUE(std::holds_alternative<document_job::Failed>(failed));
-  EXPECT_EQ(std::get<document_job::Failed>(failed).text.rfind("junk.vxtl : ", 0), 0u);
+  EXPECT_EQ(std::get<document_job::Failed>(failed).text.rfind(junk.string() + " : ", 0), 0u);
   EXPECT_EQ(not_a_document.progress->read()->text, "Lecture du document");
 
   doc::Document document;

@@ -58,6 +58,15 @@ TEST(RenderTexts, ProgressLineAndTitle) {
   EXPECT_EQ(render_title("/tmp/out/"), "Rendu de ");
 }
 
+// The seconds to the nearest whole, a half to the even one beside it.
+TEST(RenderTexts, TheSummaryRoundsItsSecondsHalvesToEven) {
+  const std::pair<float, const char*> cases[] = {{0.5f, "0"}, {1.5f, "2"}, {2.5f, "2"}, {3.49f, "3"}, {3.51f, "4"}};
+  for (const auto& [seconds, shown] : cases)
+    EXPECT_EQ(render_summary(300, 20, 2, seconds, "CPU"),
+              "300" + TIMES + "20" + SEP + "2 passes" + SEP + shown + " s" + SEP + "CPU")
+        << seconds;
+}
+
 TEST(RenderTexts, TheJobSinkHandsEachReportToTheSlotUnchanged) {
   auto progress = jobs::new_job_progress();
   JobProgressSink sink(progress);
