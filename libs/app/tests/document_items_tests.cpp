@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/base/name_lists.hpp"
-#include "app/document/item_helpers.hpp"
 #include "app/document/root_item.hpp"
 #include "app/document/titles.hpp"
 #include "app/state/open_document.hpp"
@@ -264,17 +263,7 @@ TEST(DocumentViewState, TreeNodesComponentsAndSaving) {
   EXPECT_EQ(back, s);
 }
 
-TEST(ItemHelpers, PlacementsAndNames) {
-  const std::map<std::uint32_t, int> placements = {{4, 40}, {5, 50}};
-  const ComponentOccurrence occurrence{{doc::ComponentId{1}, doc::ComponentId{2}}, doc::ComponentId{5}};
-  const auto found = component_placement_of(placements, occurrence);
-  ASSERT_TRUE(found);
-  EXPECT_EQ(std::get<0>(*found), occurrence.path);
-  EXPECT_EQ(std::get<1>(*found), doc::ComponentId{5});
-  EXPECT_EQ(std::get<2>(*found), 50);
-  EXPECT_FALSE(component_placement_of(std::map<std::uint32_t, int>{}, occurrence));
-  EXPECT_FALSE(component_placement_of(placements, ComponentOccurrence{{}, doc::ComponentId{6}}));
-
+TEST(ItemHelpers, NamesInAList) {
   const std::vector<std::string> names = {"Face1", "Face2"};
   EXPECT_TRUE(name_in_list("Face2", names));
   EXPECT_FALSE(name_in_list("face2", names));
