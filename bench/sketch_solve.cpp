@@ -365,6 +365,40 @@ void solve_sketch_case(benchmark::State& state, const Sketch& start) {
   }
 }
 
+// A polyline of shared points drawn as a zigzag, its first point fixed, a length on every segment and
+// nothing else: as a chain drawn by a client and dimensioned segment by segment. Half its freedom
+// stays, so the solve's analysis of what is still free is the larger part of the work.
+Sketch dimensioned_polyline(int segments) {
+  Sketch s = empty_sketch();
+  std::vector<PointId> pts;
+  for (int i = 0; i <= segments; ++i) pts.push_back(add_point(s, 4.0 * i, i % 2 == 0 ? 0.0 : 3.0 + 0.1 * std::sin(i)));
+  s.points[pts.front().index].fixed = true;
+  for (int i = 0; i < segments; ++i) {
+    LineId l = add_line(s, pts[std::size_t(i)], pts[std::size_t(i) + 1]);
+    s.constraints.push_back(Length{l, 5.0 + 0.01 * (i % 7)});
+  }
+  return s;
+}
+
+// The same polyline with every segment made equal to the first and the first given its length: each
+// equality reads the first segment, so every equation meets the same four variables.
+Sketch equal_polyline(int segments) {
+  Sketch s = empty_sketch();
+  std::vector<PointId> pts;
+  for (int i = 0; i <= segments; ++i) pts.push_back(add_point(s, 4.0 * i, i % 2 == 0 ? 0.0 : 3.0 + 0.1 * std::sin(i)));
+  s.points[pts.front().index].fixed = true;
+  std::vector<LineId> lines;
+  for (int i = 0; i < segments; ++i) lines.push_back(add_line(s, pts[std::size_t(i)], pts[std::size_t(i) + 1]));
+  s.constraints.push_back(Length{lines.front(), 5.0});
+  for (std::size_t i = 1; i < lines.size(); ++i) s.constraints.push_back(EqualLength{lines.front(), lines[i]});
+  return s;
+}
+
+void BM_Ours_DimensionedPolyline(benchmark::State& state) {
+  solve_sketch_case(state, dimensioned_polyline(int(state.range(0))));
+}
+void BM_Ours_EqualPolyline(benchmark::State& state) { solve_sketch_case(state, equal_polyline(int(state.range(0)))); }
+
 void BM_Ours_SplinePoints60x30(benchmark::State& state) { solve_sketch_case(state, spline_with_points()); }
 void BM_Ours_SplineTangents20(benchmark::State& state) { solve_sketch_case(state, spline_between_lines()); }
 
@@ -376,6 +410,8 @@ BENCHMARK(BM_Ours_Chain1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_FilletedStaircase1004)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_SplinePoints60x30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_SplineTangents20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_DimensionedPolyline)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Ours_EqualPolyline)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 #ifdef VX_HAVE_SLVS
 // The same sketch in libslvs: a fixed work plane in group 1, the sketch in group 2 (fixed points go

@@ -2,6 +2,7 @@
 #include "solver/minimise.hpp"
 
 #include <Eigen/Dense>
+#include <Eigen/SparseCholesky>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -84,6 +85,35 @@ void normal_equations(const SparseMatrix& j, const double* r, Eigen::MatrixXd& n
 void band_normal_equations(const SparseMatrix& j, const double* r, BandMatrix& normal, std::vector<double>* g) {
   std::fill(normal.data.begin(), normal.data.end(), 0.0);
   accumulate_normal(j, r, [&](std::size_t a, std::size_t b) -> double& { return normal(a, b); }, g);
+}
+
+// Large normal matrices that no order narrows to a band but that hold few nonzeros (every segment of a
+// long chain made equal to the first: each row meets the first segment's variables) are factored in
+// sparse form, in a fill-reducing order: a dense n x n form of 10,000 variables takes 800 MB a copy and
+// hours of elimination. Small ones keep the dense arithmetic.
+bool sparse_enough(const SparseMatrix& j) {
+  if (j.cols < 256) return false;
+  std::size_t work = 0;
+  for (std::size_t i = 0; i < j.rows; ++i) {
+    const std::size_t k = j.row_start[i + 1] - j.row_start[i];
+    work += k * k;
+  }
+  return work <= j.cols * j.cols / 8;
+}
+
+using SparseNormal = Eigen::SparseMatrix<double>;
+
+// J^T J in sparse form, with every diagonal entry held (a shift is added there).
+void sparse_normal_equations(const SparseMatrix& j, SparseNormal& normal) {
+  std::vector<Eigen::Triplet<double>> terms;
+  terms.reserve(j.cols);
+  for (std::size_t i = 0; i < j.cols; ++i) terms.emplace_back(int(i), int(i), 0.0);
+  for (std::size_t i = 0; i < j.rows; ++i)
+    for (std::size_t x = j.row_start[i]; x < j.row_start[i + 1]; ++x)
+      for (std::size_t y = j.row_start[i]; y < j.row_start[i + 1]; ++y)
+        terms.emplace_back(int(j.columns[x]), int(j.columns[y]), j.values[x] * j.values[y]);
+  normal.resize(Eigen::Index(j.cols), Eigen::Index(j.cols));
+  normal.setFromTriplets(terms.begin(), terms.end());
 }
 
 // A variable order that keeps coupled variables close (reverse Cuthill-McKee on the graph of the
@@ -425,6 +455,23 @@ bool certainly_full_rank(const SparseMatrix& natural, double tolerance, OrderCac
     }
     return tolerance * tolerance * std::max(1.0, gershgorin) + cholesky_rounding_bound(width, diagonal);
   };
+  if (!narrow(kd, n) && sparse_enough(j)) {
+    SparseNormal normal;
+    sparse_normal_equations(j, normal);
+    double gershgorin = 0.0, diagonal = 0.0;
+    Eigen::VectorXd rows = Eigen::VectorXd::Zero(normal.rows());
+    for (Eigen::Index c = 0; c < normal.outerSize(); ++c)
+      for (SparseNormal::InnerIterator it(normal, c); it; ++it) {
+        rows[it.row()] += std::abs(it.value());
+        if (it.row() == it.col()) diagonal = std::max(diagonal, it.value());
+      }
+    gershgorin = rows.size() ? rows.maxCoeff() : 0.0;
+    const double shift =
+        tolerance * tolerance * std::max(1.0, gershgorin) + cholesky_rounding_bound(std::min(normal_bandwidth(j), n - 1), diagonal);
+    for (Eigen::Index i = 0; i < normal.rows(); ++i) normal.coeffRef(i, i) -= shift;
+    Eigen::SimplicialLLT<SparseNormal, Eigen::Lower, Eigen::AMDOrdering<int>> llt(normal);
+    return llt.info() == Eigen::Success;
+  }
   if (!narrow(kd, n)) {
     Eigen::MatrixXd normal;
     normal_equations(j, nullptr, normal, nullptr);
@@ -440,13 +487,19 @@ bool certainly_full_rank(const SparseMatrix& natural, double tolerance, OrderCac
   return band_cholesky_positive(normal, shift);
 }
 
-std::uint64_t rank_of(const SparseMatrix& finite, double tolerance, OrderCache* cache = nullptr) {
+// independent_rows: the rows that are no combination of earlier ones, when counted already; a large
+// sparse J that no order narrows takes its rank from them, its eigenvalues being out of reach.
+std::uint64_t rank_of(const SparseMatrix& finite, double tolerance, OrderCache* cache = nullptr,
+                      std::optional<std::uint64_t> independent_rows = std::nullopt) {
   if (finite.rows == 0 || finite.cols == 0) return 0;
   if (certainly_full_rank(finite, tolerance, cache)) return finite.cols;
   const std::size_t n = finite.cols, kd = normal_bandwidth(finite);
   std::uint64_t rank;
   if (n >= 48 && 8 * kd <= n) {
     rank = band_normal_rank(finite, kd, tolerance);
+  } else if (independent_rows && sparse_enough(finite) &&
+             !narrow(normal_bandwidth(permute_columns(finite, order_for(finite, cache))), n)) {
+    rank = *independent_rows;
   } else {
     Eigen::MatrixXd normal;
     normal_equations(finite, nullptr, normal, nullptr);
@@ -833,7 +886,9 @@ std::vector<bool> free_variables_of(const SparseMatrix& finite, double tolerance
       ok = span.distance(finite.columns.data() + at, finite.values.data() + at, count, threshold).has_value();
     }
     if (ok && span.rank() == rank) {
-      span.renew_budget(rotation_budget(finite));
+      // A unit vector can pass through a long run of the rotations (a chain's every segment): the
+      // columns are allowed what the dense decomposition would cost, n^3 / 64 steps.
+      span.renew_budget(std::max(rotation_budget(finite), n * n / 64 * n));
       std::vector<bool> free(n, false);
       const double one = 1.0;
       for (std::size_t c = 0; c < n && ok; ++c) {
@@ -880,6 +935,7 @@ class NormalEquations {
       pattern_.columns = jac.columns;
       kd_ = normal_bandwidth(jac);
       order_.clear();
+      factored_ = false;
       if (!narrow(kd_, n_) && worth_reordering(jac)) {
         std::vector<std::size_t> order = order_for(jac, cache_);
         reordered_ = permute_columns(jac, order, &destination_);
@@ -889,6 +945,7 @@ class NormalEquations {
           order_ = std::move(order);
         }
       }
+      sparse_ = !narrow(kd_, n_) && sparse_enough(jac);
     } else if (!order_.empty()) {
       for (std::size_t e = 0; e < jac.values.size(); ++e) reordered_.values[destination_[e]] = jac.values[e];
     }
@@ -898,6 +955,11 @@ class NormalEquations {
     if (banded_) {
       if (band_.n != n_ || band_.kl != kd) band_ = BandMatrix(n_, kd, kd);
       band_normal_equations(js, r, band_, &permuted_g_);
+    } else if (sparse_) {
+      sparse_normal_equations(js, sparse_normal_);
+      permuted_g_.assign(n_, 0.0);
+      for (std::size_t i = 0; i < js.rows; ++i)
+        for (std::size_t x = js.row_start[i]; x < js.row_start[i + 1]; ++x) permuted_g_[js.columns[x]] += js.values[x] * r[i];
     } else {
       normal_equations(js, r, dense_, &permuted_g_);
     }
@@ -916,6 +978,19 @@ class NormalEquations {
       work_ = band_;
       for (std::size_t i = 0; i < n_; ++i) work_(i, i) += shift(i);
       solved = band_lu_solve(work_, rhs_);
+    } else if (sparse_) {
+      // J^T J + a positive shift is positive definite: LDL^T needs no pivoting.
+      shifted_ = sparse_normal_;
+      for (std::size_t i = 0; i < n_; ++i) shifted_.coeffRef(Eigen::Index(i), Eigen::Index(i)) += shift(i);
+      if (!factored_) ldlt_.analyzePattern(shifted_);
+      factored_ = true;
+      ldlt_.factorize(shifted_);
+      solved = ldlt_.info() == Eigen::Success;
+      if (solved) {
+        const Eigen::VectorXd x = ldlt_.solve(Eigen::Map<const Eigen::VectorXd>(rhs_.data(), Eigen::Index(n_)));
+        solved = x.allFinite();
+        for (std::size_t i = 0; i < n_ && solved; ++i) rhs_[i] = x[Eigen::Index(i)];
+      }
     } else {
       a_.assign(dense_.data(), dense_.data() + n_ * n_);
       for (std::size_t i = 0; i < n_; ++i) a_[i * n_ + i] += shift(i);
@@ -929,15 +1004,20 @@ class NormalEquations {
 
   double largest_diagonal() const {
     double m = 0.0;
-    for (std::size_t i = 0; i < n_; ++i) m = std::max(m, banded_ ? band_(i, i) : dense_(Eigen::Index(i), Eigen::Index(i)));
+    for (std::size_t i = 0; i < n_; ++i)
+      m = std::max(m, banded_   ? band_(i, i)
+                      : sparse_ ? sparse_normal_.coeff(Eigen::Index(i), Eigen::Index(i))
+                                : dense_(Eigen::Index(i), Eigen::Index(i)));
     return m;
   }
 
  private:
   std::size_t n_;
   OrderCache* cache_;
-  bool banded_ = false;
+  bool banded_ = false, sparse_ = false, factored_ = false;
   BandMatrix band_, work_;
+  SparseNormal sparse_normal_, shifted_;
+  Eigen::SimplicialLDLT<SparseNormal, Eigen::Lower, Eigen::AMDOrdering<int>> ldlt_;
   Eigen::MatrixXd dense_;
   std::vector<double> a_, permuted_g_;
   Vector g_, rhs_;
@@ -1168,8 +1248,9 @@ SolveResult run_solve(const LeastSquaresProblem& problem, const SolveOptions& op
     SparseMatrix jac = problem.sparse_jacobian(x);
     check_shape(jac, m, n);
     SparseMatrix finite = finite_part(jac);
-    result.rank = n > 0 ? rank_of(finite, options.rank_tolerance, &orders) : 0;
     result.dependent_residuals = dependent_rows_of(finite, options.rank_tolerance);
+    const auto independent = std::uint64_t(std::count(result.dependent_residuals.begin(), result.dependent_residuals.end(), false));
+    result.rank = n > 0 ? rank_of(finite, options.rank_tolerance, &orders, independent) : 0;
   }
   result.degrees_of_freedom = result.rank > n ? 0 : n - result.rank;
   bool any_dependent =

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include <fmt/format.h>
+
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/constraint_info.hpp"
 #include "sketch/solve/residuals.hpp"
@@ -329,6 +331,16 @@ Read<sketch::Constraint> dimension_from_word(const sketch::Sketch& s, std::optio
     else sketch::set_dimension_value(*c, *value);
   }
   return *c;
+}
+
+std::optional<std::string> null_length_refusal(const sketch::Constraint& c) {
+  // The sketch tools take two points closer than this for one.
+  constexpr double kShortest = 1e-9;
+  const auto* length = std::get_if<k::Length>(&c);
+  if (!length || !std::isfinite(length->v) || length->v > kShortest) return std::nullopt;
+  return fmt::format("{} {}", i18n::ui("value : segment de longueur nulle (longueur de plus de 1e-9 mm attendue),",
+                                       "value : zero-length line (a length above 1e-9 mm expected),"),
+                     length->v);
 }
 
 std::optional<std::string> check_new_constraint(const sketch::Sketch& s, std::size_t index) {

@@ -44,6 +44,9 @@ Read<ConstraintRequest> constraint_from_word(const sketch::Sketch& s, std::strin
 // `value` in millimetres, or degrees for an angle; without it the present size is kept.
 Read<sketch::Constraint> dimension_from_word(const sketch::Sketch& s, std::optional<std::string_view> word,
                                              std::span<const SketchItemRef> refs, std::optional<double> value);
+// The refusal of a segment's length too small to keep its two ends apart (a null segment), with the
+// range taken; none for any other constraint or value.
+std::optional<std::string> null_length_refusal(const sketch::Constraint& c);
 // Solves a copy: the refusal text when the constraint at `index` conflicts with or repeats the others.
 std::optional<std::string> check_new_constraint(const sketch::Sketch& s, std::size_t index);
 

@@ -242,6 +242,7 @@ ToolResult dimension_tool(app::AppState& app, const Json& args) {
   if (!value) return Fail(value.error());
   auto c = dimension_from_word(s, type ? std::optional<std::string_view>(*type) : std::nullopt, *refs, *value);
   if (!c) return Fail(c.error());
+  if (auto refused = null_length_refusal(*c); refused && *value) return Fail(*refused);
   const bool driven = arg_bool(args, "driven") == true;
   Json r;
   std::size_t index = 0;
@@ -278,6 +279,7 @@ ToolResult set_dimension_tool(app::AppState& app, const Json& args) {
     return Fail(std::string(i18n::ui("la contrainte ", "constraint ")) + std::to_string(*index) +
                 std::string(i18n::ui(" n'est pas une cote", " is not a dimension")));
   sketch::set_dimension_value(c, sketch::angle_constraint_value(s, c, *value));
+  if (auto refused = null_length_refusal(c)) return Fail(*refused);
   sketch::Sketch solved = s;
   auto report = sketch::solve_sketch(solved, sketch::default_solve_options);
   if (std::find(report.conflicting.begin(), report.conflicting.end(), *index) != report.conflicting.end())

@@ -979,6 +979,69 @@ TEST_F(SketchSnapWindow, ASlotsWidthIsTwiceTheDistanceOfItsWidthPointAndItsPoint
   EXPECT_EQ(close(), 0);
 }
 
+// An earlier sketch hidden by its eye in the tree offers its points to no snap: a circle's centre clicked on
+// a grid point beside one of them stays on the grid, free, and the sketch keeps its freedom; shown again by
+// its eye, the same click takes that point, as a fixed point linked to it.
+TEST_F(SketchSnapWindow, AHiddenSketchsPointsCatchNoSnap) {
+  start();
+  ASSERT_TRUE(call("set_preferences", {{"language", "en"}}));
+  const double bx = 10.3, by = -10.2;  // the earlier sketch's point
+  const auto made = call("create_sketch", {{"plane", "XY"}, {"entities", Json::array({{{"type", "point"}, {"at", {bx, by}}}})}});
+  ASSERT_TRUE(made) << made.error();
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"}}));
+  const Json features = answer("list_features", Json::object())["features"];
+  ASSERT_EQ(features.size(), 2u);
+  const std::string first = std::to_string(features[0]["id"].get<int>());
+  feature = features[1]["id"].get<std::uint32_t>();
+  const auto toggle_eye = [&](bool shown) {
+    const auto eye = settled_widget("tree-eye", "p0/f" + first);
+    ASSERT_TRUE(eye) << "no eye on the first sketch's row";
+    if (eye->selected == shown) return;
+    click(*eye);
+    ASSERT_TRUE(wait_until([&] {
+      const auto now = widget("tree-eye", "p0/f" + first);
+      return now && now->selected == shown;
+    })) << (shown ? "still hidden" : "still shown");
+  };
+  ASSERT_NO_FATAL_FAILURE(toggle_eye(false));
+  open_from_tree(std::to_string(feature));
+  ASSERT_TRUE(starting("sketch-header", "Sketch"));
+  const auto m = mapping();
+  ASSERT_TRUE(m);
+  const double t = 44.0 / m->ppu, power = std::pow(10.0, std::floor(std::log10(t))), f = t / power;
+  const double g = f < 2.0 ? power : f < 5.0 ? 2.0 * power : 5.0 * power;
+  // The grid point (10, -10), a few points from the hidden point: within its snap reach were it shown.
+  ASSERT_LT(std::abs(std::remainder(10.0, g)), 1e-9) << "grid step " << g;
+  ASSERT_LT(std::hypot(bx - 10.0, by + 10.0) * m->ppu, 8.0);
+
+  pick_tool("ribbon-tool", "Circle", "Center-diameter circle");
+  const auto draw_circle = [&](double u, double v, std::size_t circles) -> Json {
+    const auto [cx, cy] = m->at(u, v);
+    click(cx, cy);
+    settle();
+    click(cx + 40, cy);
+    const Json circle = wait_entries("circles", circles);
+    if (circle.is_null()) return circle;
+    return point(circle["center"].get<std::string>());
+  };
+  const Json centre = draw_circle(10.0, -10.0, 1);
+  ASSERT_FALSE(centre.is_null()) << "no circle: " << status();
+  EXPECT_NEAR(centre["at"][0].get<double>(), 10.0, 1e-9) << centre.dump();
+  EXPECT_NEAR(centre["at"][1].get<double>(), -10.0, 1e-9) << centre.dump();
+  EXPECT_FALSE(centre["fixed"].get<bool>()) << "the centre went onto the hidden sketch's point";
+  EXPECT_NE(sketch()["solve"]["dof"].get<int>(), 0) << "the circle is held by a point no one sees";
+
+  ASSERT_NO_FATAL_FAILURE(toggle_eye(true));
+  settle();
+  // On the shown point itself, nearer to it than to the first circle's centre.
+  const Json taken = draw_circle(bx, by, 2);
+  ASSERT_FALSE(taken.is_null()) << "no second circle: " << status();
+  EXPECT_NEAR(taken["at"][0].get<double>(), bx, 1e-6) << taken.dump();
+  EXPECT_NEAR(taken["at"][1].get<double>(), by, 1e-6) << taken.dump();
+  EXPECT_TRUE(taken["fixed"].get<bool>()) << taken.dump();
+  EXPECT_EQ(close(), 0);
+}
+
 // A drawing brought into the sketch never stops the window: one of 300,000 segments is refused with its
 // count as soon as it is read, one of 1,000 goes in by the popup's Insert, every ping meanwhile answers
 // within a second, and SIGTERM then ends the program.

@@ -531,7 +531,7 @@ std::optional<doc::LinkSource> vertex_source(const SketchEditor& e, const ModelV
     const Point3 p = point3(v.at);
     const double tolerance = (features::length(p) + 1.0) * 1e-9;
     for (const VertexSource& known : refs->vertices)
-      if (features::distance(point3(known.at), p) <= tolerance) return known.source;
+      if (!refs->hidden(known.id) && features::distance(point3(known.at), p) <= tolerance) return known.source;
   }
   return std::nullopt;
 }

@@ -278,7 +278,9 @@ void add_slot_from_points(SketchEditor& e, SlotKind kind, DVec2 p0, DVec2 p1, st
       dims.push_back(sketch::kind::Distance{c, e.sketch.arcs[i].center, g->radius});
       break;
     }
-  dims.push_back(sketch::kind::RadiusOffset{sketch::round_ref::Arc{slot->first}, sketch::round_ref::Arc{slot->second}, g->width});
+  // The offset holds the second radius less the first: from the inner arc out to the outer one. Held the
+  // other way round the solve swaps the arcs and turns the caps inside out.
+  dims.push_back(sketch::kind::RadiusOffset{sketch::round_ref::Arc{slot->second}, sketch::round_ref::Arc{slot->first}, g->width});
   add_auto_constraints(e, std::move(dims));
 }
 

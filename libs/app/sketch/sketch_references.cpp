@@ -49,7 +49,7 @@ void sketch_references(const doc::Feature& f, const sketch::Sketch& s, const fea
     // The sketch's own origin and axis ends are the model's origin and axes, not points of it.
     if (k == 0 || sketch::is_axis_end(s, k)) continue;
     const features::Point3 at = features::place_on_frame(frame, {s.points[k].pos.x, s.points[k].pos.y});
-    out.vertices.push_back({point_of(at), doc::link_source::Point{doc::point_ref::SketchPoint{f.id, k}}});
+    out.vertices.push_back({point_of(at), doc::link_source::Point{doc::point_ref::SketchPoint{f.id, k}}, f.id.value});
   }
 }
 
@@ -72,7 +72,8 @@ void sketch3d_references(const doc::Feature& f, const features::SolvedSketch3d& 
     out.curves.push_back(std::move(r));
   }
   for (std::size_t k = 0; k < solved.points.size(); ++k)
-    out.vertices.push_back({point_of(solved.points[k]), doc::link_source::Point{doc::point_ref::SketchPoint{f.id, k}}});
+    out.vertices.push_back(
+        {point_of(solved.points[k]), doc::link_source::Point{doc::point_ref::SketchPoint{f.id, k}}, f.id.value});
 }
 
 Vec3d vec3(const features::Point3& p) { return {p.x, p.y, p.z}; }

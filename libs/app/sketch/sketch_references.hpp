@@ -55,6 +55,7 @@ struct ConstructionElement {
 struct VertexSource {
   ModelPoint at{};
   doc::LinkSource source;
+  std::uint32_t id = 0;  // the feature it belongs to
   bool operator==(const VertexSource&) const = default;
 };
 

@@ -251,7 +251,9 @@ std::shared_ptr<const ModelSnapTargets> model_snap_targets(const SketchEditor& e
     t->edge_kinds.push_back(kind);
   };
   if (refs)
-    for (std::size_t i = 0; i < refs->vertices.size(); ++i) add_point(0, i, point3(refs->vertices[i].at));
+    // A sketch the view hides is neither drawn nor snapped to: its points are not offered either.
+    for (std::size_t i = 0; i < refs->vertices.size(); ++i)
+      if (!refs->hidden(refs->vertices[i].id)) add_point(0, i, point3(refs->vertices[i].at));
   static const std::vector<features::TopologyEdge> no_edges;
   const auto& edges = e.model ? e.model->topology.edges : no_edges;
   for (std::size_t i = 0; i < edges.size(); ++i)

@@ -237,6 +237,49 @@ TEST(SketchClicks, SlotClicksGiveTheirSlotOrAreRefused) {
   }
 }
 
+// A centre point arc slot as clicked, solved with the tool's two dimensions: its caps keep the radius half
+// the width and close the slot outwards, their ends on the long arcs' ends, as the preview shows it.
+TEST(SketchClicks, AnArcSlotSolvedWithItsDimensionsIsTheSlotPreviewed) {
+  struct Case {
+    DVec2 centre, start, end, width;
+  };
+  const Case cases[] = {{{-5, 5}, {10, 5}, {-5, 20}, {15, 5}}, {{0, 0}, {10, 0}, {0, 10}, {12, 0}},
+                        {{20, 15}, {20, 27}, {9, 15}, {20, 24}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << k.centre.x << ", " << k.centre.y);
+    Canvas c;
+    set_sketch_tool(c.e, SketchTool::Slot);
+    c.e.options.slot_kind = SlotKind::CenterArc;
+    for (DVec2 p : {k.centre, k.start, k.end, k.width}) c.click(p);
+    const auto g = slot_from_points(SlotKind::CenterArc, k.centre, k.start, k.end, k.width);
+    ASSERT_TRUE(g);
+    const sketch::Sketch& s = c.e.sketch;
+    ASSERT_EQ(s.arcs.size(), 4u);
+    const DVec2 o = s.points[s.arcs[0].center.index].pos;
+    EXPECT_NEAR(o.x, k.centre.x, 1e-4);
+    EXPECT_NEAR(o.y, k.centre.y, 1e-4);
+    EXPECT_NEAR(s.arcs[0].radius, g->radius + g->width / 2, 1e-4);
+    EXPECT_NEAR(s.arcs[1].radius, g->radius - g->width / 2, 1e-4);
+    for (std::size_t i : {2u, 3u}) {
+      const sketch::Arc& cap = s.arcs[i];
+      EXPECT_NEAR(cap.radius, g->width / 2, 1e-4) << i;
+      const DVec2 b = s.points[cap.center.index].pos;
+      EXPECT_NEAR(std::hypot(b.x - o.x, b.y - o.y), g->radius, 1e-4) << i;
+      // Outwards: the cap's middle lies beyond the slot's centre line from the slot's centre.
+      const double mid = 0.5 * (cap.start + cap.end);
+      const DVec2 m{s.points[cap.center.index].pos.x + cap.radius * std::cos(mid),
+                    s.points[cap.center.index].pos.y + cap.radius * std::sin(mid)};
+      const sketch::ArcEnd end = i == 2 ? sketch::ArcEnd::Start : sketch::ArcEnd::End;
+      const DVec2 out = s.points[sketch::arc_end_point(s, sketch::ArcId{0}, end)->index].pos;
+      const DVec2 in = s.points[sketch::arc_end_point(s, sketch::ArcId{1}, end)->index].pos;
+      const DVec2 tangent{out.y - in.y, in.x - out.x};  // against the sweep
+      const DVec2 along{m.x - s.points[cap.center.index].pos.x, m.y - s.points[cap.center.index].pos.y};
+      // The cap at the start bulges against the sweep, the one at the end with it.
+      EXPECT_GT((i == 2 ? 1.0 : -1.0) * (tangent.x * along.x + tangent.y * along.y), 0.0) << i;
+    }
+  }
+}
+
 // A click that would give a shape no size. The two-click tools refuse that click and wait for it again;
 // the tools of three or more clicks build nothing and start over, as they do with any picks that define no
 // shape.

@@ -425,6 +425,40 @@ TEST(SolveSketch, LongPathsReportRedundancyAndFreedom) {
   EXPECT_EQ(p.s.points, before.points);
 }
 
+// Long polylines of shared points, the first fixed: a length on every segment, or every segment made equal
+// to the first and the first given its length (each equality meets the first segment's variables, so no
+// order makes the group narrow). Both solve onto their lengths, and every variable keeps the freedom of
+// the angles left, one per segment; a length repeated on the last segment is found redundant.
+TEST(SolveSketch, LongPolylinesOfLengthsOrEqualitiesSolveWithTheirFreedom) {
+  for (const bool equal : {false, true}) {
+    for (const bool repeated : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << (equal ? "equal to the first" : "lengths") << (repeated ? ", repeated" : ""));
+      constexpr int n = 400;
+      Sketch s = empty_sketch();
+      std::vector<PointId> pts;
+      for (int i = 0; i <= n; ++i) pts.push_back(add_point(s, 4.0 * i, i % 2 == 0 ? 0.0 : 3.0 + 0.1 * std::sin(i)));
+      s.points[pts.front().index].fixed = true;
+      std::vector<LineId> lines;
+      for (int i = 0; i < n; ++i) lines.push_back(add_line(s, pts[std::size_t(i)], pts[std::size_t(i) + 1]));
+      const auto wanted = [&](std::size_t i) { return equal ? 5.0 : 5.0 + 0.01 * double(i % 7); };
+      s.constraints.push_back(Length{lines.front(), wanted(0)});
+      for (std::size_t i = 1; i < lines.size(); ++i)
+        s.constraints.push_back(equal ? Constraint{EqualLength{lines.front(), lines[i]}} : Constraint{Length{lines[i], wanted(i)}});
+      if (repeated) s.constraints.push_back(Length{lines.back(), wanted(lines.size() - 1)});
+      const SolveReport r = solve_sketch(s);
+      EXPECT_EQ(r.status, repeated ? SolveStatus::Redundant : SolveStatus::UnderConstrained);
+      EXPECT_EQ(r.dof, std::uint64_t(n));
+      EXPECT_EQ(r.redundant, repeated ? std::vector<std::size_t>{std::size_t(n)} : std::vector<std::size_t>{});
+      EXPECT_TRUE(r.conflicting.empty());
+      EXPECT_EQ(std::count(r.free.begin(), r.free.end(), true), std::ptrdiff_t(r.free.size()));
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        const DVec2 a = s.points[s.lines[lines[i].index].a.index].pos, b = s.points[s.lines[lines[i].index].b.index].pos;
+        ASSERT_NEAR(std::hypot(b.x - a.x, b.y - a.y), wanted(i), 1e-7) << i;
+      }
+    }
+  }
+}
+
 TEST(SketchProblem, SparseJacobianHasTheDenseEntries) {
   Path p = path(staircase(12), 3.0);
   CircleId c = add_circle(p.s, p.ends[3], 2.0);

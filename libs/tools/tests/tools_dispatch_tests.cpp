@@ -674,6 +674,12 @@ TEST(ToolDispatch, SketchConstraintsAndDimensions) {
   EXPECT_EQ(call(app, "set_dimension", R"({"sketch": 1, "index": 0, "value": 3})"),
             "error: la contrainte 0 n'est pas une cote");
   ok(app, "set_dimension", R"({"sketch": 1, "index": 1, "value": 45})");
+  // A length that keeps no two ends apart is refused as a null segment, and nothing is stored.
+  for (const auto& [value, shown] : {std::pair{"1e-308", "1e-308"}, {"0", "0"}, {"1e-10", "1e-10"}}) {
+    const std::string refused = std::string("error: value : segment de longueur nulle (longueur de plus de 1e-9 mm attendue), ") + shown;
+    EXPECT_EQ(call(app, "set_dimension", std::string(R"({"sketch": 1, "index": 1, "value": )") + value + "}"), refused);
+    EXPECT_EQ(call(app, "dimension", std::string(R"({"sketch": 1, "items": ["L2"], "value": )") + value + "}"), refused);
+  }
   ok(app, "bind", R"({"feature": 1, "field": "c1", "expression": "45"})");
 
   Json info = ok(app, "sketch_info", R"({"sketch": 1})");
