@@ -112,12 +112,23 @@ inline std::vector<StlTriangle> sphere_facets(int slices, int stacks, double rad
 // its coordinates, the rest zeros), `solids` solids that all bound the same one shell, and the box placed
 // through `doublings` levels of mapped items, each level mapping the one below twice, the second copy moved
 // along x by `spacing` times 2^level (0: every copy on the first, 2^doublings occurrences of one box).
+// With `wrapped`, the representation so made is itself placed through one mapped item of a representation
+// named "wrap". With `assembly_levels`, the box's product is used by an assembly product `fan_out` times
+// (NEXT_ASSEMBLY_USAGE_OCCURRENCE placed by a transformation, copy j moved along y by `spacing` times j
+// times fan_out^level), that one by the next assembly as often, and so on: fan_out^assembly_levels
+// placements of the box. The products are named "Box", "asm1", "asm2"... unless `unnamed` (then ''); with
+// `self_use` the top assembly also uses itself.
 struct CraftedStepBox {
   double side = 10.0;
   std::size_t coordinates = 3;
   std::size_t solids = 1;
   std::size_t doublings = 0;
   double spacing = 0.0;
+  bool wrapped = false;
+  std::size_t assembly_levels = 0;
+  std::size_t fan_out = 2;
+  bool unnamed = false;
+  bool self_use = false;
 };
 
 inline std::string crafted_step_box(const CraftedStepBox& box = {}) {
@@ -143,7 +154,8 @@ inline std::string crafted_step_box(const CraftedStepBox& box = {}) {
   const int app = add("APPLICATION_CONTEXT('core data for automotive mechanical design processes')");
   add("APPLICATION_PROTOCOL_DEFINITION('international standard','automotive_design',2000," + ref(app) + ")");
   const int product_context = add("PRODUCT_CONTEXT(''," + ref(app) + ",'mechanical')");
-  const int product = add("PRODUCT('Box','Box',''," + std::string("(") + ref(product_context) + "))");
+  const std::string box_name = box.unnamed ? "''" : "'Box'";
+  const int product = add("PRODUCT(" + box_name + ',' + box_name + ",''," + std::string("(") + ref(product_context) + "))");
   add("PRODUCT_RELATED_PRODUCT_CATEGORY('part',$,(" + ref(product) + "))");
   const int formation = add("PRODUCT_DEFINITION_FORMATION(''," + std::string("''") + "," + ref(product) + ")");
   const int definition_context = add("PRODUCT_DEFINITION_CONTEXT('part definition'," + ref(app) + ",'design')");
@@ -234,7 +246,47 @@ inline std::string crafted_step_box(const CraftedStepBox& box = {}) {
     representation = add("SHAPE_REPRESENTATION('',(" + ref(origin) + ',' + ref(first) + ',' + ref(second) + ")," +
                          ref(context) + ")");
   }
+  if (box.wrapped) {
+    const int map = add("REPRESENTATION_MAP(" + ref(origin) + ',' + ref(representation) + ")");
+    const int item = add("MAPPED_ITEM(''," + ref(map) + ',' + ref(origin) + ")");
+    representation = add("SHAPE_REPRESENTATION('wrap',(" + ref(origin) + ',' + ref(item) + ")," + ref(context) + ")");
+  }
   add("SHAPE_DEFINITION_REPRESENTATION(" + ref(definition_shape) + ',' + ref(representation) + ")");
+  int child_definition = definition, child_representation = representation;
+  double step = box.spacing;
+  for (std::size_t level = 1; level <= box.assembly_levels; ++level) {
+    const std::string name = box.unnamed ? "''" : "'asm" + std::to_string(level) + "'";
+    const int assembly = add("PRODUCT(" + name + ',' + name + ",''," + std::string("(") + ref(product_context) + "))");
+    const int formation_k = add("PRODUCT_DEFINITION_FORMATION('',''," + ref(assembly) + ")");
+    const int definition_k =
+        add("PRODUCT_DEFINITION('design',''," + ref(formation_k) + "," + ref(definition_context) + ")");
+    const int shape_k = add("PRODUCT_DEFINITION_SHAPE('',''," + ref(definition_k) + ")");
+    std::string items = ref(origin);
+    std::vector<int> places;
+    for (std::size_t j = 0; j < box.fan_out; ++j) {
+      places.push_back(add("AXIS2_PLACEMENT_3D(''," +
+                           ref(add("CARTESIAN_POINT(''," + triple(0, step * static_cast<double>(j), 0) + ")")) + ',' +
+                           ref(add("DIRECTION('',(0.,0.,1.))")) + ',' + ref(add("DIRECTION('',(1.,0.,0.))")) + ")"));
+      items += ',' + ref(places.back());
+    }
+    const int representation_k = add("SHAPE_REPRESENTATION(''," + std::string("(") + items + ")," + ref(context) + ")");
+    add("SHAPE_DEFINITION_REPRESENTATION(" + ref(shape_k) + ',' + ref(representation_k) + ")");
+    for (std::size_t j = 0; j < box.fan_out; ++j) {
+      const std::string id = "'" + std::to_string(level) + "." + std::to_string(j + 1) + "'";
+      const int usage = add("NEXT_ASSEMBLY_USAGE_OCCURRENCE(" + id + ",'',''," + ref(definition_k) + ',' +
+                            ref(child_definition) + ",$)");
+      const int usage_shape = add("PRODUCT_DEFINITION_SHAPE('',''," + ref(usage) + ")");
+      const int transformation = add("ITEM_DEFINED_TRANSFORMATION('',''," + ref(origin) + ',' + ref(places[j]) + ")");
+      const int relation = add("( REPRESENTATION_RELATIONSHIP('',''," + ref(child_representation) + ',' +
+                               ref(representation_k) + ") REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION(" +
+                               ref(transformation) + ") SHAPE_REPRESENTATION_RELATIONSHIP() )");
+      add("CONTEXT_DEPENDENT_SHAPE_REPRESENTATION(" + ref(relation) + ',' + ref(usage_shape) + ")");
+    }
+    child_definition = definition_k, child_representation = representation_k;
+    step *= static_cast<double>(box.fan_out);
+  }
+  if (box.self_use)
+    add("NEXT_ASSEMBLY_USAGE_OCCURRENCE('loop','',''," + ref(child_definition) + ',' + ref(child_definition) + ",$)");
   out += "ENDSEC;\nEND-ISO-10303-21;\n";
   return out;
 }

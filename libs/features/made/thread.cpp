@@ -13,6 +13,7 @@
 #include "doc-model/edits/model_helpers.hpp"
 #include "doc-model/tables/iso_threads.hpp"
 #include "features/combine.hpp"
+#include "features/evaluation_stop.hpp"
 #include "features/kind_hooks.hpp"
 #include "features/made/hole_geometry.hpp"
 #include "features/made/revolved.hpp"
@@ -309,7 +310,9 @@ Outcome<SharedBody> cut_thread(doc::FeatureId feature, const SharedBody& body, s
   for (int attempt = 0; attempt < 4; ++attempt) {
     auto input = groove_input(plan, attempt);
     if (!input) return std::unexpected(std::move(input.error()));
-    auto swept = kernel::adapter::thread(*input);
+    // The window's Stop reaches the turns and their fuse, which a fine pitch makes many.
+    auto swept = kernel::adapter::thread(*input, evaluation_stop_flag());
+    if (!swept && swept.error().kind == BuildErrorKind::Cancelled) return failure(evaluation_stopped_text());
     if (!swept) {
       last = from_build_error(swept.error());
       continue;
@@ -412,7 +415,7 @@ std::optional<Outcome<SharedBody>> cut_threads(doc::FeatureId feature, const Sha
       shape = std::move(*placed);
       origins = &same->origins;
     } else {
-      auto swept = kernel::adapter::thread(*input);
+      auto swept = kernel::adapter::thread(*input, evaluation_stop_flag());
       if (!swept) return std::nullopt;
       built.push_back({*input, kernel::bridge::clone_shape_handle(swept->shape), std::move(swept->origins)});
       shape = std::move(swept->shape);

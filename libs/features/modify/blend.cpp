@@ -5,9 +5,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
 
 #include <fmt/format.h>
 
+#include "features/evaluation_stop.hpp"
 #include "features/kind_hooks.hpp"
 #include "features/ref_lists.hpp"
 #include "features/modify/blend.hpp"
@@ -66,6 +70,33 @@ BlendGroup main_group(const doc::FinishFeature& r, bool chamfer) {
   return g;
 }
 
+// Normals closer than this along an edge: the faces meet smoothly, with no angle to blend.
+constexpr double kSmoothEdgeAngle = 1e-3;
+
+// Why the picked edges take no blend, before the kernel is asked: a face's seam parts no two faces, and
+// two tangent faces meet at no angle. None when every edge has its two faces at an angle.
+std::optional<std::string> picked_edges_refusal(const BodyData& body, std::span<const std::int32_t> edges, bool chamfer) {
+  const BodyTopology& topology = body.topology;
+  const std::vector<bool> smooth = kernel::adapter::smooth_edges(body.shape, edges, kSmoothEdgeAngle);
+  for (std::size_t k = 0; k < edges.size(); ++k) {
+    const TopologyEdge& e = topology.edges[static_cast<std::size_t>(edges[k])];
+    const bool seam = !e.face_a || !e.face_b || *e.face_a == *e.face_b;
+    if (!seam && !(k < smooth.size() && smooth[k])) continue;
+    const std::string op(chamfer ? model("chanfrein impossible", "chamfer failed") : model("conge impossible", "fillet failed"));
+    const std::string edge =
+        edges.size() == 1 ? std::string(model("l'arete choisie", "the edge picked"))
+                          : fmt::format(fmt::runtime(model("l'arete {} sur {}", "edge {} of {}")), k + 1, edges.size());
+    if (seam)
+      return fmt::format(fmt::runtime(model("{} : {} est la couture d'une face, elle ne separe pas deux faces",
+                                            "{}: {} is the seam of a face, which parts no two faces")),
+                         op, edge);
+    return fmt::format(fmt::runtime(model("{} : {} joint deux faces tangentes, sans angle entre elles",
+                                          "{}: {} joins two tangent faces, with no angle between them")),
+                       op, edge);
+  }
+  return std::nullopt;
+}
+
 Outcome<SharedBody> apply_group(const SharedBody& body, doc::FeatureId id, const BlendGroup& g) {
   const BodyTopology& topology = body->topology;
   std::vector<std::int32_t> edges;
@@ -76,8 +107,12 @@ Outcome<SharedBody> apply_group(const SharedBody& body, doc::FeatureId id, const
     auto resolved = resolve_edge_refs(topology, *g.edges);
     if (!resolved) return std::unexpected(std::move(resolved.error()));
     for (const std::size_t e : *resolved) edges.push_back(static_cast<std::int32_t>(e));
+    // Every edge of the body leaves seams and tangent edges to the kernel, which passes over them.
+    if (auto refused = picked_edges_refusal(*body, edges, g.kind >= 2)) return failure(std::move(*refused));
   }
-  auto blended = kernel::adapter::blend_edges(body->shape, edges, {g.kind, g.first, g.second});
+  // The window's Stop reaches the kernel between its blends, which a body of many edges makes long.
+  auto blended = kernel::adapter::blend_edges(body->shape, edges, {g.kind, g.first, g.second}, evaluation_stop_flag());
+  if (!blended && blended.error().kind == BuildErrorKind::Cancelled) return failure(evaluation_stopped_text());
   if (!blended) return failure(blended.error());
   auto named = make_named_body(id, std::move(*blended), naming::Blend{&topology, edges});
   if (!named) return std::unexpected(std::move(named.error()));

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "features/kind_hooks.hpp"
 #include "features/modify/blend.hpp"
@@ -204,8 +208,9 @@ TEST(Fillet, KernelFailuresAndMissingBody) {
 }
 
 // One edge picked on a run of tangent edges blends the whole run: the kernel's fillet carries on along
-// the edges that meet it tangentially. On the plate with a rounded corner, the top edge beside the round
-// takes the round's top and the next top edge with it, as the run given edge by edge does.
+// the edges that meet it tangentially, so the picked edges are passed as they are. On the plate with a
+// rounded corner, the top edge beside the round takes the round's top and the next top edge with it, as
+// the run given edge by edge does.
 TEST(Blends, OneEdgeOfATangentRunBlendsTheWholeRun) {
   doc::Part part = plate();
   {
@@ -218,13 +223,16 @@ TEST(Blends, OneEdgeOfATangentRunBlendsTheWholeRun) {
   const PartEvaluation rounded = evaluate_ok(part);
   const BodyData& body = *rounded.model;
   const BodyTopology& t = body.topology;
-  const std::size_t picked = *edge_between(t, *plane_face(t, {0, 0, 1}, 10), *plane_face(t, {1, 0, 0}, 40));
-  const std::vector<bool> chain =
-      kernel::adapter::tangent_edge_chain(body.shape, std::vector<std::int32_t>{static_cast<std::int32_t>(picked)}, 0.01);
-  std::vector<std::int32_t> run;
-  for (std::size_t e = 0; e < chain.size(); ++e)
-    if (chain[e]) run.push_back(static_cast<std::int32_t>(e));
-  ASSERT_EQ(run.size(), 3u) << "the straight edge, the round's top arc and the other straight edge";
+  const std::size_t top = *plane_face(t, {0, 0, 1}, 10);
+  const std::size_t picked = *edge_between(t, top, *plane_face(t, {1, 0, 0}, 40));
+  std::optional<std::size_t> round;
+  for (std::size_t f = 0; f < t.faces.size(); ++f)
+    if (t.names[f].starts_with("F3/blend")) round = f;
+  ASSERT_TRUE(round);
+  // The straight edge, the round's top arc and the other straight edge.
+  const std::vector<std::int32_t> run{static_cast<std::int32_t>(picked),
+                                      static_cast<std::int32_t>(*edge_between(t, top, *round)),
+                                      static_cast<std::int32_t>(*edge_between(t, top, *plane_face(t, {0, 1, 0}, 30)))};
 
   doc::FinishFeature one = finish(1);
   one.edges = {*edge_ref_of(t, picked)};
@@ -237,6 +245,120 @@ TEST(Blends, OneEdgeOfATangentRunBlendsTheWholeRun) {
   EXPECT_NEAR(removed, before - kernel::adapter::measure_volume(whole_run->shape).volume, 1e-6 * before);
   // The picked edge alone, 35 long, would take (1 - pi/4) r^2 per unit of length: the run takes far more.
   EXPECT_GT(removed, 1.5 * (1 - M_PI / 4) * 35);
+}
+
+// A plate sketched by taps and typed dimensions solves a hair off square: its corners a nanometre off,
+// or the ends of its lines drawn one by one a nanometre apart. Its vertical corner edge takes a fillet as
+// the square plate's does, where the kernel's fillet of two faces a hair off square made an invalid solid.
+TEST(Blends, ACornerOfAPlateSketchedAHairOffSquareTakesAFillet) {
+  struct Shift {
+    double x, y;
+  };
+  const struct {
+    const char* what;
+    std::array<Shift, 4> corner;  // of each corner, in nanometres
+    bool apart;                   // each line with an end of its own: the next corner shifted by `end`
+    std::array<Shift, 4> end;
+  } rows[] = {
+      {"square", {}, false, {}},
+      {"corners off one way", {{{1, 1}, {1, -1}, {1, 1}, {1, -1}}}, false, {}},
+      {"corners off the other", {{{-1, 1}, {1, 1}, {-1, -1}, {1, -1}}}, false, {}},
+      {"ends apart", {{{-1, 1}, {1, 1}, {-1, -1}, {1, -1}}}, true, {{{-1, -1}, {-1, 1}, {1, -1}, {1, 1}}}},
+  };
+  // Clockwise from the back left corner, as the lines were drawn.
+  const std::array<Shift, 4> corners{{{-37.5, -12.5}, {-37.5, 17.5}, {22.5, 17.5}, {22.5, -12.5}}};
+  for (const auto& row : rows) {
+    sketch::Sketch s = sketch::empty_sketch();
+    std::array<sketch::PointId, 4> at{};
+    for (std::size_t k = 0; k < 4; ++k)
+      at[k] = sketch::add_point(s, corners[k].x + 1e-9 * row.corner[k].x, corners[k].y + 1e-9 * row.corner[k].y);
+    for (std::size_t k = 0; k < 4; ++k) {
+      const Shift& next = corners[(k + 1) % 4];
+      const sketch::PointId end =
+          row.apart ? sketch::add_point(s, next.x + 1e-9 * row.end[k].x, next.y + 1e-9 * row.end[k].y)
+                    : at[(k + 1) % 4];
+      sketch::add_line(s, at[k], end);
+    }
+    sketch::add_circle(s, sketch::add_point(s, -20, 0), 5);
+    doc::Part part = part_of({sketch_feature(1, s), extrude_feature(2, extrusion(1, 10))});
+    const PartEvaluation plate = evaluate_ok(part);
+    const BodyTopology& t = plate.model->topology;
+    const auto right = plane_face(t, {1, 0, 0}, 22.5), front = plane_face(t, {0, -1, 0}, 12.5);
+    ASSERT_TRUE(right && front) << row.what;
+    const auto corner = edge_between(t, *right, *front);
+    ASSERT_TRUE(corner) << row.what;
+    for (const double radius : {1.0, 2.0}) {
+      doc::FinishFeature round = finish(radius);
+      round.edges = {*edge_ref_of(t, *corner)};
+      doc::Part rounded = part;
+      rounded.features.push_back(feature(3, doc::feature_kind::Fillet{round}));
+      const PartEvaluation e = evaluate_any(rounded);
+      ASSERT_EQ(status_of(e, 3), "ok") << row.what << ", R" << radius;
+      EXPECT_NEAR(volume_of(plate.model) - volume_of(e.model), (1 - M_PI / 4) * radius * radius * 10, 1e-6)
+          << row.what << ", R" << radius;
+    }
+  }
+}
+
+// A blend picked on an edge with no angle to blend, a face's seam or the edge where two tangent faces
+// meet, is refused before the kernel with words that say so, where the kernel's failure spoke of a value
+// too large. Every edge of a body leaves them out as the kernel does.
+TEST(Blends, SeamsAndTangentEdgesPickedAreRefusedBeforeTheKernel) {
+  const PartEvaluation drilled = evaluate_ok(drilled_plate());
+  const BodyTopology& t = drilled.model->topology;
+  std::optional<std::size_t> seam;
+  for (std::size_t e = 0; e < t.edges.size(); ++e)
+    if (!t.edges[e].degenerate && t.edges[e].face_a && !t.edges[e].face_b) seam = e;
+  ASSERT_TRUE(seam);
+  const std::size_t corner = *edge_between(t, *plane_face(t, {0, 0, 1}, 10), *plane_face(t, {1, 0, 0}, 40));
+
+  doc::Part rounded = plate();
+  {
+    const PartEvaluation e = evaluate_ok(rounded);
+    const BodyTopology& p = e.model->topology;
+    doc::FinishFeature r = finish(5);
+    r.edges = {*edge_ref_of(p, *edge_between(p, *plane_face(p, {1, 0, 0}, 40), *plane_face(p, {0, 1, 0}, 30)))};
+    rounded.features.push_back(feature(3, doc::feature_kind::Fillet{r}));
+  }
+  const PartEvaluation round = evaluate_ok(rounded);
+  const BodyTopology& r = round.model->topology;
+  std::optional<std::size_t> tangent;
+  for (std::size_t f = 0; f < r.faces.size() && !tangent; ++f)
+    if (r.names[f].starts_with("F3/blend")) tangent = edge_between(r, f, *plane_face(r, {1, 0, 0}, 40));
+  ASSERT_TRUE(tangent);
+
+  const struct {
+    const char* what;
+    doc::Part part;
+    std::vector<doc::EdgeRef> edges;
+    bool chamfer, english;
+    std::string text;
+  } rows[] = {
+      {"a seam", drilled_plate(), {*edge_ref_of(t, *seam)}, false, true,
+       "fillet failed: the edge picked is the seam of a face, which parts no two faces"},
+      {"a corner and a seam", drilled_plate(), {*edge_ref_of(t, corner), *edge_ref_of(t, *seam)}, true, false,
+       "chanfrein impossible : l'arete 2 sur 2 est la couture d'une face, elle ne separe pas deux faces"},
+      {"a tangent edge", rounded, {*edge_ref_of(r, *tangent)}, false, false,
+       "conge impossible : l'arete choisie joint deux faces tangentes, sans angle entre elles"},
+      {"a tangent edge and a corner", rounded,
+       {*edge_ref_of(r, *edge_between(r, *plane_face(r, {0, 0, 1}, 10), *plane_face(r, {0, -1, 0}, 0))),
+        *edge_ref_of(r, *tangent)},
+       false, true, "fillet failed: edge 2 of 2 joins two tangent faces, with no angle between them"},
+  };
+  for (const auto& row : rows) {
+    const i18n::LanguageScope language(row.english);
+    doc::FinishFeature blend = finish(1);
+    blend.edges = row.edges;
+    doc::Part part = row.part;
+    part.features.push_back(feature(9, row.chamfer ? doc::FeatureKind{doc::feature_kind::Chamfer{blend}}
+                                                   : doc::FeatureKind{doc::feature_kind::Fillet{blend}}));
+    EXPECT_EQ(status_of(evaluate_any(part), 9), row.text) << row.what;
+  }
+  // Every edge: the seam and the tangent edges are the kernel's to pass over, as before.
+  for (doc::Part part : {drilled_plate(), rounded}) {
+    part.features.push_back(feature(9, doc::feature_kind::Fillet{finish(0.5)}));
+    EXPECT_EQ(status_of(evaluate_any(part), 9), "ok");
+  }
 }
 
 TEST(Selections, UnmarkedEdgesPositionsAndOffsets) {

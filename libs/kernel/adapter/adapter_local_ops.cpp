@@ -62,13 +62,14 @@ std::string blend_failure_text(const Message& operation, std::int32_t failing, s
 }
 
 Built<ShapeWithOrigins> blend_edges(const ShapeHandle& body, std::span<const std::int32_t> edges,
-                                    const BlendRequest& request) {
+                                    const BlendRequest& request, const std::atomic<bool>* stop) {
   if (is_empty_shape(body)) return std::unexpected(BuildError::empty_solid());
   if (edges.empty()) return std::unexpected(failed(msg::no_edge));
   const std::optional<BoundBlend> blend = bound_blend(request);
   if (!blend) return std::unexpected(failed(msg::invalid_blend_value));
   return with_kernel_lock([&]() -> Built<ShapeWithOrigins> {
-    auto result = bound::fillet(body, edges, blend->kind, request.size, blend->second);
+    auto result = bound::fillet(body, edges, blend->kind, request.size, blend->second, stop);
+    if (!result && stop && stop->load()) return std::unexpected(BuildError::cancelled());
     if (!result) {
       const std::int32_t failing = result.error().edge.value_or(-1);
       return std::unexpected(BuildError::failed(blend_failure_text(*blend->operation, failing, edges.size())));
@@ -141,14 +142,6 @@ Built<ShapeWithOrigins> cut_by_limit_face(const ShapeHandle& body, const ShapeHa
     return std::unexpected(failed(msg::limit_trim_failed));
   }
   return std::unexpected(failed(msg::limit_face_not_through));
-}
-
-std::vector<bool> tangent_edge_chain(const ShapeHandle& body, std::span<const std::int32_t> edges, double angle) {
-  const std::vector<std::int32_t> flags = bound::edge_chain(body, edges, angle);
-  std::vector<bool> out;
-  out.reserve(flags.size());
-  for (const std::int32_t flag : flags) out.push_back(flag != 0);
-  return out;
 }
 
 std::vector<bool> smooth_edges(const ShapeHandle& body, std::span<const std::int32_t> edges, double angle) {

@@ -1,8 +1,9 @@
 #pragma once
 // Changes of an existing body: blends, draft, shell, thicken, face deletion, plane split, nearest solid,
-// trimming back to a limit face, and tangent edge chains. Face and edge lists are 0-based indices in the
+// trimming back to a limit face, and the smoothness of edges. Face and edge lists are 0-based indices in the
 // body's face or edge map. A body without faces is refused first (EmptySolid). Blends, draft, shell,
 // thicken and face deletion run under the kernel lock.
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -46,8 +47,9 @@ struct BlendRequest {
 // stopped on (negative when unknown), `edges` the length of the list.
 std::string blend_failure_text(const Message& operation, std::int32_t failing, std::size_t edges);
 
+// Cancelled once `stop` is set: the work ends at the next of the kernel's blends.
 Built<ShapeWithOrigins> blend_edges(const ShapeHandle& body, std::span<const std::int32_t> edges,
-                                    const BlendRequest& request);
+                                    const BlendRequest& request, const std::atomic<bool>* stop = nullptr);
 Built<ShapeWithOrigins> draft_faces(const ShapeHandle& body, std::span<const std::int32_t> faces, Point3 pull,
                                     Point3 neutral_point, double angle_degrees);
 // What stops a shell the kernel refused: the cause and the body's faces to blame.
@@ -73,9 +75,6 @@ Built<ShapeWithOrigins> split_body(const ShapeHandle& body, const kernel::traits
 Built<ShapeWithOrigins> keep_solid_near(const ShapeHandle& body, Point3 point);
 Built<ShapeWithOrigins> cut_by_limit_face(const ShapeHandle& body, const ShapeHandle& limit, std::uint32_t limit_face,
                                           std::uint32_t start_face, std::int32_t end_face);
-// One flag per edge of the body's edge map: true for the listed edges and the tangent edges grown from
-// them (junctions within `angle` radians).
-std::vector<bool> tangent_edge_chain(const ShapeHandle& body, std::span<const std::int32_t> edges, double angle);
 // One flag per listed edge: set when its two faces meet smoothly, their normals sampled along the edge on
 // both faces (any kind of surface) differing by at most `angle` radians. An edge that cannot be judged
 // (out of range, on one face only, degenerate, a kernel fault) is not smooth.

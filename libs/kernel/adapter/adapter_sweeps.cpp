@@ -7,6 +7,7 @@
 #include "kernel/adapter/bound_ops.hpp"
 #include "kernel/adapter/kernel_lock.hpp"
 #include "kernel/traits/spline_fit.hpp"
+#include "pennox/i18n/text.hpp"
 
 namespace vx::kernel::adapter {
 namespace {
@@ -159,7 +160,19 @@ Built<ShapeWithOrigins> loft(std::span<const LoftProfile> sections, bool ruled, 
   return locked([&] { return bound::loft(s, ruled ? 1 : 0, closed ? 1 : 0, 1); }, msg::loft_failed);
 }
 
-Built<ShapeWithOrigins> thread(const ThreadInput& in) {
+std::string thread_turns_refusal(double turns, bool english) {
+  // Counted as the turns the kernel builds: a part of a turn is a turn of its own.
+  const std::string count = std::to_string(static_cast<std::uint64_t>(std::ceil(turns - 1e-9)));
+  const std::string most = std::to_string(static_cast<std::uint64_t>(kModelledThreadTurns));
+  return english ? "thread of " + count + " turns: a modelled thread has at most " + most +
+                       " (a cosmetic thread has no limit)"
+                 : "filet de " + count + " tours : un filet modelise en a au plus " + most +
+                       " (un filet cosmetique n'a pas de limite)";
+}
+
+Built<ShapeWithOrigins> thread(const ThreadInput& in, const std::atomic<bool>* stop) {
+  if (in.turns > kModelledThreadTurns)
+    return std::unexpected(BuildError::failed(thread_turns_refusal(in.turns, i18n::model_english())));
   double sum = 0;
   CurveStream points;
   points.reserve(2 * in.profile.size());
@@ -169,11 +182,14 @@ Built<ShapeWithOrigins> thread(const ThreadInput& in) {
     points.push_back(p.y);
   }
   const double radius = sum / (in.profile.empty() ? 1.0 : static_cast<double>(in.profile.size()));
-  return locked(
+  auto made = locked(
       [&] {
-        return bound::thread(in.origin, in.direction, radius, in.pitch, in.turns, points, in.left_hand ? 1 : 0);
+        return bound::thread(in.origin, in.direction, radius, in.pitch, in.turns, points, in.left_hand ? 1 : 0,
+                             stop);
       },
       msg::thread_failed);
+  if (!made && stop && stop->load()) return std::unexpected(BuildError::cancelled());
+  return made;
 }
 
 }  // namespace vx::kernel::adapter

@@ -2,8 +2,10 @@
 // Solids along paths and through sections: pipe, sweep, coil, loft and thread. Each checks its numbers,
 // encodes its curves, then builds under the kernel lock; origins by the solid-sweep rule (side faces from
 // their profile curve or section edge, start and end caps).
+#include <atomic>
 #include <cstdint>
 #include <expected>
+#include <string>
 #include <span>
 #include <vector>
 
@@ -88,6 +90,13 @@ Built<ShapeWithOrigins> sweep_along_path_2d(const kernel::traits::ProfileInput& 
 
 Built<ShapeWithOrigins> coil(const CoilInput& input);
 Built<ShapeWithOrigins> loft(std::span<const LoftProfile> sections, bool ruled, bool closed);
-Built<ShapeWithOrigins> thread(const ThreadInput& input);
+// The most turns a modelled thread is built with: each turn is a solid of its own, all fused at the end,
+// whose cost grows faster than the turns. More are refused before the kernel (thread_turns_refusal).
+inline constexpr double kModelledThreadTurns = 1000;
+// "filet de 5002 tours : un filet modelise en a au plus 1000 (un filet cosmetique n'a pas de limite)" /
+// "thread of 5002 turns: a modelled thread has at most 1000 (a cosmetic thread has no limit)".
+std::string thread_turns_refusal(double turns, bool english);
+// Cancelled once `stop` is set: the work ends at the next turn, or inside the kernel's fuse.
+Built<ShapeWithOrigins> thread(const ThreadInput& input, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace vx::kernel::adapter

@@ -3,7 +3,6 @@
 #include "kernel/model/measure/smoothness.hpp"
 #include "kernel/model/sweep/coil.hpp"
 #include "kernel/model/solid/draft.hpp"
-#include "kernel/model/solid/edge_chain.hpp"
 #include "kernel/model/solid/face_delete.hpp"
 #include "kernel/model/sweep/loft.hpp"
 #include "kernel/model/sweep/pipe.hpp"
@@ -51,11 +50,11 @@ Result coil(Point3 origin, Point3 direction, double diameter, double pitch, doub
 }
 
 Result thread(Point3 origin, Point3 direction, double radius, double pitch, double turns, F64Slice profile,
-              std::int32_t left_hand) {
+              std::int32_t left_hand, const std::atomic<bool>* stop) {
   bool ok = false;
   model::FaceHistory history;
   model::Shape shape = model::vextrel_thread(origin.x, origin.y, origin.z, direction.x, direction.y, direction.z,
-                                             radius, pitch, turns, profile.span(), left_hand != 0, history, ok);
+                                             radius, pitch, turns, profile.span(), left_hand != 0, history, ok, stop);
   return wrap_shape_with_history(std::move(shape), ok, std::move(history));
 }
 
@@ -108,12 +107,13 @@ Result solid_near_point(const ShapeHandle& body, Point3 point) {
 }
 
 std::expected<ShapeWithHistory, FilletFailure> fillet(const ShapeHandle& body, I32Slice edges, std::uint32_t kind,
-                                                      double size, double second_size) {
+                                                      double size, double second_size,
+                                                      const std::atomic<bool>* stop) {
   bool ok = false;
   model::FaceHistory history;
   std::int32_t failing_edge = -1;
   model::Shape shape = model::blend_edges(body.read(), edges.span(), static_cast<std::int32_t>(kind), size,
-                                          second_size, history, failing_edge, ok);
+                                          second_size, history, failing_edge, ok, stop);
   auto wrapped = wrap_shape_with_history(std::move(shape), ok, std::move(history));
   if (wrapped) return std::move(*wrapped);
   if (failing_edge >= 0) return std::unexpected(FilletFailure{failing_edge});
@@ -140,12 +140,6 @@ TrimOutcome trim_to_face(const ShapeHandle& body, const ShapeHandle& tool, std::
     default:
       return trim::TrimFailed{};
   }
-}
-
-std::vector<std::int32_t> edge_chain(const ShapeHandle& body, I32Slice edges, double angle) {
-  std::vector<std::int32_t> flags;
-  model::vextrel_edge_chain(body.read(), edges.span(), angle, flags);
-  return flags;
 }
 
 std::vector<std::uint8_t> smooth_edges(const ShapeHandle& body, I32Slice edges, double angle) {

@@ -3,6 +3,7 @@
 // unit: each takes its inputs from owned handles and views, calls the unit and turns its answer into a
 // result or a BindingError (OperationFailed unless said otherwise). A body given as an empty handle is
 // fatal.
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -29,8 +30,9 @@ Result loft(F64Slice sections, std::int32_t ruled, std::int32_t closed, std::int
 Result pipe(F64Slice path, std::int32_t section, double size, double inner_size);
 Result coil(Point3 origin, Point3 direction, double diameter, double pitch, double turns, double taper,
             std::int32_t section, double size, std::int32_t position, bool clockwise);
+// A set `stop` breaks the work off: OperationFailed then.
 Result thread(Point3 origin, Point3 direction, double radius, double pitch, double turns, F64Slice profile,
-              std::int32_t left_hand);
+              std::int32_t left_hand, const std::atomic<bool>* stop = nullptr);
 
 Result thicken(const ShapeHandle& body, I32Slice faces, double thickness, std::int32_t both_sides);
 Result delete_faces(const ShapeHandle& body, I32Slice faces);
@@ -44,8 +46,10 @@ struct FilletFailure {
   bool operator==(const FilletFailure&) const = default;
 };
 
+// A set `stop` breaks the work off between the kernel's blends: a failure without an edge then.
 std::expected<ShapeWithHistory, FilletFailure> fillet(const ShapeHandle& body, I32Slice edges, std::uint32_t kind,
-                                                      double size, double second_size);
+                                                      double size, double second_size,
+                                                      const std::atomic<bool>* stop = nullptr);
 
 // A refused shell: what stops it (0 unknown, 1 faces left holding to no wall once the openings are
 // removed, 2 faces whose radius the thickness reaches, 3 the face whose wall stops it) and those faces
@@ -71,9 +75,6 @@ using TrimOutcome = std::variant<trim::Trimmed, trim::OnePiece, trim::AmbiguousP
 
 TrimOutcome trim_to_face(const ShapeHandle& body, const ShapeHandle& tool, std::uint32_t limit_face,
                          std::uint32_t start_face, std::int32_t end_face);
-
-// One flag per edge of the body's edge map, non-zero for an edge of the grown chain.
-std::vector<std::int32_t> edge_chain(const ShapeHandle& body, I32Slice edges, double angle);
 
 // One byte per given edge number (0-based in the body's edge map), 1 when the edge's two faces meet with
 // normals at most `angle` radians apart along it; 0 for an edge that cannot be judged.

@@ -371,6 +371,9 @@ std::string model_refusal_reason(const ModelFileScan& scan) {
   if (scan.mapping) {
     const StepMappingFault& m = *scan.mapping;
     std::string out = at_line(m.line) + pick({" : #", ": #"}) + std::to_string(m.instance) + " (" + m.keyword + ")";
+    if (m.kind == StepMappingFault::Kind::UsesItself)
+      return out + pick({" place un produit dans lui-meme (directement ou par d'autres assemblages)",
+                         " places a product inside itself (directly or through other assemblies)"});
     if (m.kind == StepMappingFault::Kind::TooDeep)
       return out + pick({" imbrique plus de ", " nests more than "}) + std::to_string(kStepMappingLimit) +
              pick({" niveaux d'entites par ses elements places (MAPPED_ITEM)",

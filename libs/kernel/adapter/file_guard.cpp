@@ -262,6 +262,21 @@ MappingKind mapping_kind(std::string_view keyword) {
   return MappingKind::None;
 }
 
+// The instances of an assembly's structure that place products, and the products' shapes: a usage of
+// one product definition in another (NEXT_ASSEMBLY_USAGE_OCCURRENCE, relating then related), the shape
+// of a definition (PRODUCT_DEFINITION_SHAPE), the representation of that shape
+// (SHAPE_DEFINITION_REPRESENTATION, shape then representation) and a representation that makes one
+// shape with another (SHAPE_REPRESENTATION_RELATIONSHIP without a transformation).
+enum class AssemblyKind : std::uint8_t { None, Usage, DefinitionShape, ShapeDefinition, ShapeRelation };
+
+AssemblyKind assembly_kind(std::string_view keyword) {
+  if (iequal(keyword, "NEXT_ASSEMBLY_USAGE_OCCURRENCE")) return AssemblyKind::Usage;
+  if (iequal(keyword, "PRODUCT_DEFINITION_SHAPE")) return AssemblyKind::DefinitionShape;
+  if (iequal(keyword, "SHAPE_DEFINITION_REPRESENTATION")) return AssemblyKind::ShapeDefinition;
+  if (iequal(keyword, "SHAPE_REPRESENTATION_RELATIONSHIP")) return AssemblyKind::ShapeRelation;
+  return AssemblyKind::None;
+}
+
 // The entities the kernel's transfer makes one solid of each.
 bool solid_keyword(std::string_view keyword) {
   return iequal(keyword, "MANIFOLD_SOLID_BREP") || iequal(keyword, "BREP_WITH_VOIDS") ||
@@ -312,6 +327,7 @@ class StepReferences {
     numbers_.push_back(static_cast<std::uint32_t>(number));
     lines_.push_back(line);
     kinds_.push_back(MappingKind::None);
+    assembly_.push_back(AssemblyKind::None);
     solid_.push_back(false);
     first_reference_.push_back(references_.size());
   }
@@ -319,6 +335,7 @@ class StepReferences {
   void keyword(std::string_view word) {
     if (!open_) return;
     kinds_.back() = mapping_kind(word);
+    assembly_.back() = assembly_kind(word);
     solid_.back() = solid_keyword(word);
     // A refusal names the entity as written (a SHAPE_DEFINITION_REPRESENTATION is no REPRESENTATION).
     if (kinds_.back() != MappingKind::None) mapping_keywords_.emplace_back(kinds_.size() - 1, word);
@@ -402,7 +419,19 @@ class StepReferences {
       mapping.end_entity();
     }
     const auto fault = exchange::iges_reference_fault(mapping);
-    if (!fault) scan.solids = solids(node_kinds, node_first, first_edge, edges);
+    if (!fault) {
+      std::vector<AssemblyKind> node_assembly(nodes);
+      for (std::size_t v = 0; v < nodes; ++v) node_assembly[v] = assembly_[node_first[v]];
+      const ProductPlacements products = product_placements(node_assembly, node_lines, first_edge, edges);
+      if (products.loop) {
+        const std::size_t v = *products.loop;
+        scan.mapping = StepMappingFault{StepMappingFault::Kind::UsesItself, node_lines[v], node_numbers[v],
+                                        "NEXT_ASSEMBLY_USAGE_OCCURRENCE"};
+        return;
+      }
+      scan.solids = solids(node_kinds, node_first, first_edge, edges,
+                           representation_placements(node_kinds, node_assembly, products.placed, first_edge, edges));
+    }
     if (!fault || fault->kind == exchange::IgesReferenceFault::Kind::Loop) return;
     const std::size_t v = mapped_nodes[fault->entity];
     std::string keyword(mapping_keyword(node_kinds[v]));
@@ -416,16 +445,113 @@ class StepReferences {
   }
 
  private:
-  // The solids the transfer gives: each solid entity as often as the representation holding it is placed
-  // (once unless a map places it, else as often as the mapped items over that map are), the most of the
-  // representations that hold it, as an exporter may list one solid in two of them. Assemblies' placed
-  // products are not followed: their copies only add to the count.
-  std::uint64_t solids(const std::vector<MappingKind>& node_kinds, const std::vector<std::size_t>& node_first,
-                       const std::vector<std::size_t>& first_edge, const std::vector<std::size_t>& edges) const {
-    const std::size_t nodes = node_kinds.size();
-    std::vector<std::uint64_t> placed(nodes, 0);
+  struct ProductPlacements {
+    std::vector<std::uint64_t> placed;  // by node: 1 for a node no usage places
+    std::optional<std::size_t> loop;    // the usage, first in the file, on a loop of usages
+  };
+
+  // How often the transfer places each product definition: once for one no assembly uses, else as often
+  // as the assemblies using it are placed, summed over its usages. A product that uses itself, directly or
+  // through other assemblies, has no count: the usage on that loop that comes first in the file instead.
+  static ProductPlacements product_placements(const std::vector<AssemblyKind>& kinds,
+                                              const std::vector<std::uint64_t>& lines,
+                                              const std::vector<std::size_t>& first_edge,
+                                              const std::vector<std::size_t>& edges) {
+    const std::size_t nodes = kinds.size();
+    ProductPlacements out{std::vector<std::uint64_t>(nodes, 1), std::nullopt};
+    // Usages as (parent, child, usage), grouped by parent.
+    struct Use {
+      std::size_t parent, child, usage;
+    };
+    std::vector<Use> uses;
     for (std::size_t v = 0; v < nodes; ++v)
-      if (node_kinds[v] == MappingKind::Representation) placed[v] = 1;
+      if (kinds[v] == AssemblyKind::Usage && first_edge[v + 1] - first_edge[v] >= 2) {
+        const std::size_t parent = edges[first_edge[v]], child = edges[first_edge[v] + 1];
+        if (parent < nodes && child < nodes) uses.push_back({parent, child, v});
+      }
+    if (uses.empty()) return out;
+    std::stable_sort(uses.begin(), uses.end(), [](const Use& a, const Use& b) { return a.parent < b.parent; });
+    std::vector<std::size_t> first_use(nodes + 1, 0);
+    std::vector<std::uint32_t> users(nodes, 0);
+    for (const Use& u : uses) ++first_use[u.parent + 1], ++users[u.child];
+    for (std::size_t v = 0; v < nodes; ++v) first_use[v + 1] += first_use[v];
+    for (const Use& u : uses) out.placed[u.child] = 0;
+    std::vector<std::size_t> order;
+    for (std::size_t v = 0; v < nodes; ++v)
+      if (users[v] == 0 && first_use[v + 1] > first_use[v]) order.push_back(v);
+    for (std::size_t k = 0; k < order.size(); ++k)
+      for (std::size_t e = first_use[order[k]]; e < first_use[order[k] + 1]; ++e) {
+        const Use& u = uses[e];
+        out.placed[u.child] = add_occurrences(out.placed[u.child], out.placed[u.parent]);
+        if (--users[u.child] == 0) order.push_back(u.child);
+      }
+    // A child still used is on a loop or below one; going up its remaining users reaches the loop.
+    std::optional<std::size_t> start;
+    for (const Use& u : uses)
+      if (users[u.child] > 0) start = u.child;
+    if (!start) return out;
+    std::vector<const Use*> into(nodes, nullptr);  // a remaining usage of each node still used
+    for (const Use& u : uses)
+      if (users[u.child] > 0 && users[u.parent] > 0) into[u.child] = &u;
+    std::vector<std::uint8_t> seen(nodes, 0);
+    std::size_t at = *start;
+    while (!seen[at] && into[at] != nullptr) seen[at] = 1, at = into[at]->parent;
+    // `at` is on the loop: its usages round it, the first in the file named.
+    std::size_t first = into[at]->usage;
+    for (std::size_t v = into[at]->parent; v != at; v = into[v]->parent)
+      if (lines[into[v]->usage] < lines[first]) first = into[v]->usage;
+    out.loop = first;
+    return out;
+  }
+
+  // How often the transfer places each representation (by node): a product's shape representation as
+  // often as its product definitions are placed, and so every representation that makes one shape with
+  // it; once for any other. Representations placed by mapped items are the mapping's (`solids`).
+  static std::vector<std::uint64_t> representation_placements(const std::vector<MappingKind>& kinds,
+                                                              const std::vector<AssemblyKind>& assembly,
+                                                              const std::vector<std::uint64_t>& products,
+                                                              const std::vector<std::size_t>& first_edge,
+                                                              const std::vector<std::size_t>& edges) {
+    const std::size_t nodes = kinds.size();
+    const auto reference = [&](std::size_t v, std::size_t k) {
+      return first_edge[v] + k < first_edge[v + 1] ? edges[first_edge[v] + k] : nodes;
+    };
+    // Representations joined by relationships make one shape: one group each.
+    std::vector<std::size_t> group(nodes);
+    for (std::size_t v = 0; v < nodes; ++v) group[v] = v;
+    const auto root = [&](std::size_t v) {
+      while (group[v] != v) v = group[v] = group[group[v]];
+      return v;
+    };
+    for (std::size_t v = 0; v < nodes; ++v)
+      if (assembly[v] == AssemblyKind::ShapeRelation)
+        if (const std::size_t a = reference(v, 0), b = reference(v, 1); a < nodes && b < nodes) group[root(a)] = root(b);
+    std::vector<std::uint64_t> placed(nodes, 0);
+    std::vector<bool> bound(nodes, false);
+    for (std::size_t v = 0; v < nodes; ++v) {
+      if (assembly[v] != AssemblyKind::ShapeDefinition) continue;
+      const std::size_t shape = reference(v, 0), representation = reference(v, 1);
+      if (shape >= nodes || representation >= nodes || assembly[shape] != AssemblyKind::DefinitionShape) continue;
+      const std::size_t definition = reference(shape, 0);
+      if (definition >= nodes || assembly[definition] == AssemblyKind::Usage) continue;
+      const std::size_t g = root(representation);
+      placed[g] = add_occurrences(placed[g], products[definition]);
+      bound[g] = true;
+    }
+    std::vector<std::uint64_t> out(nodes, 0);
+    for (std::size_t v = 0; v < nodes; ++v)
+      if (kinds[v] == MappingKind::Representation) out[v] = bound[root(v)] ? placed[root(v)] : 1;
+    return out;
+  }
+
+  // The solids the transfer gives: each solid entity as often as the representation holding it is placed
+  // (as its products are, `placements`, unless a map places it, then as often as the mapped items over
+  // that map are), the most of the representations that hold it, as an exporter may list one solid in
+  // two of them.
+  std::uint64_t solids(const std::vector<MappingKind>& node_kinds, const std::vector<std::size_t>& node_first,
+                       const std::vector<std::size_t>& first_edge, const std::vector<std::size_t>& edges,
+                       std::vector<std::uint64_t> placed) const {
+    const std::size_t nodes = node_kinds.size();
     for (std::size_t v = 0; v < nodes; ++v)
       if (node_kinds[v] == MappingKind::Map)
         for (std::size_t e = first_edge[v]; e < first_edge[v + 1]; ++e)
@@ -489,6 +615,7 @@ class StepReferences {
   std::vector<std::uint32_t> numbers_;
   std::vector<std::uint64_t> lines_;
   std::vector<MappingKind> kinds_;
+  std::vector<AssemblyKind> assembly_;
   std::vector<bool> solid_;
   std::vector<std::pair<std::size_t, std::string>> mapping_keywords_;  // by instance, in order
   std::vector<std::size_t> first_reference_;

@@ -106,7 +106,8 @@ struct StepOutline {
 // kStepOccurrenceLimit occurrences: the kernel's transfer makes a copy of every one, 50,000 nested
 // levels took it past 17 GB.
 struct StepMappingFault {
-  enum class Kind : std::uint8_t { TooDeep, TooMany };
+  // UsesItself: an assembly's usage (NEXT_ASSEMBLY_USAGE_OCCURRENCE) on a loop of products using each other.
+  enum class Kind : std::uint8_t { TooDeep, TooMany, UsesItself };
   Kind kind = Kind::TooDeep;
   std::uint64_t line = 0;      // where the instance is named
   std::uint64_t instance = 0;  // #N
@@ -185,7 +186,8 @@ struct ModelFileScan {
   std::optional<TooManyCoordinates> too_many_coordinates;
   // STEP: the first instance on a cycle of references.
   std::optional<ReferenceCycle> cycle;
-  // STEP: the first fault of syntax or structure, and mapped items nesting too deep or too many.
+  // STEP: the first fault of syntax or structure, and mapped items nesting too deep or too many, or a
+  // product placed inside itself.
   std::optional<StepSyntaxFault> syntax;
   std::optional<StepMappingFault> mapping;
   // STEP, beside a refusal: the last string before it that ran over several lines (the line it opens
@@ -201,8 +203,9 @@ struct ModelFileScan {
   std::optional<IgesFault> iges_fault;
   // STEP and IGES, for a file the scan accepted: the solids the kernel's transfer gives of it, each solid
   // entity (MANIFOLD_SOLID_BREP, BREP_WITH_VOIDS, FACETED_BREP; IGES type 186) counted as often as the
-  // mapped items or instances over it place it. What the scan does not follow (the placed products of an
-  // assembly, the operands of a boolean tree) is left out: the count errs low, never high.
+  // assemblies' usages of its product (NEXT_ASSEMBLY_USAGE_OCCURRENCE), the mapped items, or the IGES
+  // instances and subfigures over it place it. What the scan does not follow (the operands of a boolean
+  // tree) is left out: the count errs low, never high.
   std::uint64_t solids = 0;
   // The caller stopped the scan before its end: nothing is known of the rest.
   bool stopped = false;

@@ -1,6 +1,10 @@
 #include "kernel/adapter/streams.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <utility>
+#include <variant>
 
 #include "kernel/adapter/messages.hpp"
 
@@ -95,6 +99,90 @@ struct Encoder {
   }
 };
 
+// The ends of a profile's curves, axis by axis: coordinates within kEndSnap of each other are made one,
+// the one most ends share. A sketch solved a hair off square (a corner a nanometre off, lines drawn one by
+// one whose ends meet a nanometre apart) gives faces a hair off square, whose blend the kernel makes an
+// invalid solid of; its ends put square and joined give the faces the sketch meant.
+constexpr double kEndSnap = 1e-7;
+
+class EndSnap {
+ public:
+  explicit EndSnap(std::span<const kernel::traits::ProfileRegion> regions) {
+    std::vector<double> xs, ys;
+    const auto add = [&](Point2 p) { xs.push_back(p.x), ys.push_back(p.y); };
+    for (const auto& region : regions) {
+      each_end(region.outer, add);
+      for (const auto& hole : region.holes) each_end(hole, add);
+    }
+    x_ = groups(std::move(xs));
+    y_ = groups(std::move(ys));
+  }
+
+  std::vector<kernel::traits::ProfileCurve> snapped(const std::vector<kernel::traits::ProfileCurve>& loop) const {
+    std::vector<kernel::traits::ProfileCurve> out = loop;
+    for (auto& curve : out) each_end_of(curve, [&](Point2& p) { p = {at(x_, p.x), at(y_, p.y)}; });
+    return out;
+  }
+
+ private:
+  // (value, the value it becomes), by value.
+  using Groups = std::vector<std::pair<double, double>>;
+
+  template <class F>
+  static void each_end_of(auto& curve, F&& f) {
+    std::visit(
+        [&](auto& c) {
+          using C = std::decay_t<decltype(c)>;
+          if constexpr (std::is_same_v<C, profile::Line> || std::is_same_v<C, profile::Arc>) {
+            f(c.start), f(c.end);
+          } else if constexpr (std::is_same_v<C, profile::Polyline>) {
+            for (auto& p : c.points) f(p);
+          } else if constexpr (std::is_same_v<C, profile::Bezier>) {
+            if (!c.points.empty()) f(c.points.front()), f(c.points.back());
+          } else if constexpr (std::is_same_v<C, profile::Spline>) {
+            if (!c.points.empty() && !c.periodic) f(c.points.front()), f(c.points.back());
+          }
+        },
+        curve);
+  }
+
+  template <class F>
+  static void each_end(const std::vector<kernel::traits::ProfileCurve>& loop, F&& f) {
+    for (const auto& curve : loop) each_end_of(curve, [&](const Point2& p) { f(p); });
+  }
+
+  static Groups groups(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    Groups out;
+    out.reserve(values.size());
+    for (std::size_t first = 0; first < values.size();) {
+      std::size_t last = first;
+      while (last + 1 < values.size() && values[last + 1] - values[first] <= kEndSnap) ++last;
+      // The value most ends share, the first of those on a tie.
+      double kept = values[first];
+      std::size_t most = 0;
+      for (std::size_t k = first; k <= last;) {
+        std::size_t run = k;
+        while (run <= last && values[run] == values[k]) ++run;
+        if (run - k > most) most = run - k, kept = values[k];
+        k = run;
+      }
+      for (std::size_t k = first; k <= last; ++k)
+        if (out.empty() || out.back().first != values[k]) out.emplace_back(values[k], kept);
+      first = last + 1;
+    }
+    return out;
+  }
+
+  static double at(const Groups& groups, double v) {
+    const auto found = std::lower_bound(groups.begin(), groups.end(), v,
+                                        [](const std::pair<double, double>& g, double x) { return g.first < x; });
+    return found != groups.end() && found->first == v ? found->second : v;
+  }
+
+  Groups x_, y_;
+};
+
 }  // namespace
 
 void encode_profile_curve(CurveStream& stream, const kernel::traits::ProfileCurve& curve, const Placement& placement,
@@ -116,6 +204,7 @@ std::expected<CurveStream, kernel::traits::BuildError> encode_regions(
     std::span<const kernel::traits::ProfileRegion> regions, const Placement& placement) {
   if (regions.empty()) return std::unexpected(failed(msg::empty_profile));
   const Point3 normal = placement_normal(placement);
+  const EndSnap snap(regions);
   CurveStream stream;
   put_count(stream, regions.size());
   for (const auto& region : regions) {
@@ -125,7 +214,8 @@ std::expected<CurveStream, kernel::traits::BuildError> encode_regions(
     put(stream, normal);
     put(stream, placement.x_axis);
     put_count(stream, region.holes.size() + 1);
-    const auto loop = [&](const std::vector<kernel::traits::ProfileCurve>& curves) {
+    const auto loop = [&](const std::vector<kernel::traits::ProfileCurve>& given) {
+      const std::vector<kernel::traits::ProfileCurve> curves = snap.snapped(given);
       put_count(stream, curves.size());
       for (const auto& curve : curves) encode_profile_curve(stream, curve, placement, normal);
     };

@@ -31,9 +31,15 @@
 #include <XSControl_TransferReader.hxx>
 #include <XSControl_WorkSession.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
+#include <XCAFDoc_ShapeTool.hxx>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 #include <unordered_map>
 
 #include "kernel/exchange/exchange_progress_kernel.hpp"
@@ -50,6 +56,27 @@ namespace {
 // Switches the kernel's shape processing off for one transfer by pointing it at a sequence whose
 // operator list is a single blank; the previous parameters come back when the guard ends. The guard
 // holds the saved text, so it is made outside the guarded work and `switch_off` runs inside it.
+// The kernel's document names every shape it adds by its kind ("SOLID") or its place ("=>[0:1:1:3]")
+// unless told not to; a name is only what the file gives, the rest is named by the importer. The
+// setting is the process's: put back once the transfer is over.
+class NoAutoNamingGuard {
+ public:
+  NoAutoNamingGuard() {
+    model::kernel_guard([&] {
+      saved_ = XCAFDoc_ShapeTool::AutoNaming();
+      XCAFDoc_ShapeTool::SetAutoNaming(Standard_False);
+    });
+  }
+  ~NoAutoNamingGuard() {
+    model::kernel_guard([&] { XCAFDoc_ShapeTool::SetAutoNaming(saved_); });
+  }
+  NoAutoNamingGuard(const NoAutoNamingGuard&) = delete;
+  NoAutoNamingGuard& operator=(const NoAutoNamingGuard&) = delete;
+
+ private:
+  Standard_Boolean saved_ = Standard_True;
+};
+
 class NoRepairGuard {
  public:
   NoRepairGuard(bool iges, bool active)
@@ -163,24 +190,80 @@ void walk_label(VextrelXdeReader::Data& data, const TDF_Label& label, std::int32
   }
 }
 
+// The free shapes of the document, each placed item once. A product whose representation holds one
+// mapped item comes out twice: as a shape of the product's (its name, the items in one compound) and as
+// the mapped item's own assembly of them, also free. The product's shape is left and its name goes to the
+// assembly when that has none.
+struct Root {
+  TDF_Label label;
+  std::string name;
+};
+
+// A solid where it stands: its shape and its placement, rounded so that one placement reached along two
+// chains of locations reads the same.
+using PlacedSolid = std::pair<const TopoDS_TShape*, std::array<std::int64_t, 12>>;
+
+std::vector<PlacedSolid> placed_solids(const TopoDS_Shape& shape) {
+  std::vector<PlacedSolid> out;
+  for (TopExp_Explorer solids(shape, TopAbs_SOLID); solids.More(); solids.Next()) {
+    const gp_Trsf placement = solids.Current().Location().Transformation();
+    std::array<std::int64_t, 12> key{};
+    for (int row = 1; row <= 3; ++row)
+      for (int column = 1; column <= 4; ++column)
+        key[static_cast<std::size_t>(4 * (row - 1) + column - 1)] =
+            std::llround(placement.Value(row, column) * (column == 4 ? 1e6 : 1e9));
+    out.emplace_back(solids.Current().TShape().get(), key);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<Root> free_roots(const Handle(XCAFDoc_ShapeTool)& tool) {
+  TDF_LabelSequence labels;
+  model::kernel_step([&] { tool->GetFreeShapes(labels); });
+  std::vector<Root> roots;
+  std::vector<bool> assembly;
+  for (const TDF_Label& label : labels) {
+    roots.push_back({label, {}});
+    bool is_assembly = false;
+    model::kernel_step([&] {
+      label_name(label, roots.back().name);
+      is_assembly = XCAFDoc_ShapeTool::IsAssembly(label);
+    });
+    assembly.push_back(is_assembly);
+  }
+  if (roots.size() < 2 || std::find(assembly.begin(), assembly.end(), true) == assembly.end()) return roots;
+  std::vector<std::vector<PlacedSolid>> solids(roots.size());
+  for (std::size_t k = 0; k < roots.size(); ++k)
+    model::kernel_step([&] { solids[k] = placed_solids(XCAFDoc_ShapeTool::GetShape(roots[k].label)); });
+  std::vector<bool> left(roots.size(), false);
+  for (std::size_t k = 0; k < roots.size(); ++k) {
+    if (assembly[k] || solids[k].empty()) continue;
+    for (std::size_t a = 0; a < roots.size() && !left[k]; ++a) {
+      if (!assembly[a] || left[a] || solids[a] != solids[k]) continue;
+      left[k] = true;
+      if (roots[a].name.empty()) roots[a].name = roots[k].name;
+    }
+  }
+  std::vector<Root> kept;
+  for (std::size_t k = 0; k < roots.size(); ++k)
+    if (!left[k]) kept.push_back(std::move(roots[k]));
+  return kept;
+}
+
 // The bodies and instances under the document's free shapes, and the model shape: the one root's, or a
 // compound of all.
 void walk_document(VextrelXdeReader::Data& data) {
-  TDF_LabelSequence roots;
+  const std::vector<Root> roots = free_roots(data.shape_tool);
   TopoDS_Compound compound;
   BRep_Builder builder;
-  model::kernel_step([&] {
-    data.shape_tool->GetFreeShapes(roots);
-    builder.MakeCompound(compound);
-  });
-  std::string root_name;
-  for (const TDF_Label& root : roots) {
-    model::kernel_step([&] { label_name(root, root_name); });
-    walk_label(data, root, -1, gp_Trsf(), root_name);
-    model::kernel_step([&] { builder.Add(compound, XCAFDoc_ShapeTool::GetShape(root)); });
+  model::kernel_step([&] { builder.MakeCompound(compound); });
+  for (const Root& root : roots) {
+    walk_label(data, root.label, -1, gp_Trsf(), root.name);
+    model::kernel_step([&] { builder.Add(compound, XCAFDoc_ShapeTool::GetShape(root.label)); });
   }
   model::kernel_step([&] {
-    data.model_shape = roots.Length() == 1 ? XCAFDoc_ShapeTool::GetShape(roots.First()) : TopoDS_Shape(compound);
+    data.model_shape = roots.size() == 1 ? XCAFDoc_ShapeTool::GetShape(roots.front().label) : TopoDS_Shape(compound);
   });
 }
 
@@ -400,8 +483,9 @@ bool VextrelXdeReader::read(std::string_view path_view, bool iges, bool parallel
     Handle(Indicator) indicator = new Indicator(&state, stage_transfer);
     bool transferred = false;
     {
-      // The kernel's shape processing is back on once the transfer is over.
+      // The kernel's shape processing and naming are back on once the transfer is over.
       NoRepairGuard no_repair(iges, parallel_repair);
+      const NoAutoNamingGuard no_auto_names;
       std::optional<CountedFile> step_file;
       if (!iges) step_file.emplace(path, state);
       std::unordered_map<const Standard_Transient*, std::int32_t> shells;

@@ -229,28 +229,5 @@ TEST(LocalOps, CutByLimitFaceOutcomes) {
   EXPECT_EQ(cut_by_limit_face(empty_body(), across, limit, 0, 0).error(), BuildError::empty_solid());
 }
 
-TEST(LocalOps, TangentEdgeChain) {
-  const ShapeHandle cube = box(0, 0, 0, 10, 10, 10);
-  const std::int32_t first[] = {0};
-  const auto alone = tangent_edge_chain(cube, first, 0.1);
-  ASSERT_EQ(alone.size(), 12u);
-  EXPECT_EQ(std::count(alone.begin(), alone.end(), true), 1);
-  EXPECT_TRUE(alone[0]);
-  // Right-angled corners join once the angle allows 90 degrees: the chain reaches every edge.
-  const auto all = tangent_edge_chain(cube, first, 1.6);
-  EXPECT_EQ(std::count(all.begin(), all.end(), true), 12);
-  // A rounded edge runs on tangentially into the faces' edges beside it.
-  auto rounded = blend_edges(cube, first, {0, 2, 0});
-  ASSERT_TRUE(rounded);
-  TopTools_IndexedMapOfShape edges;
-  TopExp::MapShapes(testing_shapes::occt(rounded->shape), TopAbs_EDGE, edges);
-  std::int32_t straight = -1;
-  for (int e = 1; e <= edges.Extent() && straight < 0; ++e) {
-    const auto chain = tangent_edge_chain(rounded->shape, std::vector<std::int32_t>{e - 1}, 0.01);
-    if (std::count(chain.begin(), chain.end(), true) > 1) straight = e - 1;
-  }
-  EXPECT_GE(straight, 0);
-}
-
 }  // namespace
 }  // namespace vx::kernel::adapter

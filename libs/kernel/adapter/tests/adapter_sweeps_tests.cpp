@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <initializer_list>
 #include <map>
 #include <numbers>
+#include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "kernel/adapter/bound_ops.hpp"
@@ -260,6 +266,43 @@ TEST(AdapterThread, M10ToothAndTheMeanRadius) {
   i18n::LanguageScope french(false);
   tooth.profile.resize(2);
   EXPECT_EQ(thread(tooth).error(), BuildError::failed("filet impossible"));
+}
+
+// A modelled thread is built turn by turn, its turns fused at the end: more turns than it is built with
+// are refused before the kernel with their count, and the cosmetic thread named.
+TEST(AdapterThread, TurnsPastTheBoundAreRefusedWithTheirCount) {
+  ThreadInput fine;
+  fine.profile = {{4.19, 0}, {4.19, 0.0075}, {5, 0.0044}, {5, 0.0031}};
+  fine.pitch = 0.01;
+  for (const auto& [turns, english, text] : std::initializer_list<std::tuple<double, bool, std::string>>{
+           {5002, true, "thread of 5002 turns: a modelled thread has at most 1000 (a cosmetic thread has no limit)"},
+           {1000.25, false,
+            "filet de 1001 tours : un filet modelise en a au plus 1000 (un filet cosmetique n'a pas de limite)"},
+       }) {
+    const i18n::LanguageScope language(english);
+    fine.turns = turns;
+    EXPECT_EQ(thread(fine).error(), BuildError::failed(text)) << turns;
+  }
+}
+
+// The thread's turns hear a stop: set before, nothing is built; set while the turns are made, the work
+// ends at the next one, Cancelled, where it went on to fuse them all.
+TEST(AdapterThread, AStopEndsTheTurns) {
+  ThreadInput m10;
+  m10.profile = {{4.19, 0}, {4.19, 1.1225}, {5, 0.655}, {5, 0.4675}};
+  m10.pitch = 1.5;
+  m10.turns = 1000;
+  std::atomic<bool> stop{true};
+  EXPECT_EQ(thread(m10, &stop).error(), BuildError::cancelled());
+  stop = false;
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stop = true;
+  });
+  const auto made = thread(m10, &stop);
+  stopper.join();
+  ASSERT_FALSE(made);
+  EXPECT_EQ(made.error(), BuildError::cancelled());
 }
 
 }  // namespace

@@ -726,6 +726,43 @@ TEST(ModelFileGuard, NestedStepMappedItemsAreBounded) {
   }
 }
 
+// A product that an assembly's usage places inside itself, directly or through the assemblies it uses,
+// is refused before the kernel reads it, the usage on that loop and its line named.
+TEST(ModelFileGuard, AProductPlacedInsideItselfIsRefusedWithTheUsage) {
+  testing_::ScratchDir dir;
+  const std::string path = dir.file("loop.step");
+  const i18n::LanguageScope english(true);
+  const std::string text = vx::testing::crafted_step_box({.assembly_levels = 2, .self_use = true});
+  // The top assembly's usage of the one below, made to use the top: a loop of two.
+  std::string through = vx::testing::crafted_step_box({.assembly_levels = 2});
+  const std::size_t inner = through.find("NEXT_ASSEMBLY_USAGE_OCCURRENCE('1.1'");
+  const std::size_t outer = through.find("NEXT_ASSEMBLY_USAGE_OCCURRENCE('2.1'");
+  const auto references = [&](std::size_t at) {
+    const std::size_t open = through.find(",'','',", at) + 7, comma = through.find(',', open + 1);
+    return std::pair{through.substr(open, comma - open), through.substr(comma + 1, through.find(',', comma + 1) - comma - 1)};
+  };
+  const std::string top = references(outer).first;
+  const std::size_t child = through.find(",'','',", inner) + 7 + references(inner).first.size() + 1;
+  through.replace(child, references(inner).second.size(), top);
+  ASSERT_EQ(references(inner).second, top);
+  for (const std::string& file : {text, through}) {
+    testing_::write_text(path, file);
+    const ModelFileScan scan = scan_model_file(path, ModelFileKind::Step);
+    ASSERT_TRUE(scan.mapping);
+    EXPECT_EQ(scan.mapping->kind, StepMappingFault::Kind::UsesItself);
+    std::string why;
+    EXPECT_EQ(import_model(path, false, false, 1e-6, {}, &why).error(), BindingError::StepReadFailed);
+    const std::string named = "#" + std::to_string(scan.mapping->instance);
+    EXPECT_EQ(why, "line " + std::to_string(scan.mapping->line) + ": " + named +
+                       " (NEXT_ASSEMBLY_USAGE_OCCURRENCE) places a product inside itself (directly or through other "
+                       "assemblies)");
+    // The line named is the usage's own.
+    std::size_t at = 0;
+    for (std::uint64_t line = 1; line < scan.mapping->line; ++line) at = file.find('\n', at) + 1;
+    EXPECT_EQ(file.substr(at, named.size() + 31), named + "=NEXT_ASSEMBLY_USAGE_OCCURRENCE");
+  }
+}
+
 // Subfigures that instance each other, or nest thousands deep, or unfold into millions of copies kept
 // the kernel's IGES reader busy for ever: refused before the kernel reads them, the entity and the line
 // of its directory entry named. The same nesting a few levels deep reads.

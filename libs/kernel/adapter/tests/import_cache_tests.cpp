@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <functional>
 #include <thread>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "kernel/adapter/exchange_calls.hpp"
 #include "kernel/adapter/file_guard.hpp"
@@ -171,6 +173,42 @@ TEST(ImportBodies, SummarisesBodiesAndInstances) {
   EXPECT_EQ(summary->instances.size(), 3u);
 }
 
+// The names of a file's bodies and instances are the file's own: where it gives none (the items its
+// mapped items place, a product without a name) the name is empty for the importer to give, never a
+// name the kernel makes up ("SOLID", "=>[0:1:1:3]"). A product holding one mapped item is read once, as
+// the assembly of what the item places, under the product's name.
+TEST(ImportBodies, NamesAreTheFilesOwnAndAWrappedItemIsReadOnce) {
+  testing_::ScratchDir dir;
+  using Instance = std::tuple<int, int, std::string>;  // parent, body, name
+  const struct {
+    const char* what;
+    vx::testing::CraftedStepBox box;
+    std::vector<std::string> bodies;
+    std::vector<Instance> instances;
+  } rows[] = {
+      {"mapped", {.doublings = 1, .spacing = 20.0}, {""}, {{-1, -1, "Box"}, {0, 0, ""}, {0, 0, ""}}},
+      {"wrapped", {.doublings = 1, .spacing = 20.0, .wrapped = true}, {""}, {{-1, -1, "Box"}, {0, 0, ""}, {0, 0, ""}}},
+      {"unnamed assembly", {.spacing = 20.0, .assembly_levels = 1, .unnamed = true}, {""},
+       {{-1, -1, ""}, {0, 0, "1.1"}, {0, 0, "1.2"}}},
+      {"named assembly", {.spacing = 20.0, .assembly_levels = 1}, {"Box"},
+       {{-1, -1, "asm1"}, {0, 0, "1.1"}, {0, 0, "1.2"}}},
+  };
+  for (const auto& row : rows) {
+    const std::string path = dir.file(std::string(row.what) + ".step");
+    testing_::write_text(path, vx::testing::crafted_step_box(row.box));
+    auto summary = import_bodies(path, ImportFormat::Step, {}, {});
+    ASSERT_TRUE(summary) << row.what << ": " << summary.error().text;
+    std::vector<std::string> bodies;
+    for (const SummaryBody& b : summary->bodies) bodies.push_back(b.name);
+    EXPECT_EQ(bodies, row.bodies) << row.what;
+    std::vector<Instance> instances;
+    for (const ImportedInstance& i : summary->instances)
+      instances.emplace_back(i.parent ? static_cast<int>(*i.parent) : -1, i.body ? static_cast<int>(*i.body) : -1,
+                             i.name);
+    EXPECT_EQ(instances, row.instances) << row.what;
+  }
+}
+
 TEST(ImportBody, CopiesOneBodyOrTheWholeModel) {
   testing_::ScratchDir dir;
   const std::string path = dir.file("three.step");
@@ -229,9 +267,9 @@ TEST(ImportBody, AStoppedReadIsCancelledAndNotCached) {
 }
 
 // The solids a STEP or IGES file gives, counted by its scan, as the kernel's read gives them: placed
-// through mapped items, written body by body by an exporter, or as an assembly's products, which the
-// scan does not follow and counts low. Past a bound, a file not read yet is refused by that count with
-// no read begun (nothing heard, nothing cached); at the bound it is read.
+// through mapped items (a representation of them placed whole through one more too), written body by
+// body by an exporter, or placed as an assembly's products. Past a bound, a file not read yet is refused
+// by that count with no read begun (nothing heard, nothing cached); at the bound it is read.
 TEST(ImportBody, TheSolidsOfAFileAreCountedByItsScanAndABoundRefusesThemUnread) {
   testing_::ScratchDir dir;
   const i18n::LanguageScope english(true);
@@ -248,8 +286,23 @@ TEST(ImportBody, TheSolidsOfAFileAreCountedByItsScanAndABoundRefusesThemUnread) 
        }, 16, 16},
       {"three.step", [](const std::string& p) { write_three_boxes(p); }, 3, 3},
       {"three.igs", [](const std::string& p) { write_three_boxes(p, true); }, 3, 3},
+      {"wrapped.step", [](const std::string& p) {
+         testing_::write_text(p, vx::testing::crafted_step_box({.doublings = 1, .spacing = 20.0, .wrapped = true}));
+       }, 2, 2},
+      {"wrapped8.step", [](const std::string& p) {
+         testing_::write_text(p, vx::testing::crafted_step_box({.doublings = 3, .spacing = 20.0, .wrapped = true}));
+       }, 8, 8},
       {"pair.step", [](const std::string& p) { ASSERT_TRUE(testing_::kernel_write_step(testing_::brick_pair_document(), p)); },
-       1, 2},
+       2, 2},
+      {"assembly.step", [](const std::string& p) {
+         testing_::write_text(p, vx::testing::crafted_step_box({.spacing = 20.0, .assembly_levels = 3}));
+       }, 8, 8},
+      {"fanned.step", [](const std::string& p) {
+         testing_::write_text(p, vx::testing::crafted_step_box({.spacing = 20.0, .assembly_levels = 2, .fan_out = 3}));
+       }, 9, 9},
+      {"mapped assembly.step", [](const std::string& p) {
+         testing_::write_text(p, vx::testing::crafted_step_box({.doublings = 1, .spacing = 20.0, .assembly_levels = 2}));
+       }, 8, 8},
   };
   for (const auto& row : rows) {
     const ImportFormat format = row.name.ends_with(".igs") ? ImportFormat::Iges : ImportFormat::Step;

@@ -24,6 +24,7 @@
 #include "kernel/model/base/exit_release.hpp"
 #include "kernel/model/base/model_shape_impl.hpp"
 #include "kernel/model/base/parallel.hpp"
+#include "kernel/model/base/stop_indicator_kernel.hpp"
 
 namespace vx::kernel::model {
 
@@ -204,9 +205,10 @@ bool unify_faces_step(BlendState& state) {
 
 namespace {
 
+// The kernel's blend hears no stop of its own: a set `stop` ends the work between its calls.
 bool blend_unguarded(const TopoDS_Shape& shape, std::span<const std::int32_t> positions_in, std::int32_t type,
                      double a, double b, FaceHistory& history, std::int32_t& failing_edge,
-                     TopoDS_Shape& result) {
+                     TopoDS_Shape& result, const std::atomic<bool>* stop) {
   TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
   TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_faces);
   std::vector<TopoDS_Edge> edges;
@@ -256,17 +258,19 @@ bool blend_unguarded(const TopoDS_Shape& shape, std::span<const std::int32_t> po
     result = state.shape;
     return true;
   };
+  if (stop_set(stop)) return false;
   if (try_edge_blend(state, all, type, a, b, check)) return succeed();
-  if (check.raised()) return false;
+  if (check.raised() || stop_set(stop)) return false;
 
   state = BlendState(shape, edges);
   // A merge the kernel refuses, by result or by exception, only skips this rung of the ladder.
   bool merged = false;
   kernel_guard([&] { merged = unify_faces_step(state); });
+  if (stop_set(stop)) return false;
   if (merged) {
     const BlendState saved = state;
     if (try_edge_blend(state, all, type, a, b, check)) return succeed();
-    if (check.raised()) return false;
+    if (check.raised() || stop_set(stop)) return false;
     state = saved;
   } else {
     state = BlendState(shape, edges);
@@ -275,17 +279,18 @@ bool blend_unguarded(const TopoDS_Shape& shape, std::span<const std::int32_t> po
   {
     const BlendState saved = state;
     if (try_edge_blend(state, all, type, a * kReduced, b * kReduced, check)) return succeed();
-    if (check.raised()) return false;
+    if (check.raised() || stop_set(stop)) return false;
     state = saved;
   }
 
   for (const auto& group : group_blend_edges(state, type)) {
+    if (stop_set(stop)) return false;
     const BlendState saved = state;
     if (try_edge_blend(state, group, type, a, b, check)) continue;
-    if (check.raised()) return false;
+    if (check.raised() || stop_set(stop)) return false;
     state = saved;
     if (try_edge_blend(state, group, type, a * kReduced, b * kReduced, check)) continue;
-    if (check.raised()) return false;
+    if (check.raised() || stop_set(stop)) return false;
     state = saved;
     failing_edge = group.front();
     return false;
@@ -296,14 +301,15 @@ bool blend_unguarded(const TopoDS_Shape& shape, std::span<const std::int32_t> po
 }  // namespace
 
 Shape blend_edges(const Shape& shape, std::span<const std::int32_t> edges, std::int32_t type, double a,
-                  double b, FaceHistory& history, std::int32_t& failing_edge, bool& done) noexcept {
+                  double b, FaceHistory& history, std::int32_t& failing_edge, bool& done,
+                  const std::atomic<bool>* stop) noexcept {
   done = false;
   failing_edge = -1;
   if (!shape) return nullptr;
   Shape out;
   kernel_guard([&] {
     TopoDS_Shape result;
-    if (blend_unguarded(shape->shape, edges, type, a, b, history, failing_edge, result)) {
+    if (blend_unguarded(shape->shape, edges, type, a, b, history, failing_edge, result, stop)) {
       out = make_shape(result);
       done = true;
     }

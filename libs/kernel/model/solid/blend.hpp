@@ -9,7 +9,9 @@
 // group with its values and then reduced. On success `done` is true and the history gives each face
 // (0, i) for input face i, (2, p) for a face made by the blend of the edge at position p, or (-1, 0).
 // On failure `failing_edge` is the position of the first edge of the group the kernel refused (0 for a
-// refused two-value chamfer), or -1 when no edge is to blame.
+// refused two-value chamfer), or -1 when no edge is to blame. A set `stop` ends the work between the
+// kernel's blends, with `done` false and no edge to blame.
+#include <atomic>
 #include <cstdint>
 #include <span>
 
@@ -18,6 +20,7 @@
 namespace vx::kernel::model {
 
 Shape blend_edges(const Shape& shape, std::span<const std::int32_t> edges, std::int32_t type, double a,
-                  double b, FaceHistory& history, std::int32_t& failing_edge, bool& done) noexcept;
+                  double b, FaceHistory& history, std::int32_t& failing_edge, bool& done,
+                  const std::atomic<bool>* stop = nullptr) noexcept;
 
 }  // namespace vx::kernel::model

@@ -6,7 +6,6 @@
 #include <BRepBndLib.hxx>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
-#include <Message_ProgressIndicator.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -24,6 +23,7 @@
 #include "kernel/model/measure/face_measure_kernel.hpp"
 #include "kernel/model/base/exit_release.hpp"
 #include "kernel/model/base/model_shape_impl.hpp"
+#include "kernel/model/base/stop_indicator_kernel.hpp"
 #include "kernel/model/solid/point_in_solid_kernel.hpp"
 
 namespace vx::kernel::model {
@@ -178,17 +178,6 @@ bool has_faces(const TopoDS_Shape& shape, int count) {
   for (TopExp_Explorer it(shape, TopAbs_FACE); it.More() && seen < count; it.Next()) ++seen;
   return seen >= count;
 }
-
-// The kernel asks it between its steps whether to break off.
-class StopIndicator : public Message_ProgressIndicator {
- public:
-  explicit StopIndicator(const std::atomic<bool>* stop) : stop_(stop) {}
-  Standard_Boolean UserBreak() override { return stop_->load(std::memory_order_relaxed); }
-  void Show(const Message_ProgressScope&, const Standard_Boolean) override {}
-
- private:
-  const std::atomic<bool>* stop_;
-};
 
 std::unique_ptr<BRepAlgoAPI_BooleanOperation> make_boolean(std::int32_t operation) {
   if (operation == 0) return std::make_unique<BRepAlgoAPI_Fuse>();

@@ -33,6 +33,7 @@
 
 #include "kernel/model/base/face_history_kernel.hpp"
 #include "kernel/model/base/model_shape_impl.hpp"
+#include "kernel/model/base/stop_indicator_kernel.hpp"
 #include "kernel/model/sweep/path_wire.hpp"
 
 namespace vx::kernel::model {
@@ -85,8 +86,8 @@ TopoDS_Shape thread_turn_solid(const gp_Ax3& frame, Band a, Band b, double pitch
 }
 
 // The solids of the compound fused into one; the compound itself when there is at most one solid or
-// the fuse fails.
-TopoDS_Shape fuse_solids(const TopoDS_Compound& compound) {
+// the fuse fails. A set `stop` breaks the fuse off: null then.
+TopoDS_Shape fuse_solids(const TopoDS_Compound& compound, const std::atomic<bool>* stop) {
   std::vector<TopoDS_Shape> solids;
   for (TopExp_Explorer e(compound, TopAbs_SOLID); e.More(); e.Next()) solids.push_back(e.Current());
   if (solids.size() <= 1) return compound;
@@ -99,13 +100,16 @@ TopoDS_Shape fuse_solids(const TopoDS_Compound& compound) {
   fuse.SetTools(tools);
   fuse.SetGlue(BOPAlgo_GlueFull);
   fuse.SetRunParallel(true);
-  fuse.Build(Message_ProgressRange());
+  const Handle(StopIndicator) indicator = new StopIndicator(stop);
+  fuse.Build(indicator->Start());
+  if (stop_set(stop)) return {};
   if (!fuse.IsDone() || !fuse.GetReport()->GetAlerts(Message_Fail).IsEmpty()) return compound;
   return fuse.Shape();
 }
 
+// Null when `stop` was set on the way: the caller makes nothing else.
 std::optional<TopoDS_Shape> turn_by_turn(const gp_Ax3& axis, const std::vector<gp_Pnt2d>& points, double pitch,
-                                         double turns, bool left_hand) {
+                                         double turns, bool left_hand, const std::atomic<bool>* stop) {
   const Band a{points[0].X(), std::min(points[0].Y(), points[1].Y()), std::max(points[0].Y(), points[1].Y())};
   const Band b{points[2].X(), std::min(points[2].Y(), points[3].Y()), std::max(points[2].Y(), points[3].Y())};
   BRep_Builder builder;
@@ -113,13 +117,14 @@ std::optional<TopoDS_Shape> turn_by_turn(const gp_Ax3& axis, const std::vector<g
   builder.MakeCompound(compound);
   const gp_Vec w(axis.Direction());
   for (int k = 0; turns - 1e-9 > k; ++k) {
+    if (stop_set(stop)) return TopoDS_Shape();
     const double fraction = std::min(turns - k, 1.0);
     const gp_Ax3 frame = axis.Translated(w * (pitch * k));
     const TopoDS_Shape piece = thread_turn_solid(frame, a, b, pitch, fraction, left_hand);
     if (piece.IsNull()) return std::nullopt;
     builder.Add(compound, orient_solid(piece));
   }
-  return fuse_solids(compound);
+  return fuse_solids(compound, stop);
 }
 
 bool flat_crest(const std::vector<gp_Pnt2d>& p) {
@@ -131,7 +136,7 @@ bool flat_crest(const std::vector<gp_Pnt2d>& p) {
 
 Shape vextrel_thread(double origin_x, double origin_y, double origin_z, double dir_x, double dir_y, double dir_z,
                      double radius, double pitch, double turns, std::span<const double> profile, bool left_hand,
-                     FaceHistory& history, bool& ok) noexcept {
+                     FaceHistory& history, bool& ok, const std::atomic<bool>* stop) noexcept {
   return guarded_shape(history, ok, [&](TopoDS_Shape& result, FaceHistory& out) {
     std::vector<gp_Pnt2d> points;
     for (std::size_t k = 0; k + 1 < profile.size(); k += 2) points.emplace_back(profile[k], profile[k + 1]);
@@ -141,7 +146,8 @@ Shape vextrel_thread(double origin_x, double origin_y, double origin_z, double d
     const gp_Ax3 axis(origin, gp_Dir(dir_x, dir_y, dir_z));
     const gp_Dir w = axis.Direction();
     if (flat_crest(points)) {
-      if (std::optional<TopoDS_Shape> turns_solid = turn_by_turn(axis, points, pitch, turns, left_hand)) {
+      if (std::optional<TopoDS_Shape> turns_solid = turn_by_turn(axis, points, pitch, turns, left_hand, stop)) {
+        if (turns_solid->IsNull()) return;
         TopTools_IndexedMapOfShape faces;
         TopExp::MapShapes(*turns_solid, TopAbs_FACE, faces);
         reset_face_history(out, faces.Extent());
@@ -168,8 +174,10 @@ Shape vextrel_thread(double origin_x, double origin_y, double origin_z, double d
     shell.SetMode(w);
     shell.SetTolerance(1e-6, 1e-6, 1e-4);
     shell.Add(section, false, false);
-    shell.Build(Message_ProgressRange());
-    if (!shell.IsDone() || !shell.MakeSolid()) return;
+    if (stop_set(stop)) return;
+    const Handle(StopIndicator) indicator = new StopIndicator(stop);
+    shell.Build(indicator->Start());
+    if (stop_set(stop) || !shell.IsDone() || !shell.MakeSolid()) return;
     const TopoDS_Shape built = orient_solid(shell.Shape());
     section_sweep_history(shell, section, built, out);
     result = built;

@@ -8,7 +8,9 @@
 // helical bands and the turns are fused: every face reads (2, its face number mod 6). Any other profile,
 // or a flat-crest tooth whose turns cannot be lofted, is swept as a closed polygon along the helix:
 // (2, polygon edge index) for its walls, (3, 0) and (3, 1) for its end sections.
-// `ok` is cleared on entry and set only when a shape is returned.
+// `ok` is cleared on entry and set only when a shape is returned. A set `stop` ends the work between turns
+// and inside the kernel's fuse and sweep: no shape then.
+#include <atomic>
 #include <span>
 
 #include "kernel/model/base/face_history.hpp"
@@ -18,6 +20,6 @@ namespace vx::kernel::model {
 
 Shape vextrel_thread(double origin_x, double origin_y, double origin_z, double dir_x, double dir_y, double dir_z,
                      double radius, double pitch, double turns, std::span<const double> profile, bool left_hand,
-                     FaceHistory& history, bool& ok) noexcept;
+                     FaceHistory& history, bool& ok, const std::atomic<bool>* stop = nullptr) noexcept;
 
 }  // namespace vx::kernel::model
