@@ -142,7 +142,9 @@ int cli_main(std::span<const std::string> args) {
   // A reader that went away must give a failed write, not end the process.
   std::signal(SIGPIPE, SIG_IGN);
   // The program's own texts, and the tool errors of a headless engine, follow the stored preference.
-  use_language(load_preferences());
+  std::vector<std::string> left_out;
+  use_language(load_preferences(&left_out));
+  if (!left_out.empty()) write_error(persist::preferences_left_out_text(left_out) + "\n");
   ResultOutput out = open_result_output();
   auto line = parse_command_line(args);
   if (!line) {

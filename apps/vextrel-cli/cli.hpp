@@ -40,7 +40,7 @@ std::expected<CommandLine, std::string> parse_command_line(std::span<const std::
 std::string usage_text();
 
 // The stored preferences; the defaults without a configuration folder.
-persist::Preferences load_preferences();
+persist::Preferences load_preferences(std::vector<std::string>* left_out = nullptr);
 // Both language flags from the `language` preference: English for "en", French otherwise.
 void use_language(const persist::Preferences& preferences);
 

@@ -45,9 +45,9 @@ std::optional<Json> with_absolute_path(const Json& args) {
   return copy;
 }
 
-persist::Preferences load_preferences() {
+persist::Preferences load_preferences(std::vector<std::string>* left_out) {
   persist::Preferences preferences;
-  if (auto path = persist::preferences_path()) preferences = persist::load_preferences_at(*path);
+  if (auto path = persist::preferences_path()) preferences = persist::load_preferences_at(*path, left_out);
   return preferences;
 }
 

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include <fmt/format.h>
+
 #include "control/wire.hpp"
 #include "pennox/posix/fd.hpp"
 #include "record/parser.hpp"
@@ -49,6 +51,35 @@ bool print_json(ResultOutput& out, const Json& value, bool pretty) {
   return out.write(json_text(value, pretty) + "\n");
 }
 
-void write_error(std::string_view text) { (void)write_fd(2, text); }
+std::string terminal_safe(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const auto next = [&](std::size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0; };
+    if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) {
+      out += fmt::format("\\x{:02x}", c);
+    } else if (c == 0xC2 && next(1) >= 0x80 && next(1) < 0xA0) {
+      out += fmt::format("\\u{:04x}", next(1));  // C1 controls
+      ++i;
+    } else if (c == 0xE2 && next(1) == 0x80 && ((next(2) >= 0x8E && next(2) <= 0x8F) || (next(2) >= 0xAA && next(2) <= 0xAE))) {
+      out += fmt::format("\\u{:04x}", 0x2000 + (next(2) - 0x80));  // marks and embeddings
+      i += 2;
+    } else if (c == 0xE2 && next(1) == 0x81 && next(2) >= 0xA6 && next(2) <= 0xA9) {
+      out += fmt::format("\\u{:04x}", 0x2040 + (next(2) - 0x80));  // isolates
+      i += 2;
+    } else if (c == 0xD8 && next(1) == 0x9C) {
+      out += "\\u061c";  // the Arabic letter mark
+      ++i;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// Standard error is the user's terminal: what a script, a file or a peer put in a message must not
+// drive it (set its title or colours, reorder a line).
+void write_error(std::string_view text) { (void)write_fd(2, terminal_safe(text)); }
 
 }  // namespace vx::cli

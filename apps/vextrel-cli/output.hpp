@@ -2,6 +2,7 @@
 // Where results go: the original standard output, kept aside at start, while descriptor 1 becomes a copy
 // of standard error so that whatever the kernel and the libraries print cannot mix into the results.
 #include <mutex>
+#include <string>
 #include <string_view>
 
 #include "record/json.hpp"
@@ -34,7 +35,11 @@ ResultOutput open_result_output();
 bool print_json(ResultOutput& out, const Json& value, bool pretty);
 std::string json_text(const Json& value, bool pretty);
 
-// Everything written to standard error at once, so that lines of two threads never interleave.
+// Control and bidirectional characters escaped (\x1b, \u202e); line feeds and tabs kept.
+std::string terminal_safe(std::string_view text);
+
+// Everything written to standard error at once, so that lines of two threads never interleave; control
+// characters escaped (terminal_safe).
 void write_error(std::string_view text);
 
 // The result output shared by the threads of the MCP server, one whole message at a time.

@@ -1,5 +1,7 @@
 #include "control/client.hpp"
 
+#include <fmt/format.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include "control/connection_file.hpp"
 #include "control/wire.hpp"
 #include "jobs/listener.hpp"
+#include "persist/config.hpp"
 #include "record/parser.hpp"
 
 namespace vx::control {
@@ -53,7 +56,10 @@ std::expected<std::string, std::string> read_private_connection_file(const std::
     if (n < 0) return std::unexpected(no_window);
     if (n == 0) break;
     text.append(buf, static_cast<std::size_t>(n));
-    if (text.size() > (std::size_t{1} << 20)) return std::unexpected(no_window);
+    if (text.size() > (std::size_t{1} << 20))
+      return std::unexpected(fmt::format("{} : {}", persist::path_text(path),
+                                         i18n::ui("fichier de connexion de plus de 1 Mio, la fenetre n'en ecrit pas de tel",
+                                                  "connection file of more than 1 MiB, which no window writes")));
   }
   if (!is_valid_utf8(text)) return std::unexpected(no_window);
   return text;
@@ -68,8 +74,14 @@ std::expected<ControlConnection, std::string> connect_to_window() {
 std::expected<ControlConnection, std::string> open_connection(const std::filesystem::path& path) {
   auto text = read_private_connection_file(path);
   if (!text) return std::unexpected(std::move(text.error()));
+  // A file rewritten by something else: which file, and what is wrong with it.
+  if (text->find_first_not_of(" \t\r\n") == std::string::npos)
+    return std::unexpected(fmt::format("{} : {}", persist::path_text(path),
+                                       i18n::ui("fichier de connexion vide", "connection file empty")));
   auto value = record::parse(*text);
-  if (!value) return std::unexpected(value.error().message);
+  if (!value)
+    return std::unexpected(fmt::format("{} : {} ({})", persist::path_text(path), kBadConnectionFile.text(),
+                                       value.error().message));
   const std::string bad = kBadConnectionFile.text();
   if (!value->is_object()) return std::unexpected(bad);
   auto port = value->find("port");

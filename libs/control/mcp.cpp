@@ -462,6 +462,19 @@ std::vector<Answer> answers_of(std::expected<WireRequest, record::Error>& reques
   if (value.is_array()) {
     // An empty batch is itself an invalid request, answered alone.
     if (value.empty()) out.push_back({0, invalid_request(Json())});
+    // A batch's bytes are bounded by the transport; its tool calls, each of which may run long, here,
+    // before any of them runs.
+    const std::size_t calls = static_cast<std::size_t>(std::count_if(value.begin(), value.end(), [](const Json& m) {
+      const std::string method = string_member(m, "method");
+      return method == "tools/call" || method == "resources/read";
+    }));
+    if (calls > kMaxBatchToolCalls) {
+      out.push_back({0, jsonrpc_error(Json(), -32600,
+                                      fmt::format(fmt::runtime(i18n::ui("lot trop long : {} appels d'outils, {} au plus",
+                                                                        "batch too long: {} tool calls, {} at most")),
+                                                  calls, kMaxBatchToolCalls))});
+      return out;
+    }
     for (std::size_t i = 0; i < value.size(); ++i) {
       // The repeated keys of this message of the batch, from the message.
       std::vector<std::vector<std::string>> repeated;

@@ -2,6 +2,7 @@
 // MCP (JSON-RPC 2.0, protocol "2025-06-18") messages and their answers, whatever the transport. The
 // handler keeps no state: tool calls go through the transport's ToolCaller, everything else is answered
 // on the calling thread.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@
 namespace vx::control {
 
 inline constexpr std::string_view kMcpProtocolVersion = "2025-06-18";
+// Tool calls (tools/call, resources/read) in one batch: more is refused whole, nothing run.
+inline constexpr std::size_t kMaxBatchToolCalls = 100;
 
 // The protocol versions a client may ask for; others are answered with the newest.
 bool is_known_protocol_version(std::string_view version);

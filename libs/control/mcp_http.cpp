@@ -526,6 +526,13 @@ void serve_mcp_http(net::Socket& socket, McpHttpEndpoint& endpoint, const net::A
   caller.in_flight = &endpoint.calls;
   for (;;) {
     HttpRequest request;
+    if (admitted) {
+      // Idle between requests as long as the socket's time-out allows; once one begins it must come
+      // whole within its time, however slowly its bytes trickle, so a slow client holds its place no
+      // longer than that.
+      if (!reader.wait_readable(kIdleTimeout)) return;
+      reader.set_deadline(net::Clock::now() + kRequestReadTimeout);
+    }
     const HeadRead head = read_request_head(reader, request);
     if (head.result == HeadRead::Close) return;
     if (head.result == HeadRead::Refused) {
@@ -551,7 +558,7 @@ void serve_mcp_http(net::Socket& socket, McpHttpEndpoint& endpoint, const net::A
     if (!admitted) {
       if (admit && !admit()) return;
       admitted = true;
-      reader.set_deadline(std::nullopt);
+      reader.set_deadline(net::Clock::now() + kRequestReadTimeout);
     }
     if (!endpoint.bodies.take(head.body_length, kBodyBudgetWait)) {
       HttpResponse busy = status_only(503, "Service Unavailable");
@@ -565,6 +572,8 @@ void serve_mcp_http(net::Socket& socket, McpHttpEndpoint& endpoint, const net::A
       ~Given() { budget.give(bytes); }
     } given{endpoint.bodies, head.body_length};
     if (reader.read_exact(request.body, head.body_length) != net::Reader::Status::Ok) return;
+    reader.set_deadline(std::nullopt);
+    const net::RunningCall running(admit);
     if (wants_event_stream(request, endpoint)) {
       serve_event_stream(socket, std::string(*request.header("Mcp-Session-Id")), endpoint);
       return;

@@ -92,6 +92,8 @@ std::string http_response_text(const HttpResponse& response);
 // are not counted.
 inline constexpr std::size_t kMaxBodiesInFlight = std::size_t{128} << 20;
 inline constexpr std::chrono::seconds kBodyBudgetWait{30};
+// A request's head and body, from its first byte, once its client is admitted.
+inline constexpr std::chrono::milliseconds kRequestReadTimeout{5000};
 class BodyBudget {
  public:
   explicit BodyBudget(std::size_t cap = kMaxBodiesInFlight) : cap_(cap) {}

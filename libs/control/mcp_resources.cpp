@@ -1,5 +1,7 @@
 #include "control/mcp_resources.hpp"
 
+#include <fmt/format.h>
+
 #include "control/mcp.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -209,6 +211,40 @@ std::expected<Json, McpError> resources_read(const Json& params, ToolCaller& cal
   return read_contents(uri, *result);
 }
 
+namespace {
+
+// A client's value as it goes into the prompt: control characters (line feeds and tabs kept) and the
+// marks, embeddings, overrides and isolates of bidirectional text left out, so that what the model reads
+// is what a person reading the request sees.
+std::string prompt_text(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const auto c = static_cast<unsigned char>(value[i]);
+    const auto next = [&](std::size_t k) {
+      return i + k < value.size() ? static_cast<unsigned char>(value[i + k]) : 0;
+    };
+    if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) continue;
+    if (c == 0xC2 && next(1) >= 0x80 && next(1) < 0xA0) {  // C1 controls
+      ++i;
+      continue;
+    }
+    if (c == 0xE2 && ((next(1) == 0x80 && (next(2) == 0x8E || next(2) == 0x8F || (next(2) >= 0xAA && next(2) <= 0xAE))) ||
+                      (next(1) == 0x81 && next(2) >= 0xA6 && next(2) <= 0xA9))) {
+      i += 2;
+      continue;
+    }
+    if (c == 0xD8 && next(1) == 0x9C) {  // the Arabic letter mark
+      ++i;
+      continue;
+    }
+    out += static_cast<char>(c);
+  }
+  return out;
+}
+
+}  // namespace
+
 Json prompts_list_result() {
   Json list = Json::array();
   for (const auto& p : mcp_prompts()) {
@@ -230,12 +266,18 @@ std::expected<Json, McpError> prompts_get(const Json& params) {
   if (!prompt)
     return std::unexpected(McpError{-32602, std::string(i18n::ui("consigne inconnue : ", "unknown prompt : ")) + name});
   const Json* given = member(params, "arguments");
+  if (given && !given->is_object() && !given->is_null())
+    return std::unexpected(McpError{-32602, std::string(i18n::ui("arguments : objet attendu", "arguments : object expected"))});
   std::string text = prompt->message_template.text();
   for (const auto& a : prompt->arguments) {
     const Json* v = given ? member(*given, a.name) : nullptr;
+    if (v && !v->is_string() && !v->is_null())
+      return std::unexpected(McpError{-32602, fmt::format(fmt::runtime(i18n::ui("argument {} : texte attendu",
+                                                                                "argument {} : text expected")),
+                                                          a.name)});
     std::string value;
     if (v && v->is_string())
-      value = v->get<std::string>();
+      value = prompt_text(v->get<std::string>());
     else if (a.required)
       return std::unexpected(McpError{
           -32602, std::string(i18n::ui("argument manquant", "missing argument")) + " : " + std::string(a.name)});

@@ -65,6 +65,16 @@ bool Reader::fill() {
   }
 }
 
+bool Reader::wait_readable(std::chrono::milliseconds timeout) {
+  if (begin_ < end_) return true;
+  pollfd p{fd_, POLLIN, 0};
+  for (;;) {
+    const int ready = ::poll(&p, 1, static_cast<int>(timeout.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    return ready > 0;
+  }
+}
+
 Reader::Status Reader::read_line(std::string& line, std::size_t max) {
   line.clear();
   return line_from(line, max);
@@ -124,10 +134,23 @@ bool Connections::admit(std::uint64_t id) {
   auto it = open_.find(id);
   if (it == open_.end() || stopped_) return false;
   if (it->second.admitted) return true;
-  if (admitted_ >= cap_) return false;
+  if (admitted_ >= cap_) {
+    const auto idle = std::find_if(open_.begin(), open_.end(),
+                                   [](const auto& entry) { return entry.second.admitted && !entry.second.running; });
+    if (idle == open_.end()) return false;
+    // Its reads fail at once and its thread ends; it leaves the count now, so the room is this one's.
+    ::shutdown(idle->second.fd, SHUT_RDWR);
+    open_.erase(idle);
+    --admitted_;
+  }
   it->second.admitted = true;
   ++admitted_;
   return true;
+}
+
+void Connections::set_running(std::uint64_t id, bool running) {
+  std::lock_guard lock(mutex_);
+  if (auto it = open_.find(id); it != open_.end()) it->second.running = running;
 }
 
 void Connections::remove(std::uint64_t id) {
@@ -168,7 +191,8 @@ jobs::ConnectionHandler counted(std::shared_ptr<Connections> connections,
   return [connections = std::move(connections), serve = std::move(serve)](Socket socket) {
     auto id = connections->add(socket.fd());
     if (!id) return;  // closed at once
-    const Admit admit = [&connections, id = *id] { return connections->admit(id); };
+    const Admit admit{[&connections, id = *id] { return connections->admit(id); },
+                      [&connections, id = *id](bool on) { connections->set_running(id, on); }};
     serve(socket, admit);
     connections->remove(*id);
   };

@@ -45,6 +45,8 @@ class Reader {
   // Past this moment every read fails (Error), however slowly the bytes trickle in; none: only the
   // socket's own receive time-out.
   void set_deadline(std::optional<Clock::time_point> deadline) { deadline_ = deadline; }
+  // True once a byte is there to read (or the stream has ended); false when none came within the time.
+  bool wait_readable(std::chrono::milliseconds timeout);
 
  private:
   bool fill();
@@ -68,8 +70,12 @@ class Connections {
       : cap_(cap), waiting_cap_(waiting_cap ? waiting_cap : cap) {}
   // A waiting connection's number in the registry; none after stop.
   std::optional<std::uint64_t> add(int fd);
-  // False when the admitted connections are at their cap, or this one was cut meanwhile.
+  // False when the admitted connections are at their cap and each is running a call, or this one was cut
+  // meanwhile. At the cap, the oldest admitted connection that runs nothing (idle between requests, or
+  // slow in sending one) is cut to make room: a slot stays for a new client.
   bool admit(std::uint64_t id);
+  // While set, the connection is running a call (or serving an event stream) and is never cut for room.
+  void set_running(std::uint64_t id, bool running);
   void remove(std::uint64_t id);
   // Ends the reading side of every open connection (answers being written still go out) and refuses
   // new ones.
@@ -83,6 +89,7 @@ class Connections {
   struct Entry {
     int fd;
     bool admitted;
+    bool running = false;
   };
   std::mutex mutex_;
   std::condition_variable empty_;
@@ -94,8 +101,29 @@ class Connections {
   bool stopped_ = false;
 };
 
-// What a served connection calls once its client has shown the token: false when it must close.
-using Admit = std::function<bool()>;
+// What a served connection calls once its client has shown the token (false when it must close), and
+// what it tells while it runs a call.
+struct Admit {
+  std::function<bool()> ask;
+  std::function<void(bool)> running_call;
+  explicit operator bool() const { return static_cast<bool>(ask); }
+  bool operator()() const { return ask(); }
+  void running(bool on) const {
+    if (running_call) running_call(on);
+  }
+};
+
+// Marks the connection running for the life of the scope.
+class RunningCall {
+ public:
+  explicit RunningCall(const Admit& admit) : admit_(admit) { admit_.running(true); }
+  ~RunningCall() { admit_.running(false); }
+  RunningCall(const RunningCall&) = delete;
+  RunningCall& operator=(const RunningCall&) = delete;
+
+ private:
+  const Admit& admit_;
+};
 
 // The handler for the accept loop: a connection after stop is closed at once; the others are served
 // and leave the registry before their socket closes.

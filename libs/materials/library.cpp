@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "doc-model/records/record_lookups.hpp"
 #include "materials/file_text.hpp"
@@ -35,18 +37,33 @@ bool regular_file_at(const std::filesystem::path& p) {
   return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// A document found by the walk, before it is read.
+struct Found {
+  std::filesystem::path path;
+  std::vector<std::string> stack;
+  std::string name;
+  bool link = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
 struct Scan {
   std::vector<std::string> stack;
-  std::size_t documents = 0;
-  MaterialLibrary result;
+  std::vector<Found> found;
+  std::vector<std::string> passed_over;
 
   void visit(const std::filesystem::path& folder) {
     auto listing = list_folder(folder);
-    if (!listing) return;
+    if (!listing) {
+      passed_over.push_back(listing.error());
+      return;
+    }
     for (const FolderEntry& e : *listing) {
       std::string name = utf8_lossy(e.path.filename().native());
       if (name.empty()) continue;
       if (e.is_folder) {
+        if (ends_with_mtlx(name))
+          passed_over.push_back(path_message(e.path, model("un dossier, pas un document", "a folder, not a document")));
         if (stack.size() < LIBRARY_MAX_DEPTH && name.front() != '.') {
           stack.push_back(name);
           visit(e.path);
@@ -55,20 +72,66 @@ struct Scan {
         continue;
       }
       if (!ends_with_mtlx(name)) continue;
-      if (documents >= LIBRARY_MAX_DOCUMENTS) continue;
-      ++documents;
-      auto mats = read_material_document(e.path);
-      if (!mats) continue;
-      std::string category = stack.size() <= 1 ? "MaterialX" : stack.front();
+      if (found.size() >= LIBRARY_MAX_DOCUMENTS) continue;
+      // Through a link to the file it names; a link that loops or leads nowhere says why.
+      struct stat st;
+      if (::stat(e.path.c_str(), &st) != 0) {
+        passed_over.push_back(path_message(e.path, std::strerror(errno)));
+        continue;
+      }
+      if (!S_ISREG(st.st_mode)) {
+        passed_over.push_back(path_message(e.path, S_ISDIR(st.st_mode)
+                                                       ? model("lien vers un dossier, pas un document",
+                                                               "link to a folder, not a document")
+                                                       : model("pas un fichier ordinaire", "not a regular file")));
+        continue;
+      }
+      struct stat own;
+      const bool link = ::lstat(e.path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
+      found.push_back({e.path, stack, name, link, st.st_dev, st.st_ino});
+    }
+  }
+
+  // A link and the document it names are one document: listed once, under the document's own place
+  // when the library holds it.
+  void drop_repeats() {
+    std::map<std::pair<dev_t, ino_t>, std::size_t> first;
+    std::vector<bool> dropped(found.size(), false);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      auto [at, added] = first.try_emplace({found[i].device, found[i].inode}, i);
+      if (added) continue;
+      std::size_t& kept = at->second;
+      std::size_t repeat = i;
+      if (found[kept].link && !found[i].link) std::swap(kept, repeat);
+      dropped[repeat] = true;
+      passed_over.push_back(path_message(found[repeat].path, std::string(model("meme document que ", "same document as ")) +
+                                                                 utf8_lossy(found[kept].path.native())));
+    }
+    std::vector<Found> kept;
+    for (std::size_t i = 0; i < found.size(); ++i)
+      if (!dropped[i]) kept.push_back(std::move(found[i]));
+    found = std::move(kept);
+  }
+
+  MaterialLibrary read() {
+    MaterialLibrary result;
+    for (const Found& f : found) {
+      auto mats = read_material_document(f.path);
+      if (!mats) {
+        passed_over.push_back(mats.error());
+        continue;
+      }
+      std::string category = f.stack.size() <= 1 ? "MaterialX" : f.stack.front();
       std::string path;
-      for (const std::string& s : stack) path += s + "/";
-      path += name;
+      for (const std::string& s : f.stack) path += s + "/";
+      path += f.name;
       for (LibraryMaterial& m : *mats) {
-        std::string shown = m.name.empty() ? name.substr(0, name.size() - 5) : m.name;
+        std::string shown = m.name.empty() ? f.name.substr(0, f.name.size() - 5) : m.name;
         std::replace(shown.begin(), shown.end(), '_', ' ');
         result.push_back(LibraryEntry{shown, category, path, std::move(m)});
       }
     }
+    return result;
   }
 };
 
@@ -107,18 +170,20 @@ std::expected<std::vector<FolderEntry>, std::string> list_folder(const std::file
   return out;
 }
 
-MaterialLibrary scan_material_library(const std::filesystem::path& folder) {
+MaterialLibrary scan_material_library(const std::filesystem::path& folder, std::vector<std::string>* passed_over) {
   Scan scan;
   scan.visit(folder);
-  std::vector<std::size_t> order(scan.result.size());
+  scan.drop_repeats();
+  MaterialLibrary result = scan.read();
+  if (passed_over) *passed_over = std::move(scan.passed_over);
+  std::vector<std::size_t> order(result.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return doc::names_less(scan.result[a].category, scan.result[a].name, scan.result[b].category,
-                           scan.result[b].name);
+    return doc::names_less(result[a].category, result[a].name, result[b].category, result[b].name);
   });
   MaterialLibrary sorted;
   sorted.reserve(order.size());
-  for (std::size_t i : order) sorted.push_back(std::move(scan.result[i]));
+  for (std::size_t i : order) sorted.push_back(std::move(result[i]));
   return sorted;
 }
 

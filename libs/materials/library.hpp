@@ -35,8 +35,16 @@ struct FolderEntry {
 // Sorted by file name (bytes), then files before folders.
 std::expected<std::vector<FolderEntry>, std::string> list_folder(const std::filesystem::path& folder);
 
-// Never fails: whatever cannot be listed or read is left out.
-MaterialLibrary scan_material_library(const std::filesystem::path& folder);
+// Never fails: whatever cannot be listed or read is left out, and named in `passed_over` ("{path} :
+// {why}": a folder, a FIFO or a looping link of a document's name, a document that does not read, a
+// link to a document listed already).
+MaterialLibrary scan_material_library(const std::filesystem::path& folder,
+                                      std::vector<std::string>* passed_over = nullptr);
+
+// A scan's listing as the library job hands it over, with what it passed over.
+struct LibraryScan : MaterialLibrary {
+  std::vector<std::string> passed_over;
+};
 
 std::expected<std::vector<LibraryMaterial>, std::string> read_material_document(const std::filesystem::path& path);
 

@@ -28,17 +28,15 @@ void texture_library_job(const std::filesystem::path& folder, const TextureKey& 
   if (state.repaint) state.repaint();
 }
 
-void library_scan_job(const jobs::Sender<MaterialLibrary>& sender, const std::filesystem::path& folder,
-                      const SharedTextureLibrary& library) {
-  (void)sender.send(scan_material_library(folder));
+void repaint_texture_library(const SharedTextureLibrary& library) {
   std::function<void()> repaint;
   if (auto lock = library->lock()) repaint = (*lock)->repaint;
   if (repaint) repaint();
 }
 
-std::expected<jobs::Receiver<MaterialLibrary>, i18n::TextPair> start_library_scan(std::filesystem::path folder,
-                                                                                  SharedTextureLibrary library) {
-  auto channel = jobs::make_channel<MaterialLibrary>();
+std::expected<jobs::Receiver<LibraryScan>, i18n::TextPair> start_library_scan(std::filesystem::path folder,
+                                                                              SharedTextureLibrary library) {
+  auto channel = jobs::make_channel<LibraryScan>();
   auto started = jobs::spawn_thread("", [sender = std::move(channel.sender), folder = std::move(folder),
                                          library = std::move(library)] { library_scan_job(sender, folder, library); });
   if (!started) return std::unexpected(std::move(started.error().text));

@@ -55,16 +55,26 @@ std::uint64_t texture_library_generation(const SharedTextureLibrary& library);
 // Loads the maps and fills the key's entry, only when it is still pending; repaints when it did.
 void texture_library_job(const std::filesystem::path& folder, const TextureKey& key,
                          const SharedTextureLibrary& library);
-// Sends the listing, then repaints when the window is there.
-void library_scan_job(const jobs::Sender<MaterialLibrary>& sender, const std::filesystem::path& folder,
-                      const SharedTextureLibrary& library);
+// Repaints the window, when there is one, once the library has changed.
+void repaint_texture_library(const SharedTextureLibrary& library);
+// Sends the listing (a LibraryScan with what was passed over), then repaints when the window is there.
+template <class Listing>
+void library_scan_job(const jobs::Sender<Listing>& sender, const std::filesystem::path& folder,
+                      const SharedTextureLibrary& library) {
+  Listing listing;
+  std::vector<std::string>* passed_over = nullptr;
+  if constexpr (requires { listing.passed_over; }) passed_over = &listing.passed_over;
+  static_cast<MaterialLibrary&>(listing) = scan_material_library(folder, passed_over);
+  (void)sender.send(std::move(listing));
+  repaint_texture_library(library);
+}
 
 using QueryOutcome = std::expected<std::vector<MaterialOffer>, std::string>;
 using DownloadOutcome = std::expected<std::size_t, std::string>;
 
 // The starters: each makes its channel or pending entry and starts the thread; an error when the
 // thread cannot start (the entry is then dropped again).
-std::expected<jobs::Receiver<MaterialLibrary>, i18n::TextPair> start_library_scan(std::filesystem::path folder,
+std::expected<jobs::Receiver<LibraryScan>, i18n::TextPair> start_library_scan(std::filesystem::path folder,
                                                                                   SharedTextureLibrary library);
 // The entry of the key: pending with a load started when there was none.
 std::expected<TextureEntry, i18n::TextPair> request_texture_maps(const SharedTextureLibrary& library,

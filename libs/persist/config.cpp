@@ -145,7 +145,7 @@ std::optional<std::filesystem::path> recents_path() {
   return *dir / "recents.json";
 }
 
-std::vector<std::string> read_recents(const std::filesystem::path& recents_file) {
+std::vector<std::string> read_recents(const std::filesystem::path& recents_file, std::vector<std::string>* left_out) {
   auto bytes = read_file(recents_file);
   if (!bytes) return {};
   std::string& text = *bytes;
@@ -153,8 +153,14 @@ std::vector<std::string> read_recents(const std::filesystem::path& recents_file)
   if (v.is_discarded() || !v.is_array()) return {};
   std::vector<std::string> list;
   for (const auto& e : v) {
-    if (!e.is_string()) return {};
-    list.push_back(e.get<std::string>());
+    if (e.is_string()) {
+      list.push_back(e.get<std::string>());
+    } else if (left_out) {
+      constexpr std::size_t kShown = 40;
+      std::string shown = e.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      if (shown.size() > kShown) shown = lossy_utf8(std::string_view(shown).substr(0, kShown)) + "...";
+      left_out->push_back(std::move(shown));
+    }
   }
   return list;
 }
@@ -181,10 +187,10 @@ std::vector<std::string> note_recent_file(const std::filesystem::path& document)
   return existing_only(add_recent_file(*file, document));
 }
 
-std::vector<std::string> recent_files() {
+std::vector<std::string> recent_files(std::vector<std::string>* left_out) {
   auto file = recents_path();
   if (!file) return {};
-  return existing_only(read_recents(*file));
+  return existing_only(read_recents(*file, left_out));
 }
 
 }  // namespace vx::persist

@@ -30,8 +30,10 @@ inline constexpr std::size_t kMaxRecentFiles = 8;
 
 std::optional<std::filesystem::path> recents_path();
 
-// The stored list, most recent first; a missing or damaged file gives an empty list.
-std::vector<std::string> read_recents(const std::filesystem::path& recents_file);
+// The stored list, most recent first; a missing file or one that is not a JSON list gives an empty list.
+// An entry that is not a text is passed over and named in `left_out` (its JSON, shortened).
+std::vector<std::string> read_recents(const std::filesystem::path& recents_file,
+                                      std::vector<std::string>* left_out = nullptr);
 
 // Puts `document` first (dropping entries that name it in another letter case), keeps eight entries and
 // stores the list. Failures to store are ignored: the new list is returned all the same.
@@ -42,6 +44,6 @@ std::vector<std::string> add_recent_file(const std::filesystem::path& recents_fi
 std::vector<std::string> note_recent_file(const std::filesystem::path& document);
 
 // The list to show at start-up: the stored entries that name existing files.
-std::vector<std::string> recent_files();
+std::vector<std::string> recent_files(std::vector<std::string>* left_out = nullptr);
 
 }  // namespace vx::persist

@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "doc-model/document/feature_fields.hpp"
@@ -444,8 +445,46 @@ std::expected<void, PersistError> raise_id_counters(doc::Document& document, std
   return {};
 }
 
+namespace {
+
+// Items of one kind that share a name get free ones, the first keeping it, as `rename` would never let
+// two share it: "s1", "s1 (2)", "s1 (3)". A set of the names taken and a counter per name keep it near
+// linear in the items. Said in the open's warnings, the first few one by one.
+template <class List>
+void give_shared_names_free_ones(List& items, std::string_view kind_fr, std::string_view kind_en,
+                                 std::vector<std::string>& warnings) {
+  std::unordered_set<std::string> taken;
+  for (const auto& item : items) taken.insert(item.name);
+  if (taken.size() == items.size()) return;
+  std::unordered_set<std::string> seen;
+  std::unordered_map<std::string, std::uint64_t> next;
+  constexpr std::size_t kShown = 10;
+  std::size_t renamed = 0;
+  for (auto& item : items) {
+    if (seen.insert(item.name).second) continue;
+    std::uint64_t& n = next.try_emplace(item.name, 2).first->second;
+    std::string free = fmt::format("{} ({})", item.name, n);
+    while (taken.contains(free)) free = fmt::format("{} ({})", item.name, ++n);
+    ++n;
+    if (renamed++ < kShown)
+      warnings.push_back(fmt::format(fmt::runtime(i18n::model("{} \"{}\" : nom deja pris, renomme \"{}\"",
+                                                              "{} \"{}\": name already taken, renamed \"{}\"")),
+                                     i18n::model(kind_fr, kind_en), item.name, free));
+    taken.insert(free);
+    seen.insert(free);
+    item.name = std::move(free);
+  }
+  if (renamed > kShown)
+    warnings.push_back(fmt::format(fmt::runtime(i18n::model("et {} de plus renommes", "and {} more renamed")),
+                                   renamed - kShown));
+}
+
+}  // namespace
+
 std::expected<LoadedDocument, PersistError> open_for_editing(std::expected<LoadedDocument, PersistError> loaded) {
   if (!loaded) return loaded;
+  give_shared_names_free_ones(loaded->document.parts, "piece", "part", loaded->warnings);
+  give_shared_names_free_ones(loaded->document.assemblies, "assemblage", "assembly", loaded->warnings);
   if (auto raised = raise_id_counters(loaded->document, loaded->warnings); !raised)
     return std::unexpected(std::move(raised.error()));
   return loaded;

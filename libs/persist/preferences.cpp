@@ -8,6 +8,8 @@
 #include "persist/atomic_write.hpp"
 #include "persist/document_file.hpp"
 #include "persist/config.hpp"
+#include "pennox/i18n/text.hpp"
+#include "record/by_member.hpp"
 #include "record/record.hpp"
 
 namespace vx::persist {
@@ -137,21 +139,33 @@ std::string preferences_text(const Preferences& prefs) {
 
 namespace {
 
-// The record the file holds; none for a file that is missing or does not read.
-std::optional<Preferences> stored_preferences(const std::filesystem::path& path) {
+// The record the file holds; none for a file that is missing or is not a JSON object. One preference
+// of the wrong type costs itself alone, named in `left_out`.
+std::optional<Preferences> stored_preferences(const std::filesystem::path& path, std::vector<std::string>& left_out) {
   auto bytes = read_file(path);
   if (!bytes) return std::nullopt;
   // The reader takes texts as they stand, so bytes that are not UTF-8 are refused here.
   if (!is_valid_utf8(*bytes)) return std::nullopt;
   auto r = read_preferences(*bytes);
-  if (!r) return std::nullopt;
-  return std::move(*r);
+  if (r) return std::move(*r);
+  auto tree = record::parse(*bytes);
+  if (!tree) return std::nullopt;
+  return record::from_value_by_member<Preferences>(std::move(*tree), left_out);
 }
 
 }  // namespace
 
-Preferences load_preferences_at(const std::filesystem::path& path) {
-  return stored_preferences(path).value_or(Preferences{});
+Preferences load_preferences_at(const std::filesystem::path& path, std::vector<std::string>* left_out) {
+  std::vector<std::string> ignored;
+  return stored_preferences(path, left_out ? *left_out : ignored).value_or(Preferences{});
+}
+
+
+std::string preferences_left_out_text(const std::vector<std::string>& left_out) {
+  if (left_out.empty()) return {};
+  std::string text(i18n::ui("preferences.json : valeurs par defaut pour ", "preferences.json: defaults taken for "));
+  for (std::size_t i = 0; i < left_out.size(); ++i) text += (i ? "; " : "") + left_out[i];
+  return text;
 }
 
 Preferences load_preferences() {
@@ -174,8 +188,15 @@ void update_preferences(const std::function<void(Preferences&)>& change) {
   Preferences prefs;
   if (const auto path = preferences_path()) {
     std::error_code ec;
-    if (auto stored = stored_preferences(*path)) {
+    std::vector<std::string> left_out;
+    if (auto stored = stored_preferences(*path, left_out)) {
       prefs = std::move(*stored);
+      // The values that did not read are lost to the write: the file as it was stays beside it.
+      if (!left_out.empty()) {
+        std::filesystem::path aside = *path;
+        aside += ".unreadable";
+        std::filesystem::copy_file(*path, aside, std::filesystem::copy_options::overwrite_existing, ec);
+      }
     } else if (std::filesystem::exists(std::filesystem::symlink_status(*path, ec))) {
       // A file that is there but does not read is kept aside for its owner rather than lost to the write;
       // a failed rename leaves it to be replaced.

@@ -1,6 +1,7 @@
 #pragma once
-// The user's settings that outlive one run: preferences.json in the configuration folder. A missing or
-// damaged file is never reported, it gives the defaults; a failed write is never reported either.
+// The user's settings that outlive one run: preferences.json in the configuration folder. A missing file
+// gives the defaults; a preference that does not read takes its default and is named to the caller; a
+// failed write is never reported.
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -65,8 +66,13 @@ std::expected<Preferences, std::string> read_preferences(std::string_view text);
 // Two-space indented JSON, keys in declaration order, no final line feed.
 std::string preferences_text(const Preferences& prefs);
 
-// Any failure (missing file, access error, bad UTF-8, bad JSON) gives the default record.
-Preferences load_preferences_at(const std::filesystem::path& path);
+// Any failure (missing file, access error, bad UTF-8, bad JSON) gives the default record. A file that
+// does not read whole is read preference by preference: each that does not read keeps its default and
+// is named in `left_out` ("materials_dir : invalid type: ...").
+Preferences load_preferences_at(const std::filesystem::path& path, std::vector<std::string>* left_out = nullptr);
+
+// The one warning naming the preferences that took their defaults; empty when all read.
+std::string preferences_left_out_text(const std::vector<std::string>& left_out);
 Preferences load_preferences();
 
 // Creates the missing folders and replaces the file atomically, so a crash mid-write never loses the

@@ -2,6 +2,9 @@
 // remove_parameter, bind.
 #include "tools/handlers.hpp"
 
+#include <string>
+#include <vector>
+
 #include "app/documents/open_documents.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
@@ -29,6 +32,25 @@ std::optional<std::string> expression_text(const Json* v) {
   if (v->is_string()) return v->get<std::string>();
   if (v->is_number()) return compact(*v);
   return std::nullopt;
+}
+
+// The keys of `changes` that have no place in the feature's tree, before the change or after: names of
+// no field. A removal (null) is none of them.
+void unmatched_keys(const Json& changes, const Json* before, const Json* after, const std::string& prefix,
+                    std::vector<std::string>& out) {
+  if (!changes.is_object()) return;
+  const auto at = [](const Json* tree, const std::string& key) -> const Json* {
+    if (!tree || !tree->is_object()) return nullptr;
+    const auto it = tree->find(key);
+    return it == tree->end() ? nullptr : &*it;
+  };
+  for (const auto& [key, value] : changes.items()) {
+    if (value.is_null()) continue;
+    const Json* b = at(before, key);
+    const Json* a = at(after, key);
+    if (!a && !b) out.push_back(prefix + key);
+    else unmatched_keys(value, b, a, prefix + key + ".", out);
+  }
 }
 
 Json status_of(const Json& report) {
@@ -90,15 +112,27 @@ ToolResult update_feature_tool(app::AppState& app, const Json& args) {
   leave_open_edit(app);
   const doc::Feature* f = doc::find_feature(active_part_of(app), *id);
   if (!f) return Fail(feature_not_found(*id));
-  Json merged = doc::feature_to_value_app(*f);
+  const Json before = doc::feature_to_value_app(*f);
+  Json merged = before;
   merge_json_patch(merged, *changes);
   auto updated = doc::feature_from_value(std::move(merged));
   if (!updated) return Fail(refused_record_error("changes", updated.error()));
   updated->id = *id;
+  // The reader passes over keys it does not know (files of later versions keep opening); a caller's key
+  // that names no field would change nothing without a word.
+  std::vector<std::string> unmatched;
+  const Json after = doc::feature_to_value_app(*updated);
+  unmatched_keys(*changes, &before, &after, "", unmatched);
   if (auto ok = doc::edit_feature(*app.journal, *app.document, *updated, false); !ok)
     return Fail(doc::feature_order_error_text(ok.error()));
   app::request_rebuild(app);
-  return change_report(app, *id);
+  Json report = change_report(app, *id);
+  if (!unmatched.empty() && report.is_object()) {
+    std::string text(i18n::ui("cles sans champ, sans effet : ", "keys that match no field, no effect: "));
+    for (std::size_t i = 0; i < unmatched.size(); ++i) text += (i ? ", " : "") + unmatched[i];
+    report["warnings"] = Json::array({std::move(text)});
+  }
+  return report;
 }
 
 ToolResult remove_feature_tool(app::AppState& app, const Json& args) {

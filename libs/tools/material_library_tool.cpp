@@ -30,7 +30,9 @@ ToolResult material_library_tool(app::AppState& app, const Json& args) {
   const app::MaterialLibraryState& library = *app.material_library;
   const std::optional<std::string> folder =
       library.folder ? std::optional<std::string>(persist::path_text(*library.folder)) : std::nullopt;
-  return materials::material_library_listing(folder, library.materials, arg_str(args, "search").value_or(""));
+  Json answer = materials::material_library_listing(folder, library.materials, arg_str(args, "search").value_or(""));
+  if (!library.passed_over.empty()) answer["warnings"] = library.passed_over;
+  return answer;
 }
 
 }  // namespace vx::tools

@@ -1098,5 +1098,36 @@ TEST_F(SketchSnapWindow, ADrawingPastTheInsertBoundIsRefusedWhileTheWindowAnswer
   EXPECT_TRUE(wait_exit(app_, 2 * patience())) << "SIGTERM did not end the window";
 }
 
+// A DXF cut inside an entity (no ENDSEC, no EOF) says so in the insert panel, where the user decides,
+// before anything is inserted.
+TEST_F(SketchSnapWindow, ADxfCutShortSaysSoInTheInsertPanel) {
+  const fs::path path = home_.path() / "cut.dxf";
+  {
+    std::ofstream out(path);
+    out << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n30\n21\n20\n0\nLINE\n8\n0\n10\n";
+  }
+  ASSERT_NO_FATAL_FAILURE(open_empty_sketch("XY"));
+  std::optional<Widget> tool;
+  ASSERT_TRUE(wait_until([&] {
+    for (const Widget& w : widgets())
+      if ((w.role == "ribbon-glyph" || w.role == "ribbon-tool") && w.label.starts_with("Insert a DXF")) tool = w;
+    return tool.has_value();
+  }));
+  click(*tool);
+  ASSERT_TRUE(answer_file_dialog(path.string()));
+  ASSERT_TRUE(wait_widget("button", "drawing-import-insert"));
+  std::optional<Widget> cut;
+  ASSERT_TRUE(wait_until([&] {
+    for (const Widget& w : widgets())
+      if (w.role == "callout" && w.label.starts_with("DXF cut short: the file ends at line ")) cut = w;
+    return cut.has_value();
+  }));
+  EXPECT_NE(cut->label.find("inside the ENTITIES section, before its ENDSEC"), std::string::npos) << cut->label;
+  const std::optional<Widget> cancel = wait_widget("button", "drawing-import-cancel");
+  ASSERT_TRUE(cancel);
+  click(*cancel);
+  EXPECT_EQ(close(), 0);
+}
+
 }  // namespace
 }  // namespace vx::window_tests

@@ -271,6 +271,27 @@ TEST(CliScripts, FailuresStopUnlessKeepGoing) {
   EXPECT_EQ(home.run({"--headless", "run", "-"}, "print \xff\n").err, "entree standard : texte UTF-8 invalide\n");
 }
 
+// A script's control characters reach the terminal escaped: a line that would set the terminal's title
+// and colour, NUL and a right-to-left override.
+TEST(CliScripts, ControlCharactersOfAScriptAreEscapedInItsErrors) {
+  CliHome home;
+  testing::write_all(home.work() / "esc.txt", std::string("print un\n\x1b]0;PWNED\x07\x1b[31mred x=\"a\xe2\x80\xae") +
+                                                  std::string(1, '\0') + "b\"\n");
+  CliRun run = home.run({"--headless", "run", "esc.txt"});
+  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find('\x07'), std::string::npos);
+  EXPECT_EQ(run.err.find("\xe2\x80\xae"), std::string::npos);
+  EXPECT_TRUE(run.err.starts_with("esc.txt:2 : \\x1b]0;PWNED\\x07\\x1b[31mred")) << run.err;
+  EXPECT_NE(run.err.find("a\\u202e\\x00b"), std::string::npos) << run.err;
+  // Preferences named at start go through the same door.
+  std::filesystem::create_directories(home.config());
+  testing::write_all(home.config() / "preferences.json", "{\"language\": \"en\", \"materials_dir\": 5}");
+  CliRun english = home.run({"--headless", "ping"});
+  EXPECT_EQ(english.status, 0) << english.err;
+  EXPECT_TRUE(english.err.starts_with("preferences.json: defaults taken for materials_dir : ")) << english.err;
+}
+
 // A cut from the plate's top face that goes out of the plate takes nothing: its call fails with the
 // feature's error, and the script stops there; reversed, into the plate, it cuts.
 TEST(CliScripts, ACutThatRemovesNoMaterialIsAFailedCall) {

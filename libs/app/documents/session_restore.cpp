@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
 #include <set>
 #include <sstream>
 
@@ -65,6 +66,45 @@ bool write_marker(const std::filesystem::path& marker, const std::vector<std::ui
   return persist::write_file_atomically(text, marker, 0600).has_value();
 }
 
+// Up to a few names, then how many more: a damaged file can name thousands.
+std::string listed(const std::vector<std::string>& names) {
+  constexpr std::size_t kShown = 8;
+  std::string text;
+  for (std::size_t i = 0; i < names.size() && i < kShown; ++i) text += (i ? "; " : "") + names[i];
+  if (names.size() > kShown)
+    text += fmt::format(fmt::runtime(i18n::ui(" et {} de plus", " and {} more")), names.size() - kShown);
+  return text;
+}
+
+// The writer retires every doc-*.vxtl the session it writes does not name, so a copy whose document
+// did not come back (its entry failed or did not read, or the file named none) moves aside under a name
+// of its own, where it stays until its owner deals with it. The paths it now has.
+std::vector<std::filesystem::path> keep_copies_not_restored(const std::filesystem::path& folder,
+                                                            const std::set<std::uint64_t>& restored) {
+  std::vector<std::filesystem::path> kept;
+  std::error_code ec;
+  std::vector<std::filesystem::path> copies;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = persist::path_text(it->path().filename());
+    if (name.size() < 9 || !name.starts_with("doc-") || !name.ends_with(".vxtl")) continue;
+    const std::string middle = name.substr(4, name.size() - 9);
+    std::uint64_t key = 0;
+    const auto [end_of_key, bad] = std::from_chars(middle.data(), middle.data() + middle.size(), key);
+    if (bad == std::errc{} && end_of_key == middle.data() + middle.size() && restored.contains(key)) continue;
+    copies.push_back(it->path());
+  }
+  for (const std::filesystem::path& copy : copies) {
+    const std::string middle = persist::path_text(copy.filename()).substr(4);
+    const std::string stem = middle.substr(0, middle.size() - 5);
+    std::filesystem::path target = folder / ("unopened-" + stem + ".vxtl");
+    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(target, ec)); ++n)
+      target = folder / fmt::format("unopened-{}-{}.vxtl", stem, n);
+    std::filesystem::rename(copy, target, ec);
+    if (!ec) kept.push_back(target);
+  }
+  return kept;
+}
+
 }  // namespace
 
 bool apply_pending_view(AppState& app) {
@@ -111,7 +151,22 @@ std::optional<SessionStore> restore_session(AppState& app, const std::filesystem
   const std::set<std::uint64_t> unfinished = unfinished_keys(marker);
   std::error_code stale;
   std::filesystem::remove(marker, stale);
-  if (!previous) return store;
+  std::set<std::uint64_t> restored_keys;
+  auto kept_copies_line = [&] {
+    std::vector<std::string> names;
+    for (const auto& kept : keep_copies_not_restored(folder, restored_keys)) names.push_back(persist::path_text(kept));
+    if (names.empty()) return std::string();
+    return fmt::format("{}{}", i18n::ui("modifications non rouvertes gardees dans : ", "changes not reopened kept in: "),
+                       listed(names));
+  };
+  if (!previous) {
+    // Nothing came back: the copies of the last run stay, and the user is told where.
+    if (std::string line = kept_copies_line(); !line.empty()) {
+      log_operation("Session", line);
+      set_status_owned(app.status, std::move(line), StatusKind::Critical);
+    }
+    return store;
+  }
   const SessionFile& file = previous->session;
   std::vector<std::uint64_t> opening;
   for (const SessionDocument& entry : file.documents)
@@ -163,6 +218,7 @@ std::optional<SessionStore> restore_session(AppState& app, const std::filesystem
       continue;
     }
     raise_document_key(entry.key);
+    restored_keys.insert(entry.key);
     Restored r{i, std::move(*loaded), entry.key, path, {}, entry.active, std::nullopt};
     for (const auto& tab : entry.tabs)
       if (in_range(r.loaded.document, tab)) r.tabs.push_back(tab);
@@ -233,6 +289,16 @@ std::optional<SessionStore> restore_session(AppState& app, const std::filesystem
       lines.push_back(fmt::format("{} : {}", i18n::ui("rapport", "report"), persist::path_text(*report)));
   }
   lines.insert(lines.end(), failures.begin(), failures.end());
+  if (!previous->left_out.empty()) {
+    lines.push_back(fmt::format("{}{}", i18n::ui("session.json lu en partie, laisse de cote : ",
+                                                 "session.json read in part, left out: "),
+                                listed(previous->left_out)));
+    log_operation("Session", lines.back());
+  }
+  if (std::string line = kept_copies_line(); !line.empty()) {
+    log_operation("Session", line);
+    lines.push_back(std::move(line));
+  }
   if (!lines.empty()) {
     std::string text;
     for (const auto& l : lines) text += (text.empty() ? "" : " - ") + l;

@@ -131,11 +131,13 @@ void log_operation(std::string_view category, std::string_view text) {
 
 std::optional<std::filesystem::path> open_operation_log(const std::filesystem::path& folder) {
   std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
+  const bool made = std::filesystem::create_directories(folder, ec);
   const auto status = std::filesystem::symlink_status(folder, ec);
   if (ec || status.type() != std::filesystem::file_type::directory) return std::nullopt;
-  // The logs hold document paths: the folder is the user's alone.
-  (void)::chmod(folder.c_str(), 0700);
+  // The logs hold document paths: the folder is the user's alone. One that was there keeps the owner's
+  // rights as the owner set them.
+  const auto mode = static_cast<unsigned>(status.permissions() & std::filesystem::perms::mask);
+  if (made || (mode & 077) != 0) (void)::chmod(folder.c_str(), made ? 0700 : (mode & 0700));
   prune(folder);
 
   OperationLog& log = the_log();

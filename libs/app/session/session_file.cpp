@@ -4,10 +4,12 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <limits>
 
 #include "app/session/file_time.hpp"
 #include "persist/atomic_write.hpp"
 #include "persist/config.hpp"
+#include "record/by_member.hpp"
 #include "record/record.hpp"
 
 namespace vx::app::detail {
@@ -66,9 +68,15 @@ std::filesystem::path recovery_file_path(const std::filesystem::path& folder, st
 
 std::expected<void, std::error_code> make_private_folder(const std::filesystem::path& folder) {
   std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
+  const bool made = std::filesystem::create_directories(folder, ec);
   if (ec) return std::unexpected(ec);
-  if (::chmod(folder.c_str(), 0700) != 0) return std::unexpected(std::error_code(errno, std::generic_category()));
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return std::unexpected(std::error_code(errno, std::generic_category()));
+  // A folder that was there keeps the owner's rights its owner chose (a read-only one stays so); only
+  // group and others lose theirs.
+  const mode_t mode = made ? 0700 : (st.st_mode & 0700);
+  if ((st.st_mode & 07777) != mode && ::chmod(folder.c_str(), mode) != 0)
+    return std::unexpected(std::error_code(errno, std::generic_category()));
   return {};
 }
 
@@ -82,13 +90,64 @@ std::expected<SessionFile, record::Error> parse_session(std::string_view text) {
   return record::from_text<SessionFile>(text);
 }
 
+namespace {
+
+// An index no document has: the restore then picks the document's default item.
+constexpr doc::Index kNoItem = std::numeric_limits<doc::Index>::max();
+
+std::optional<SessionFile> session_by_parts(record::Json tree, std::vector<std::string>& left_out) {
+  if (!tree.is_object()) return std::nullopt;
+  record::Json documents = tree.contains("documents") ? std::move(tree["documents"]) : record::Json();
+  record::Json view = tree.contains("view") ? std::move(tree["view"]) : record::Json();
+  tree.erase("documents");
+  tree.erase("view");
+  auto top = record::from_value_by_member<SessionFile>(std::move(tree), left_out);
+  if (!top) return std::nullopt;
+  SessionFile out = std::move(*top);
+  if (documents.is_array()) {
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+      record::Json& entry = documents[i];
+      const std::string where = "documents[" + std::to_string(i) + "]";
+      if (entry.is_object()) {
+        std::expected<doc::DocumentItem, record::Error> active =
+            std::unexpected(record::Error{"missing field `active`"});
+        if (entry.contains("active")) active = record::from_value<doc::DocumentItem>(entry["active"]);
+        if (!active) {
+          left_out.push_back(where + ".active : " + active.error().message);
+          entry["active"] = record::to_value(doc::DocumentItem{doc::document_item::Part{kNoItem}});
+        }
+      }
+      if (auto d = record::from_value_by_member<SessionDocument>(std::move(entry), left_out, where + "."))
+        out.documents.push_back(std::move(*d));
+      else left_out.push_back(where);
+    }
+  } else if (!documents.is_null()) {
+    left_out.push_back("documents");
+  }
+  if (view.is_object()) {
+    if (auto v = record::from_value_by_member<ViewState>(std::move(view), left_out, "view.")) out.view = std::move(*v);
+  } else if (!view.is_null()) {
+    left_out.push_back("view");
+  }
+  return out;
+}
+
+}  // namespace
+
 std::optional<ReadSession> read_session(const std::filesystem::path& folder) {
   const std::filesystem::path path = folder / "session.json";
   auto bytes = persist::read_file(path);
   if (!bytes) return std::nullopt;
+  std::vector<std::string> left_out;
   auto session = parse_session(*bytes);
-  if (!session) return std::nullopt;
-  ReadSession out{std::move(*session), {}};
+  if (!session) {
+    auto tree = record::parse(*bytes);
+    if (!tree) return std::nullopt;
+    auto parts = session_by_parts(std::move(*tree), left_out);
+    if (!parts) return std::nullopt;
+    session = std::move(*parts);
+  }
+  ReadSession out{std::move(*session), {}, std::move(left_out)};
   if (auto modified = file_modified_time(path)) out.modified = *modified;
   return out;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // session.json: which documents were open, in tab order, which held unsaved changes (their autosave
 // copies lie beside it), and how the active document's view looked. Written in declaration order by the
-// session writer; read once at start-up, all or nothing.
+// session writer; read once at start-up, as far as it reads.
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -80,8 +80,8 @@ std::filesystem::path session_folder(const std::filesystem::path& config);
 // The folder joined with "doc-{key}.vxtl".
 std::filesystem::path recovery_file_path(const std::filesystem::path& folder, std::uint64_t key);
 
-// Creates the folder with its parents and makes it private to the user (0700): it holds document
-// contents and paths.
+// Creates the folder with its parents, private to the user (0700): it holds document contents and paths.
+// A folder that was there loses the rights of group and others and keeps its owner's as they are.
 std::expected<void, std::error_code> make_private_folder(const std::filesystem::path& folder);
 
 // The indented text, keys in declaration order, no final line break; none when a path is not valid
@@ -94,9 +94,14 @@ std::expected<SessionFile, record::Error> parse_session(std::string_view text);
 struct ReadSession {
   SessionFile session;
   std::chrono::system_clock::time_point modified;  // of session.json; the epoch when unknown
+  // What did not read, "{where} : {error}" (documents[2].tabs, view.part_camera): left at its default, or
+  // a document entry without its key left out.
+  std::vector<std::string> left_out{};
 };
 
-// FOLDER/session.json read and parsed; none when missing, unreadable or malformed.
+// FOLDER/session.json read and parsed; none when missing, unreadable or not JSON. A file that does not
+// read whole is read member by member and each document entry on its own, so that one bad value costs
+// itself, not the documents: an entry whose `active` does not read gets the document's default item.
 std::optional<ReadSession> read_session(const std::filesystem::path& folder);
 
 }  // namespace vx::app

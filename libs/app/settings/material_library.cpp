@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "app/log/operation_log.hpp"
 #include "app/settings/settings.hpp"
 #include "jobs/guarded.hpp"
 #include "materials/library.hpp"
@@ -32,6 +33,7 @@ void start_material_library_load(AppState& app, std::filesystem::path folder) {
   // The old listing goes at once: until the scan answers, the library is empty, not the previous folder.
   library.scan.reset();
   library.materials.clear();
+  library.passed_over.clear();
   ++library.generation;
   forget_texture_maps(app);
   if (!app.textures) app.textures = materials::new_texture_library();
@@ -46,7 +48,10 @@ bool poll_material_library(AppState& app, bool wait) {
   if (!listing && listing.error() == jobs::RecvError::Empty) return false;
   library.scan.reset();
   if (!listing) return false;  // the scan thread ended without an answer
-  library.materials = std::move(*listing);
+  library.materials = std::move(static_cast<materials::MaterialLibrary&>(*listing));
+  library.passed_over = std::move(listing->passed_over);
+  for (const std::string& line : library.passed_over)
+    log_operation("Materiaux", fmt::format("{}{}", i18n::ui("passe : ", "passed over: "), line));
   ++library.generation;
   return true;
 }
@@ -75,6 +80,7 @@ void set_material_folder(AppState& app, std::optional<std::filesystem::path> fol
     library.folder.reset();
     library.scan.reset();
     library.materials.clear();
+    library.passed_over.clear();
     ++library.generation;
   }
   update_preference(app, [&](persist::Preferences& p) {

@@ -18,8 +18,9 @@ namespace vx::app {
 
 struct MaterialLibraryState {
   std::optional<std::filesystem::path> folder;
-  std::optional<jobs::Receiver<materials::MaterialLibrary>> scan;  // present while loading
+  std::optional<jobs::Receiver<materials::LibraryScan>> scan;  // present while loading
   materials::MaterialLibrary materials;
+  std::vector<std::string> passed_over;  // by the last scan, "{path} : {why}"
   std::uint64_t generation = 0;
 };
 

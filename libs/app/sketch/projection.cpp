@@ -636,9 +636,8 @@ void intersect_click(SketchEditor& e, const ViewRect& rect, float x, float y) {
     frozen = !source;
     for (const Point3& p : features::edge_plane_crossings(plane_of(e), edge)) {
       const DVec2 uv = to_sketch(e, p);
-      const auto crossing = source ? std::optional<doc::LinkSource>(doc::link_source::Crossing{*source, {uv.x, uv.y}})
-                                   : std::optional<doc::LinkSource>();
-      add_projected_point(e, uv, crossing);
+      if (source) add_projected_point(e, uv, doc::LinkSource(doc::link_source::Crossing{*source, {uv.x, uv.y}}));
+      else add_projected_point(e, uv, std::nullopt);
       added = true;
     }
   };

@@ -1,8 +1,12 @@
 #include "app/start/app_start.hpp"
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/assembly_scene/scene_update.hpp"
@@ -83,7 +87,38 @@ void start_services(AppState& app, const persist::Preferences& preferences, std:
   if (persist::update_check_due(preferences, now.value_or(seconds_now()))) start_update_check(app, false);
 }
 
+// Start-up's notices share the status line: one joins what is already shown, the stronger kind kept.
+void add_start_notice(AppState& app, const std::string& text, StatusKind kind) {
+  if (text.empty()) return;
+  if (const auto& shown = app.status.current)
+    set_status_owned(app.status, shown->text + " - " + text, std::max(shown->kind, kind));
+  else set_status_owned(app.status, text, kind);
+}
+
+// Whether a file can be made in the folder: a try, as the rights alone tell nothing of a read-only
+// mount, of another owner's ACL or of a file standing where the folder should be.
+bool folder_writable(const std::filesystem::path& folder) {
+  std::string probe = (folder / ".write-test-XXXXXX").string();
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+// Said once at start-up: what a configuration folder that cannot be written turns off, where it would
+// otherwise go without a word.
+std::string unwritable_config_text(const std::filesystem::path& config, bool session, bool control) {
+  std::vector<std::string_view> off{i18n::ui("fichier journal", "log file")};
+  if (session) off.push_back(i18n::ui("copies de recuperation et session", "recovery copies and session"));
+  if (control) off.push_back(i18n::ui("pilotage externe (controle et MCP)", "external control (control and MCP)"));
+  return fmt::format(fmt::runtime(i18n::ui("Dossier de configuration non inscriptible : {} ; coupe : {}",
+                                           "Configuration folder not writable: {}; off: {}")),
+                     persist::path_text(config), fmt::join(off, ", "));
+}
+
 }  // namespace
+
 
 // Defined here, where every boxed member's type is complete.
 namespace {
@@ -156,9 +191,28 @@ AppState build_app_state(const persist::Preferences& preferences, AppOptions opt
   app.persist_preferences = app.window;
   app.log_panel_visible = preferences.log_panel.value_or(true);
   if (const auto config = persist::config_dir()) {
+    std::error_code ignored;
+    std::filesystem::create_directories(*config, ignored);
+    const bool writable = !(keep_session || services) || folder_writable(*config);
     (void)open_operation_log(*config / "logs");
     log_operation("Application", fmt::format("Vextrel {} - {}", kVersion, i18n::ui("demarrage", "start")));
     if (keep_session) *app.session = restore_session(app, *config);
+    if (!writable)
+      add_start_notice(app, unwritable_config_text(*config, keep_session, services && preferences.control.value_or(true)),
+                       StatusKind::Critical);
+  }
+  if (app.window) {
+    // The preferences as the window read them, the wrong ones named (the record holds only what read).
+    std::vector<std::string> left_out;
+    if (const auto path = persist::preferences_path()) (void)persist::load_preferences_at(*path, &left_out);
+    add_start_notice(app, persist::preferences_left_out_text(left_out), StatusKind::Warn);
+    std::vector<std::string> recents_left_out;
+    app.recent_files = persist::recent_files(&recents_left_out);
+    if (!recents_left_out.empty()) {
+      std::string text(i18n::ui("recents.json : entrees ignorees : ", "recents.json: entries passed over: "));
+      for (std::size_t i = 0; i < recents_left_out.size(); ++i) text += (i ? ", " : "") + recents_left_out[i];
+      add_start_notice(app, text, StatusKind::Warn);
+    }
   }
   open_command_line_document(app, arguments);
   app.stored_settings = app.settings;

@@ -8,6 +8,7 @@
 
 #include "app/documents/document_job.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/log/operation_log.hpp"
 #include "app/settings/settings_menus.hpp"
 #include "app/start/app_exit.hpp"
 #include "app/start/app_start.hpp"
@@ -300,6 +301,42 @@ TEST(ExternalControlButton, StartsAndStopsTheServerAndRecordsTheChoice) {
   ASSERT_TRUE(app.status.current);
   EXPECT_EQ(app.status.current->kind, StatusKind::Critical);
   EXPECT_FALSE(app.status.current->text.empty());
+}
+
+// A configuration folder the program cannot write is said once, with what it turns off; folders the
+// user made read-only stay so.
+TEST(ConfigurationFolder, OneThatCannotBeWrittenIsSaidWithWhatIsOffAndModesStay) {
+  i18n::LanguageScope english(true);
+  {
+    TempHome home;
+    fs::create_directories(home.config().parent_path());
+    vx::testing::write_all(home.config(), "not a folder");
+    AppOptions options;
+    options.session = true;
+    options.services = true;
+    AppState app = build_app_state(persist::Preferences{}, std::move(options));
+    const std::string expected = "Configuration folder not writable: " + home.config().string() +
+                                 "; off: log file, recovery copies and session, external control (control and MCP)";
+    ASSERT_TRUE(app.status.current);
+    EXPECT_NE(app.status.current->text.find(expected), std::string::npos) << app.status.current->text;
+    EXPECT_EQ(app.status.current->kind, StatusKind::Critical);
+    std::size_t said = 0;
+    for (const auto& entry : operation_log_entries()) said += entry.text.find(expected) != std::string::npos;
+    EXPECT_EQ(said, 1u);
+    EXPECT_TRUE(close_application(app));
+  }
+  {
+    TempHome home;
+    for (const char* sub : {"session", "logs"}) fs::create_directories(home.config() / sub);
+    for (const char* sub : {"session", "logs"}) fs::permissions(home.config() / sub, fs::perms(0555));
+    AppOptions options;
+    options.session = true;
+    AppState app = build_app_state(persist::Preferences{}, std::move(options));
+    for (const char* sub : {"session", "logs"})
+      EXPECT_EQ(fs::status(home.config() / sub).permissions() & fs::perms::mask, fs::perms(0500)) << sub;
+    EXPECT_TRUE(close_application(app));
+    for (const char* sub : {"session", "logs"}) fs::permissions(home.config() / sub, fs::perms::owner_all);
+  }
 }
 
 }  // namespace

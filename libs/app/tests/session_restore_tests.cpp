@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+
+#include <fmt/format.h>
 
 #include "app/documents/open_documents.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/log/operation_log.hpp"
+#include "app/session/pending_saves.hpp"
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
 #include "document_files.hpp"
@@ -248,6 +253,78 @@ TEST(SessionRestore, DocumentsWhoseOpeningDidNotFinishLastTimeAreLeftOut) {
   ASSERT_TRUE(restored);
   EXPECT_EQ(second.document->parts[0].name, "hung");
   wait_for_rebuild(second);
+}
+
+// A session file that does not read whole is read as far as it goes: a bad camera costs the camera, a
+// bad entry its own document, and no recovery copy goes until its document came back.
+TEST(SessionRestore, ADamagedSessionFileCostsOnlyWhatIsBadAndKeepsEveryUnrestoredCopy) {
+  i18n::LanguageScope english(true);
+  PreviousRun run;
+  run.copy(4, plate_named("unsaved"));
+  run.copy(9, named("nine"));         // its entry's key does not read
+  run.copy(12, named("unlisted"));    // no entry names it
+  write_all(recovery_file_path(run.folder, 15), "{ not a document");
+  const std::string saved = run.saved("calm.vxtl", named("calm"));
+  const fs::path fifo = run.config.path() / "pipe.vxtl";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string entries = fmt::format(
+      R"({{"key": 4, "path": null, "modified": true, "tabs": 7, "active": {{"Part": 0}}}},
+         {{"key": "nine", "path": null, "modified": true, "active": {{"Part": 0}}}},
+         {{"key": 6, "path": "{}", "modified": false, "active": "Part"}},
+         {{"key": 15, "path": "{}", "modified": true, "active": {{"Part": 0}}}},
+         {{"key": 16, "path": "/dev/zero", "modified": false, "active": {{"Part": 0}}}},
+         {{"key": 17, "path": "{}", "modified": false, "active": {{"Part": 0}}}},
+         42)",
+      saved, fifo.string(), fifo.string());
+  for (int i = 0; i < 5000; ++i)
+    entries += fmt::format(R"(, {{"key": {}, "path": "/nowhere/missing-{}.vxtl", "active": {{"Part": 0}}}})", 100 + i, i);
+  write_all(run.folder / "session.json",
+            R"({"clean": false, "current": 0, "documents": [)" + entries +
+                R"(], "view": {"display": "Wireframe", "part_camera": {"target": [0, 0, 0], "yaw": "x", "pitch": 0, "roll": 0, "distance": 1}}})");
+
+  clear_operation_log();
+  AppState app = fresh();
+  auto store = restore_session(app, run.config.path());
+  ASSERT_TRUE(store);
+  EXPECT_EQ(app.document->parts[0].name, "unsaved");
+  EXPECT_TRUE(document_modified(app));
+  ASSERT_EQ(app.background_documents->size(), 1u);
+  EXPECT_EQ((*app.background_documents)[0].document.parts[0].name, "calm");  // its active item taken by default
+  EXPECT_EQ(app.viewport.display_mode, render::DisplayMode::Wireframe);      // the view without its camera
+  const std::string status = status_text(app);
+  EXPECT_NE(status.find("session.json read in part, left out: documents[0].tabs : "), std::string::npos) << status;
+  for (const char* part : {"documents[1].key : ", "documents[2].active : ", "documents[6]; ", "view.part_camera : "})
+    EXPECT_NE(status.find(part), std::string::npos) << part;
+  EXPECT_NE(status.find("changes not reopened kept in: "), std::string::npos);
+  bool logged = false;
+  for (const auto& entry : operation_log_entries()) logged = logged || entry.text.starts_with("session.json read in part");
+  EXPECT_TRUE(logged);
+
+  // The session written next names only what came back; the copies of what did not stay.
+  *app.session = std::move(*store);
+  wait_for_rebuild(app);
+  write_session(app, **app.session, true, false);
+  ASSERT_TRUE(wait_for_pending_saves(std::chrono::seconds(30)));
+  EXPECT_TRUE(fs::is_regular_file(recovery_file_path(run.folder, 4)));
+  for (const char* kept : {"unopened-9.vxtl", "unopened-12.vxtl", "unopened-15.vxtl"})
+    EXPECT_TRUE(fs::is_regular_file(run.folder / kept)) << kept;
+  EXPECT_EQ(read_all(run.folder / "unopened-15.vxtl"), "{ not a document");
+  app.session->reset();
+  EXPECT_TRUE(jobs::wait_for_threads(std::chrono::seconds(30)));
+
+  // A file that is not JSON at all restores nothing, and the copies still stay, said on the status line.
+  PreviousRun broken;
+  broken.copy(3, named("three"));
+  write_all(broken.folder / "session.json", R"({"clean": fals)");
+  AppState second = fresh();
+  auto none = restore_session(second, broken.config.path());
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(fs::is_regular_file(broken.folder / "unopened-3.vxtl"));
+  EXPECT_NE(status_text(second).find("changes not reopened kept in: " + (broken.folder / "unopened-3.vxtl").string()),
+            std::string::npos)
+      << status_text(second);
+  none.reset();
+  EXPECT_TRUE(jobs::wait_for_threads(std::chrono::seconds(30)));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "control/client.hpp"
 #include "control/connection_file.hpp"
+#include "pennox/i18n/text.hpp"
 #include "record/parser.hpp"
 #include "test_host.hpp"
 
@@ -76,6 +77,16 @@ TEST(ControlClient, ConnectionFileErrors) {
   EXPECT_NE(message.find(" at line 1 column "), std::string::npos) << message;
   write_file(path, "\xff\xfe{}");
   EXPECT_EQ(open_connection(path).error(), kNoWindow.text());
+  // Rewritten by something else: the file is named with what is wrong with it.
+  i18n::LanguageScope english(true);
+  write_file(path, "nonsense");
+  message = open_connection(path).error();
+  EXPECT_TRUE(message.starts_with(path.string() + " : invalid connection file (expected ident at line 1 column 2"))
+      << message;
+  write_file(path, "");
+  EXPECT_EQ(open_connection(path).error(), path.string() + " : connection file empty");
+  write_file(path, std::string(3 << 20, ' '));
+  EXPECT_EQ(open_connection(path).error(), path.string() + " : connection file of more than 1 MiB, which no window writes");
 
   // A window that has ended leaves its file behind; nothing listens on the port any more.
   auto gone = jobs::listen_loopback(0);

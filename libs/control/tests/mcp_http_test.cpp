@@ -496,6 +496,35 @@ TEST_F(McpHttp, SilentClientsKeepNoOneOut) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, kGreetingTimeout + std::chrono::seconds(3));
 }
 
+// Clients that show the token, announce 1,000 bytes and send 10, more of them than the cap: a new client
+// is answered at once (the oldest slow one makes room), and each slow one is closed once its request's
+// time is up.
+TEST_F(McpHttp, SlowClientsKeepNoOneOut) {
+  const std::string whole = post_text(std::string(1000, ' '));
+  const std::string slow = whole.substr(0, whole.size() - 990);
+  std::vector<std::unique_ptr<Client>> clients;
+  const auto started = std::chrono::steady_clock::now();
+  for (std::size_t i = 0; i < kMaxConnections + 8; ++i) {
+    clients.push_back(std::make_unique<Client>(host_.mcp_port()));
+    ASSERT_TRUE(clients.back()->send(slow));
+  }
+  const std::string ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+  EXPECT_EQ(post(ping).body, R"({"id":1,"jsonrpc":"2.0","result":{}})");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, kRequestReadTimeout);
+  for (auto& c : clients) EXPECT_TRUE(c->closed());
+  EXPECT_LT(std::chrono::steady_clock::now() - started, kRequestReadTimeout + std::chrono::seconds(3));
+  // An idle admitted client makes room too; one whose call runs never does (the cap's other users here
+  // are all idle, so the new one gets in).
+  std::vector<std::unique_ptr<Client>> idle;
+  for (std::size_t i = 0; i < kMaxConnections; ++i) {
+    idle.push_back(std::make_unique<Client>(host_.mcp_port()));
+    idle.back()->send(post_text(ping));
+    EXPECT_EQ(read(*idle.back()).body, R"({"id":1,"jsonrpc":"2.0","result":{}})");
+  }
+  EXPECT_EQ(post(ping).body, R"({"id":1,"jsonrpc":"2.0","result":{}})");
+  EXPECT_TRUE(idle.front()->closed());
+}
+
 TEST_F(McpHttp, EventStreamCarriesUpdatesOfSubscribedResources) {
   std::string id = initialize();
   const std::string session = "Mcp-Session-Id: " + id + "\r\n";

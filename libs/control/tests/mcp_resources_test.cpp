@@ -135,9 +135,16 @@ TEST(McpPrompts, Get) {
       "(add_drawing_annotation), nomenclature et bulles pour un assemblage (drawing_command parts_list puis "
       "balloons) ; drawing_info pour verifier, puis export_drawing vers a.pdf.");
   EXPECT_EQ(text(R"({"name":"mise_en_plan","arguments":{"element":"Bati"}})"), "argument manquant : chemin");
-  EXPECT_EQ(text(R"({"name":"modeliser_piece","arguments":{"description":5}})"),
-            "argument manquant : description");
-  EXPECT_EQ(text(R"({"name":"modeliser_piece","arguments":"cube"})"), "argument manquant : description");
+  // A value of the wrong kind is not a missing one: the kind expected is said.
+  for (const char* value : {"5", R"({"x": 1})", "[\"a\"]", "true"})
+    EXPECT_EQ(text(std::string(R"({"name":"modeliser_piece","arguments":{"description":)") + value + "}}"),
+              "argument description : texte attendu")
+        << value;
+  EXPECT_EQ(text(R"({"name":"modeliser_piece","arguments":"cube"})"), "arguments : objet attendu");
+  EXPECT_EQ(text(R"({"name":"modeliser_piece","arguments":{"description":null}})"), "argument manquant : description");
+  // Control characters and bidirectional overrides do not reach the prompt; line feeds and tabs do.
+  const std::string raw = text(R"({"name":"modeliser_piece","arguments":{"description":"a\u0000b\u202ec\u001b[31md\u0085e\u2066f\nx\ty"}})");
+  EXPECT_TRUE(raw.starts_with("Modelise dans Vextrel la piece suivante : abc[31mde" "f\nx\ty\n")) << raw;
   EXPECT_EQ(text(R"({"name":"inconnue"})"), "consigne inconnue : inconnue");
   EXPECT_EQ(text("{}"), "consigne inconnue : ");
   std::string model = text(R"({"name":"modeliser_piece","arguments":{"description":"un cube de 10 mm"}})");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "control/catalog.hpp"
 #include "fake_caller.hpp"
 #include "record/parser.hpp"
@@ -365,6 +367,37 @@ TEST(McpTools, EveryCallHandsItsArgumentsToTheTool) {
     ASSERT_EQ(caller.calls.size(), text == batch ? 2u : 1u);
     EXPECT_TRUE(caller.calls.front().second.contains("big")) << caller.calls.front().second;
     EXPECT_EQ(record::to_compact(read->value).find("big"), std::string::npos) << record::to_compact(read->value);
+  }
+}
+
+// A batch's tool calls are bounded as its bytes are: one call more than the bound and none of them runs;
+// other messages do not count.
+TEST(McpTools, ABatchOfTooManyToolCallsRunsNone) {
+  i18n::LanguageScope english(true);
+  const auto batch_of = [](std::size_t calls, std::size_t pings) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < calls + pings; ++i)
+      text += (i ? "," : "") + std::string(R"({"id":)") + std::to_string(i) +
+              (i < calls ? R"(,"method":"tools/call","params":{"name":"ping"}})" : R"(,"method":"ping"})");
+    return text + "]";
+  };
+  for (const auto& [calls, pings, runs] : {std::tuple{kMaxBatchToolCalls, std::size_t{1000}, true},
+                                           std::tuple{kMaxBatchToolCalls + 1, std::size_t{0}, false},
+                                           std::tuple{std::size_t{10000}, std::size_t{0}, false}}) {
+    const std::string text = batch_of(calls, pings);
+    FakeCaller caller;
+    auto answers = mcp_handle_line(text, caller, true);
+    if (runs) {
+      EXPECT_EQ(caller.calls.size(), calls);
+      EXPECT_EQ(answers.size(), calls + pings);
+    } else {
+      EXPECT_TRUE(caller.calls.empty());
+      ASSERT_EQ(answers.size(), 1u);
+      EXPECT_EQ(answers[0]["error"]["code"], -32600);
+      EXPECT_EQ(answers[0]["error"]["message"],
+                "batch too long: " + std::to_string(calls) + " tool calls, " + std::to_string(kMaxBatchToolCalls) +
+                    " at most");
+    }
   }
 }
 

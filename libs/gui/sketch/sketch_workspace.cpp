@@ -44,6 +44,7 @@
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/theme.hpp"
+#include "pennox/widgets/callouts.hpp"
 #include "pennox/widgets/buttons.hpp"
 #include "pennox/widgets/drag_field.hpp"
 #include "pennox/widgets/scroll.hpp"
@@ -329,6 +330,12 @@ void drawing_import_popup(app::SketchEditor& e, Ui& ui, Rect room) {
       Ui right = line.child(line.available_rect(), pennox::Layout::rtl());
       right.label(app::drawing_import_size_text(pending), widgets::font(right, theme::PROPORTIONAL, 12.0f), p.text());
       line.take(right);
+    }
+    // What the file lost is said where the user decides, before the insert.
+    if (!pending.drawing.cut.empty()) {
+      box.add_space(4.0f);
+      const pennox::Response cut = widgets::show_callout(box, widgets::StatusKind::Warn, pending.drawing.cut);
+      widgets::register_widget(box, "callout", pending.drawing.cut, cut);
     }
     box.add_space(6.0f);
     const Rect place = box.allocate({280.0f, 28.0f});

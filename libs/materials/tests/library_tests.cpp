@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "fixtures.hpp"
 #include "materials/library_tools.hpp"
 #include "pennox/i18n/text.hpp"
@@ -74,6 +76,36 @@ TEST(LibraryScan, OnlyRegularFilesAreRead) {
   ASSERT_EQ(l.size(), 1u);
   EXPECT_EQ(l[0].name, "Brass");
   EXPECT_EQ(read_material_document(fifo).error(), fifo.string() + " : not a regular file");
+}
+
+// What has a document's name and is not one is named, not passed over in silence; a link to a document
+// of the library is that document, listed once under its own place.
+TEST(LibraryScan, WhatIsNotADocumentIsNamedAndALinkIsItsTarget) {
+  TempFolder lib;
+  i18n::LanguageScope english(true);
+  const auto& root = lib.path();
+  write_text(root / "b.mtlx", doc("Brass"));
+  write_text(root / "folder.mtlx" / "inside.mtlx", doc("Inside"));
+  ASSERT_EQ(::mkfifo((root / "pipe.mtlx").c_str(), 0600), 0);
+  std::filesystem::create_symlink(root / "loop.mtlx", root / "loop.mtlx");
+  std::filesystem::create_symlink(root / "b.mtlx", root / "a.mtlx");
+  std::filesystem::create_directory_symlink(root / "folder.mtlx", root / "c.mtlx");
+  write_text(root / "broken.mtlx", "<not xml");
+  std::vector<std::string> passed_over;
+  MaterialLibrary l = scan_material_library(root, &passed_over);
+  std::vector<std::string> got;
+  for (const LibraryEntry& e : l) got.push_back(e.name + "|" + e.path);
+  EXPECT_EQ(got, (std::vector<std::string>{"Brass|b.mtlx", "Inside|folder.mtlx/inside.mtlx"}));
+  const auto named = [&](const std::filesystem::path& p, const std::string& why) {
+    return std::find(passed_over.begin(), passed_over.end(), p.string() + " : " + why) != passed_over.end();
+  };
+  EXPECT_TRUE(named(root / "a.mtlx", "same document as " + (root / "b.mtlx").string()));
+  EXPECT_TRUE(named(root / "c.mtlx", "link to a folder, not a document"));
+  EXPECT_TRUE(named(root / "folder.mtlx", "a folder, not a document"));
+  EXPECT_TRUE(named(root / "loop.mtlx", "Too many levels of symbolic links"));
+  EXPECT_TRUE(named(root / "pipe.mtlx", "not a regular file"));
+  EXPECT_EQ(passed_over.size(), 6u);  // and the document that does not read
+  for (const auto& line : passed_over) SCOPED_TRACE(line);
 }
 
 TEST(LibraryDocuments, ReadingAndFinding) {

@@ -1,6 +1,7 @@
 #include "persist/config.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "testing/temp_folder.hpp"
 
@@ -54,7 +55,7 @@ TEST(Recents, DamagedFilesReadAsEmpty) {
   fs::path f = dir.path() / "recents.json";
   EXPECT_TRUE(read_recents(f).empty());
   EXPECT_TRUE(read_recents(dir.path()).empty());  // a folder, not a file
-  for (const char* text : {"{\"a\": 1}", "not json", "[\"a\", 3]", "[\"a\"", "\"a\""}) {
+  for (const char* text : {"{\"a\": 1}", "not json", "[\"a\"", "\"a\""}) {
     write_all(f, text);
     EXPECT_TRUE(read_recents(f).empty()) << text;
   }
@@ -114,6 +115,16 @@ TEST(Recents, ShownListKeepsExistingFilesOnly) {
   // The deleted file stays stored until pushed out.
   fs::path stored = dir.path() / ".config" / "vextrel" / "recents.json";
   EXPECT_EQ(read_recents(stored).size(), 3u);
+
+  // Entries that are not texts are passed over and named; the real documents stay.
+  const fs::path fifo = dir.path() / "pipe.vxtl";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  write_all(docs / "a.vxtl", "{}");
+  write_all(stored, R"([42, null, "/dev/zero", ")" + fifo.string() + R"(", ")" + (docs / "a.vxtl").string() +
+                        R"(", ")" + (docs / "b.vxtl").string() + R"(", {"x": 1}])");
+  Strings left_out;
+  EXPECT_EQ(recent_files(&left_out), (Strings{(docs / "a.vxtl").string(), (docs / "b.vxtl").string()}));
+  EXPECT_EQ(left_out, (Strings{"42", "null", R"({"x":1})"}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "doc-model/document/steps.hpp"
 #include "persist/atomic_write.hpp"
@@ -194,6 +195,37 @@ TEST_F(HostileOpen, IdCountersBelowTheIdsInUseAreRaisedWhenOpenedForEditing) {
   auto full = open_for_editing(read_document(codec, save(codec, d), std::nullopt, true));
   ASSERT_FALSE(full);
   EXPECT_EQ(persist_error_text(full.error()), "inconsistent document: Part1: no free id left");
+}
+
+// Parts that share one name, as `rename` never lets them: the document opened to be edited gives the
+// later ones free names and says so, the first few one by one; 20,000 of one name are renamed at once.
+TEST_F(HostileOpen, PartsSharingANameAreRenamedWhenOpenedForEditing) {
+  i18n::LanguageScope en(true);
+  doc::Document d = doc::new_document();
+  d.parts[0].name = "s1";
+  d.parts.push_back(d.parts[0]);
+  d.parts.push_back(d.parts[0]);
+  d.parts[2].name = "s1 (2)";
+  d.parts.push_back(d.parts[0]);
+  auto opened = open_for_editing(read_document(codec, save(codec, d), std::nullopt, true));
+  ASSERT_TRUE(opened) << persist_error_text(opened.error());
+  Strings names;
+  for (const auto& p : opened->document.parts) names.push_back(p.name);
+  EXPECT_EQ(names, (Strings{"s1", "s1 (3)", "s1 (2)", "s1 (4)"}));
+  EXPECT_EQ(opened->warnings, (Strings{R"x(part "s1": name already taken, renamed "s1 (3)")x",
+                                       R"x(part "s1": name already taken, renamed "s1 (4)")x"}));
+
+  doc::Document many = doc::new_document();
+  many.parts[0].name = "s1";
+  many.parts.resize(20000, many.parts[0]);
+  auto all = open_for_editing(read_document(codec, save(codec, many), std::nullopt, true));
+  ASSERT_TRUE(all);
+  std::set<std::string> distinct;
+  for (const auto& p : all->document.parts) distinct.insert(p.name);
+  EXPECT_EQ(distinct.size(), 20000u);
+  EXPECT_EQ(all->document.parts.back().name, "s1 (20000)");
+  ASSERT_EQ(all->warnings.size(), 11u);
+  EXPECT_EQ(all->warnings.back(), "and 19989 more renamed");
 }
 
 // What is no file to read says so (a FIFO would be waited on, a NUL byte would cut the path short), and a

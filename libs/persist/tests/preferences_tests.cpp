@@ -151,11 +151,36 @@ TEST(Preferences, LanguageAndQualityAreExact) {
 TEST(Preferences, FileFailuresGiveDefaults) {
   TempFolder tmp;
   EXPECT_EQ(load_preferences_at(tmp.path() / "missing.json"), Preferences{});
-  write_all(tmp.path() / "bad.json", "{\"language\": \"en\", \"tablet\": \"x\"}");
-  EXPECT_EQ(load_preferences_at(tmp.path() / "bad.json"), Preferences{});
   write_all(tmp.path() / "latin1.json", "{\"materials_dir\": \"/home/r\xe9mi\"}");
   EXPECT_EQ(load_preferences_at(tmp.path() / "latin1.json"), Preferences{});
   EXPECT_EQ(load_preferences_at(tmp.path()), Preferences{});  // a folder
+  write_all(tmp.path() / "list.json", "[1, 2");
+  std::vector<std::string> left_out;
+  EXPECT_EQ(load_preferences_at(tmp.path() / "list.json", &left_out), Preferences{});
+  EXPECT_TRUE(left_out.empty());
+}
+
+// Each preference of the wrong type takes its default alone and is named; the others are kept.
+TEST(Preferences, AWrongPreferenceCostsItselfAlone) {
+  TempFolder tmp;
+  write_all(tmp.path() / "mixed.json",
+            R"({"language": "en", "orthographic": "yes", "materials_dir": 5, "frame_rate": true,
+                "appearance": {"theme": "Night"}, "spacemouse": {"zoom": "x"}, "update_checked": -1})");
+  std::vector<std::string> left_out;
+  const Preferences p = load_preferences_at(tmp.path() / "mixed.json", &left_out);
+  EXPECT_EQ(p.language, "en");
+  EXPECT_TRUE(prefers_english(p));
+  EXPECT_TRUE(p.frame_rate);
+  EXPECT_EQ(p.appearance, nlohmann::json::parse(R"({"theme": "Night"})"));
+  EXPECT_FALSE(p.orthographic);
+  EXPECT_FALSE(p.materials_dir);
+  EXPECT_EQ(p.spacemouse, SpaceMouseAxes{});
+  EXPECT_FALSE(p.update_checked);
+  ASSERT_EQ(left_out.size(), 4u);
+  std::string all;
+  for (const auto& l : left_out) all += l + "\n";
+  for (const char* key : {"orthographic : ", "materials_dir : ", "spacemouse : ", "update_checked : "})
+    EXPECT_NE(all.find(key), std::string::npos) << key << all;
 }
 
 TEST(Preferences, UpdateRereadsTheFileAndKeepsOtherKeys) {
@@ -175,12 +200,21 @@ TEST(Preferences, UpdateRereadsTheFileAndKeepsOtherKeys) {
   EXPECT_EQ(read_all(file).back(), '}');
   EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
 
-  // A damaged file is rewritten from the defaults with the one key changed.
-  write_all(file, "{\"language\": \"en\", \"frame_rate\": 3}");
+  // A value of the wrong type is dropped by the write, the others stay; the file as it was is kept aside.
+  const std::string damaged = "{\"language\": \"en\", \"frame_rate\": 3}";
+  write_all(file, damaged);
   update_preferences([](Preferences& p2) { p2.tablet = true; });
   Preferences expected;
+  expected.language = "en";
   expected.tablet = true;
   EXPECT_EQ(load_preferences(), expected);
+  EXPECT_EQ(read_all(file.string() + ".unreadable"), damaged);
+  // Not JSON at all: set aside, and the change is written over the defaults.
+  write_all(file, "{\"language\": ");
+  update_preferences([](Preferences& p2) { p2.frame_rate = true; });
+  Preferences fresh;
+  fresh.frame_rate = true;
+  EXPECT_EQ(load_preferences(), fresh);
 }
 
 TEST(Preferences, WriteFailuresAreSilentAndKeepTheOldFile) {

@@ -372,6 +372,13 @@ TEST(ToolDispatch, HistoryToolsOverARealPart) {
   EXPECT_EQ(call(app, "redo", R"({"steps": -2})"), "error: steps : entier de 1 a 1 000 000 attendu, -2");
   EXPECT_EQ(ok(app, "redo", R"({"steps": 1})")["steps"].size(), 1u);
   EXPECT_EQ(active_part_of(app).features.size(), 1u);
+
+  // A key that names no field changes nothing, and the answer names it; the known ones still apply.
+  const std::string id = std::to_string(active_part_of(app).features[0].id.value);
+  Json misspelt = ok(app, "update_feature", R"({"id": )" + id + R"(, "changes": {"name": "Profil", "nmae": "x", "suppresed": true}})");
+  EXPECT_EQ(misspelt["warnings"], json(R"(["cles sans champ, sans effet : nmae, suppresed"])")) << misspelt;
+  EXPECT_EQ(active_part_of(app).features[0].name, "Profil");
+  EXPECT_FALSE(ok(app, "update_feature", R"({"id": )" + id + R"(, "changes": {"name": "Base"}})").contains("warnings"));
 }
 
 // In the window a call that starts a rebuild is answered with its report once the rebuild has ended,

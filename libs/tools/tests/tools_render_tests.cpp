@@ -283,6 +283,12 @@ TEST(MaterialLibraryTool, ChoosesTheFolderAndLists) {
   EXPECT_EQ(call(app, "material_library", R"({"folder": ")" + pipe + "\"}"), "error: pas un dossier : " + pipe);
   EXPECT_EQ(app.material_library->folder, lib.folder.path());
   EXPECT_EQ(ok(app, "material_library", "{}")["count"], 3u);
+  // The pipe with a document's name is named in the answer's warnings, once the folder is read again.
+  ASSERT_EQ(::mkfifo((lib.folder.path() / "pipe.mtlx").c_str(), 0600), 0);
+  Json again = ok(app, "material_library", R"({"folder": ")" + folder + "\"}");
+  EXPECT_EQ(again["count"], 3u);
+  EXPECT_EQ(again["warnings"], json("[\"" + folder + "/pipe.mtlx : pas un fichier ordinaire\"]"));
+  EXPECT_FALSE(ok(app, "material_library", R"({"folder": ")" + folder + "/Wood\"}").contains("warnings"));
 }
 
 TEST(MaterialLibraryTool, SetAppearanceFindsLibraryMaterialsAndLoadsTheirMaps) {
