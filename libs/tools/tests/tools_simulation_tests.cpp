@@ -271,6 +271,44 @@ bool poll_until_idle(app::AppState& app, std::chrono::seconds limit = 300s) {
   return true;
 }
 
+// A call refused for what the study lacks is refused before its meshing, and a solve or an optimisation
+// cancelled once the meshing it ran first has landed leaves the study unmeshed, as the call found it;
+// the window reads busy all the while, the meshing included.
+TEST(SimulationTools, ARefusedOrCancelledRunLeavesTheStudyAsItWas) {
+  app::AppState app = bracket_state();
+  EXPECT_EQ(call(app, "simulation_run", R"({"action": "solve"})"),
+            "error: Ajoutez au moins un appui (encastrement ou appui glissant)");
+  EXPECT_FALSE(app.simulation->meshing_job) << "meshed before refusing";
+  EXPECT_TRUE(app.simulation->meshes.empty());
+  EXPECT_EQ(ok(app, "simulation_info", "{}")["meshed"], false);
+  ok(app, "simulation_add", R"({"kind": "fixed", "faces": "F2/L7"})");
+  ok(app, "simulation_add", R"({"kind": "force", "faces": "F2/L3", "vector": [0, 0, -100]})");
+  for (app::SimAction action : {app::SimAction::Solve, app::SimAction::Optimize}) {
+    SCOPED_TRACE(static_cast<int>(action));
+    EXPECT_EQ(ok(app, "get_ui_state", "{}")["busy"], false);
+    app::start_simulation_action(app, action);
+    ASSERT_TRUE(app.simulation->meshing_job);
+    EXPECT_EQ(ok(app, "get_ui_state", "{}")["busy"], true);
+    const auto give_up = std::chrono::steady_clock::now() + 300s;
+    while (app.simulation->meshing_job && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(2ms);
+      app::poll_simulation_jobs(app);
+    }
+    ASSERT_TRUE(app.simulation->solve_job || app.simulation->optimisation_job)
+        << (app.status.current ? app.status.current->text : "");
+    EXPECT_EQ(ok(app, "get_ui_state", "{}")["busy"], true);
+    app::start_simulation_action(app, app::SimAction::Cancel);
+    ASSERT_TRUE(poll_until_idle(app));
+    EXPECT_TRUE(app.simulation->meshes.empty());
+    EXPECT_EQ(ok(app, "simulation_info", "{}")["meshed"], false);
+    EXPECT_EQ(ok(app, "get_ui_state", "{}")["busy"], false);
+  }
+  // A run that ends keeps the meshes it made.
+  ok(app, "simulation_run", R"({"action": "solve"})");
+  EXPECT_EQ(ok(app, "simulation_info", "{}")["meshed"], true);
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
 // The block meshes and solves (before, its mesh never ended, then failed on the touching lines), and Stop
 // ends a 1 mm mesh of it: the job answers stopped instead of with a mesh, the fine mesh never lands, the
 // earlier meshes and results stay and the next job starts. How soon the mesher answers a cancel is its own
