@@ -165,7 +165,12 @@ void solve(benchmark::State& state, SolveMethod method) {
     state.counters["solve_s"] = r->statistics.solve_seconds;
     // Ordering, factorisation or iterations and the solves: the part ccx's own output lets us time.
     state.counters["equations_s"] = r->statistics.factor_seconds + r->statistics.solve_seconds;
-    if (method == SolveMethod::PcgCpu) our_displacements()[static_cast<int>(state.range(0))] = r->cases[0].displacements;
+    if (method == SolveMethod::PcgCpu) {
+      our_displacements()[static_cast<int>(state.range(0))] = r->cases[0].displacements;
+      // The need a solve is held to before its matrix is allocated, against the peak it reached.
+      state.counters["estimate_MB"] =
+          static_cast<double>(pcg_memory_need(r->statistics.matrix_nonzeros, r->statistics.equations)) / 1e6;
+    }
     if (method == SolveMethod::Direct) {
       const SolveStatistics& st = r->statistics;
       state.counters["estimate_MB"] = static_cast<double>(st.direct_memory_estimate) / 1e6;
@@ -231,6 +236,31 @@ void BM_Ordering(benchmark::State& state) {
     state.counters["gflop"] = c.fl / 1e9;
     cholmod_l_free_factor(&f, &c);
     cholmod_l_finish(&c);
+  }
+}
+
+// Two 100 mm cubes side by side in quadratic tetrahedra of about 2 mm (2.3 M elements, 3.1 M nodes, as a
+// fine T10 study of them meshes) under an 8 GiB budget: refused from the size of its pattern before its
+// matrix is allocated, with the need and the budget; the time to the refusal and the peak it took.
+void BM_RefusedUnderABudget(benchmark::State& state) {
+  const Block b = block(100, 62, 62);
+  StaticSolveOptions o;
+  o.memory_budget = std::uint64_t{8} << 30;
+  for (auto _ : state) {
+    reset_peak();
+    const auto start = std::chrono::steady_clock::now();
+    auto r = solve_linear_merged(b.mesh, kSteel, b.clamp, {}, b.cases, o, nullptr);
+    state.counters["refusal_s"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["peak_MB"] = peak_bytes() / 1e6;
+    const auto* oom = r ? nullptr : std::get_if<SolverError::OutOfMemory>(&r.error().value);
+    if (!oom || !oom->need_bytes) {
+      state.SkipWithError(r ? "solved under the budget" : solver_error_text(r.error()).c_str());
+      return;
+    }
+    state.counters["elements"] = static_cast<double>(b.mesh.element_count());
+    state.counters["nodes"] = static_cast<double>(b.mesh.node_count());
+    state.counters["need_MB"] = static_cast<double>(*oom->need_bytes) / 1e6;
+    state.counters["budget_MB"] = static_cast<double>(*oom->budget_bytes) / 1e6;
   }
 }
 
@@ -547,6 +577,7 @@ void BM_PcgProductBandwidth(benchmark::State& state) {
 BENCHMARK(BM_Ordering)->ArgsProduct({{0}, {0, 1, 2}, {0, 1, 2}})->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Direct)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Pcg)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_RefusedUnderABudget)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_PcgUnderLoad)->Arg(0)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_PcgUnderLoadOneSession)->Arg(0)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_CalculiX)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);

@@ -13,10 +13,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "quorlax/solver/structure.hpp"
 #include "quorlax/solver/tests/tet_grid.hpp"
+#include "quorlax/topopt/filter.hpp"
 #include "quorlax/topopt/optimize.hpp"
 
 namespace {
@@ -108,6 +111,95 @@ BENCHMARK(run)
     ->Args({60, 4, 0})
     ->Args({120, 3, 0})
     ->Args({30, 12, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// Peak resident memory since the last reset, in bytes.
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+double peak_bytes() {
+  std::ifstream s("/proc/self/status");
+  std::string key;
+  while (s >> key) {
+    if (key == "VmHWM:") {
+      double kb = 0;
+      s >> kb;
+      return kb * 1024.0;
+    }
+    std::getline(s, key);
+  }
+  return 0;
+}
+
+// A 100 x 10 x 10 mm bar of 1 mm cells (60,000 linear tetrahedra), clamped at one end and loaded at the
+// other, optimised with a filter radius of 30 mm and of 1e6 mm: each row of the filter would hold tens of
+// thousands of weights, so the run is refused before the filter is built, with its size and the memory the
+// machine leaves; the time to the refusal (the solver structure built first) and the peak. A radius of
+// 3 mm builds its filter: its peak beside the estimate the refusal compares.
+void filter_radius(benchmark::State& state) {
+  const double radius = static_cast<double>(state.range(0)) / 10.0;
+  FemMesh mesh;
+  const auto g = test::box_grid(100, 10, 10, 100, 10, 10, false);
+  mesh.nodes = g.nodes;
+  mesh.elements = g.tets;
+  if (state.range(1)) {
+    std::vector<Point> centroids(mesh.element_count());
+    for (std::size_t e = 0; e < centroids.size(); ++e) {
+      Point c{};
+      for (int k = 0; k < 4; ++k)
+        for (int j = 0; j < 3; ++j) c[j] += 0.25 * mesh.nodes[mesh.elements[4 * e + k]][j];
+      centroids[e] = c;
+    }
+    const std::vector<double> volumes(centroids.size(), 1.0 / 6.0);
+    const std::vector<std::int32_t> body(centroids.size(), 0);
+    for (auto _ : state) {
+      const FilterEstimate estimate = estimate_density_filter(centroids, body, radius);
+      const double before = peak_bytes();
+      reset_peak();
+      const auto start = Clock::now();
+      const DensityFilter f = build_density_filter(centroids, volumes, body, radius);
+      state.counters["build_s"] = std::chrono::duration<double>(Clock::now() - start).count();
+      state.counters["build_peak_MB"] = (peak_bytes() - std::min(before, peak_bytes())) / 1e6;
+      state.counters["entries"] = static_cast<double>(f.entry_count());
+      state.counters["estimated_entries"] = static_cast<double>(estimate.entries);
+      state.counters["estimate_MB"] = static_cast<double>(estimate.bytes) / 1e6;
+    }
+    return;
+  }
+  SimMaterial steel{"Acier S235", 210000, 0.3, 7.85e-9, 235};
+  TopologyProblem problem;
+  problem.bodies = {{&mesh, &steel}};
+  LoadCase c{"Cas 1", std::vector<Vec3>(mesh.nodes.size())};
+  for (int k = 0; k <= 10; ++k)
+    for (int j = 0; j <= 10; ++j) {
+      for (std::uint8_t d = 0; d < 3; ++d) problem.prescribed.push_back({0.0, g.corner(0, j, k), d});
+      c.forces[g.corner(100, j, k)][2] = -1000.0 / 121;
+    }
+  problem.cases = {c};
+  TopologyOptions o;
+  o.filter_radius = radius;
+  o.max_iterations = 1;
+  for (auto _ : state) {
+    reset_peak();
+    const auto start = Clock::now();
+    auto r = optimize_topology(problem, o, nullptr);
+    state.counters["seconds"] = std::chrono::duration<double>(Clock::now() - start).count();
+    state.counters["peak_MB"] = peak_bytes() / 1e6;
+    const auto* refused = r ? nullptr : std::get_if<TopologyError::FilterTooLarge>(&r.error().value);
+    if (!refused) {
+      state.SkipWithError(r ? "built the filter" : "failed otherwise");
+      return;
+    }
+    state.counters["entries"] = static_cast<double>(refused->entries);
+    state.counters["need_MB"] = static_cast<double>(refused->need_bytes) / 1e6;
+    state.counters["available_MB"] = static_cast<double>(refused->available_bytes) / 1e6;
+  }
+}
+
+BENCHMARK(filter_radius)
+    ->Name("filter_radius")
+    ->Args({300, 0})
+    ->Args({10000000, 0})
+    ->Args({30, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

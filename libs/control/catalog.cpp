@@ -100,6 +100,14 @@ Property&& Property::maximum(std::uint64_t n) && {
   v_["maximum"] = record::num_u(n);
   return std::move(*this);
 }
+Property&& Property::minimum_of(double bound) && {
+  v_["minimum"] = bound;
+  return std::move(*this);
+}
+Property&& Property::maximum_of(double bound) && {
+  v_["maximum"] = bound;
+  return std::move(*this);
+}
 Property&& Property::exclusive_minimum(double bound) && {
   v_["exclusiveMinimum"] = bound == std::trunc(bound) ? record::num_i(static_cast<std::int64_t>(bound)) : Json(bound);
   return std::move(*this);

@@ -66,6 +66,9 @@ class Property {
   Property&& maximum(std::uint64_t n) &&;
   Property&& exclusive_minimum(double bound) &&;
   Property&& exclusive_maximum(double bound) &&;
+  // The same bounds where they are fractions.
+  Property&& minimum_of(double bound) &&;
+  Property&& maximum_of(double bound) &&;
   operator Json() && { return std::move(v_); }
 
  private:

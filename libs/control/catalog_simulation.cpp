@@ -26,7 +26,16 @@ ToolSpec simulation_set_entry() {
   p.add("mesh", typed_property("object").properties(std::move(mesh)));
   p.add("material", typed_property("string"));
   p.add("body_material", typed_property("object"));
-  p.add("topology", typed_property("object"));
+  // The window's own bounds again; a radius past a kilometre is no thickness of a part, and the
+  // iteration count is only held to at least one (a larger one saturates).
+  Properties topology;
+  topology.add("volume_fraction", typed_property("number").minimum_of(0.01).maximum(1));
+  topology.add("filter_radius", typed_property("number").minimum(0).maximum(1000000));
+  topology.add("max_iterations", typed_property("number").minimum(1));
+  topology.add("threshold", typed_property("number").minimum_of(0.05).maximum_of(0.95));
+  topology.add("kept_depth", typed_property("number").minimum(0).maximum(10000));
+  topology.add("patch_size", typed_property("number").minimum(0).maximum(10000));
+  p.add("topology", typed_property("object").properties(std::move(topology)));
   return tool_spec(
       "simulation_set",
       "Regle l'etude : maillage {order T4|T10, size (0 = auto), grading, curvature, "

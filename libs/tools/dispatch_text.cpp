@@ -294,6 +294,10 @@ std::optional<std::string> range_error_in(const Json& properties, const Json& ar
 
 }  // namespace
 
+std::optional<std::string> schema_range_error(const Json& schema, const Json& value, const std::string& name) {
+  return value_range_error(schema, value, name);
+}
+
 std::optional<std::string> out_of_range_error(std::string_view tool, const Json& args) {
   if (!args.is_object() || args.empty()) return std::nullopt;
   const Json* properties = declared_properties(tool);

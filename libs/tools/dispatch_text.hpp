@@ -29,6 +29,8 @@ std::optional<std::string> unknown_argument_error(std::string_view tool, const J
 // argument given as null, or an argument with a declared range that is no number is refused alike; objects with their own properties are checked inside ("second.count"). None
 // when every argument fits or the catalogue does not hold the tool.
 std::optional<std::string> out_of_range_error(std::string_view tool, const Json& args);
+// One value against a schema of that form, for the members a handler reads out of a record of its own.
+std::optional<std::string> schema_range_error(const Json& schema, const Json& value, const std::string& name);
 // A name, title, label or part property holding a control character (C0, DEL, C1), which no exported file
 // could carry as it is: "name : caractere de controle non admis dans un nom, \"a\u0000b\"".
 std::optional<std::string> control_character_error(const Json& args);

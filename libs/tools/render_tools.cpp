@@ -8,6 +8,7 @@
 #include "pennox/i18n/text.hpp"
 #include "record/error.hpp"
 #include "tools/args.hpp"
+#include "tools/dispatch_text.hpp"
 #include "tools/handlers.hpp"
 #include "tools/selectors.hpp"
 #include "tools/workspace_args.hpp"
@@ -17,6 +18,29 @@ namespace {
 
 using Fail = std::unexpected<std::string>;
 
+Json ranged(const char* type, double min, double max) {
+  return Json{{"type", type}, {"minimum", min}, {"maximum", max}};
+}
+
+// The settings the renderer can use: the reader takes any number (a 32-bit float past its range as an
+// infinity, which no document can hold) and any size, so a value neither can use is refused before the
+// settings are stored. The sizes and passes are those a render takes.
+std::optional<std::string> render_change_error(const Json& changes) {
+  if (!changes.is_object()) return std::nullopt;
+  static const std::pair<const char*, Json> kRanges[] = {
+      {"brightness", ranged("number", 0, 100)},    {"rotation", ranged("number", -360, 360)},
+      {"reflection", ranged("number", 0, 1)},      {"exposure", ranged("number", -20, 20)},
+      {"aperture", ranged("number", 0, 1000)},     {"width", ranged("integer", 16, 4000)},
+      {"height", ranged("integer", 16, 4000)},     {"passes", ranged("integer", 1, 20000)},
+  };
+  for (const auto& [key, schema] : kRanges) {
+    const auto value = changes.find(key);
+    if (value == changes.end() || !value->is_number()) continue;
+    if (auto error = schema_range_error(schema, *value, std::string("changes.") + key)) return error;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 ToolResult update_render_tool(app::AppState& app, const Json& args) {
@@ -25,6 +49,7 @@ ToolResult update_render_tool(app::AppState& app, const Json& args) {
     merge_json_patch(settings, *changes);
     auto read = doc::render_settings_from_value(settings);
     if (!read) return Fail(refused_record_error("changes", read.error()));
+    if (auto error = render_change_error(*changes)) return Fail(std::move(*error));
     doc::edit_render_settings(*app.journal, *app.document, *read, i18n::ui("Scene de rendu", "Render scene"));
   }
   return doc::render_settings_to_value_app(app.document->render);

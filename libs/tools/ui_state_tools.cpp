@@ -9,6 +9,7 @@
 #include "app/interaction/measure_items.hpp"
 #include "app/interaction/measure_report.hpp"
 #include "app/rebuild/rebuild.hpp"
+#include "app/simulation/simulation_state.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/form_state.hpp"
 #include "app/sketch3d/sketch3d_state.hpp"
@@ -150,7 +151,9 @@ ToolResult get_ui_state_tool(app::AppState& app) {
   Json r = Json::object();
   r["mode"] = std::string(app::edit_mode_name(app.edit_mode));
   r["workspace"] = std::string(workspace_name(app));
-  r["busy"] = app::jobs_running(app);
+  // A study's jobs are the window's too, its meshing among them.
+  r["busy"] = app::jobs_running(app) || app::simulation_busy(*app.simulation) ||
+              app.simulation->action_after_meshing.has_value();
   r["editing"] = feature_ref_value(app, app.editing_feature);
   r["dialog"] = feature_ref_value(app, app::dialog_feature(app));
   r["selected_feature"] = feature_ref_value(app, app.selected_feature);

@@ -83,12 +83,13 @@ void start_solve(AppState& app) {
     state.pending_action = PendingAction{SimAction::Solve, 0};
     return wait_for_rebuild_text(app);
   }
+  // What the study lacks is refused before any meshing is spent on it.
+  auto snapshot = build_study_snapshot(app);
+  if (!snapshot) return set_status_owned(app.status, std::move(snapshot.error().text), snapshot.error().kind);
   if (!study_meshes_current(app)) {
     state.action_after_meshing = PendingAction{SimAction::Solve, 0};
     return start_meshing(app);
   }
-  auto snapshot = build_study_snapshot(app);
-  if (!snapshot) return set_status_owned(app.status, std::move(snapshot.error().text), snapshot.error().kind);
   auto channel = jobs::make_channel<SolveMessage>();
   SolveJob job{std::move(channel.receiver), study_text(checked_study(app)), snapshot_meshes(*snapshot),
                jobs::new_cancel_flag(), jobs::new_job_progress(), study_owner(app), checked_study(app)};
@@ -110,12 +111,12 @@ void start_optimisation(AppState& app) {
     state.pending_action = PendingAction{SimAction::Optimize, 0};
     return wait_for_rebuild_text(app);
   }
+  auto snapshot = build_study_snapshot(app);
+  if (!snapshot) return set_status_owned(app.status, std::move(snapshot.error().text), snapshot.error().kind);
   if (!study_meshes_current(app)) {
     state.action_after_meshing = PendingAction{SimAction::Optimize, 0};
     return start_meshing(app);
   }
-  auto snapshot = build_study_snapshot(app);
-  if (!snapshot) return set_status_owned(app.status, std::move(snapshot.error().text), snapshot.error().kind);
   const doc::Simulation study = checked_study(app);
   const StudyScope scope = current_study_scope(app);
   TopologySnapshot topology{std::move(*snapshot), study.topology, {}, {}};
@@ -208,6 +209,13 @@ std::optional<std::optional<Message>> take_message(std::optional<Slot>& slot) {
 
 std::size_t element_count(const quorlax::FemMesh& mesh) { return mesh.elements.size() / (mesh.quadratic ? 10 : 4); }
 
+void restore_meshes_before_action(SimulationState& state) {
+  std::optional<SimulationState::MeshesBefore> before = std::exchange(state.meshes_before_action, std::nullopt);
+  if (!before) return;
+  state.meshes = std::move(before->meshes);
+  state.meshes_owner = before->owner;
+}
+
 void poll_meshing(AppState& app) {
   SimulationState& state = *app.simulation;
   auto taken = take_message<MeshingJob, MeshingMessage>(state.meshing_job);
@@ -250,10 +258,13 @@ void poll_meshing(AppState& app) {
   }
   if (state.meshes.empty())
     state.viewport.camera = app.edit_mode == EditMode::Assembly ? app.assembly_viewport.camera : app.viewport.camera;
+  const std::optional<PendingAction> next = std::exchange(state.action_after_meshing, std::nullopt);
+  if (next) state.meshes_before_action = SimulationState::MeshesBefore{std::move(state.meshes), state.meshes_owner};
   state.meshes = std::move(job.meshes);
   state.meshes_owner = job.owner;
-  const std::optional<PendingAction> next = std::exchange(state.action_after_meshing, std::nullopt);
   if (next && study_meshes_current(app)) start_simulation_action(app, next->action, next->argument);
+  // Only a job that started answers for the meshes its call made.
+  if (!state.solve_job && !state.optimisation_job) state.meshes_before_action.reset();
 }
 
 void poll_contacts(AppState& app) {
@@ -311,8 +322,11 @@ void poll_solve(AppState& app) {
   if (!taken) return;
   SolveJob job = std::move(*state.solve_job);
   state.solve_job.reset();
-  if (jobs::cancelled(job.cancel))
+  if (jobs::cancelled(job.cancel)) {
+    restore_meshes_before_action(state);
     return set_status(app.status, i18n::ui("Calcul annule", "Solve cancelled"), StatusKind::Neutral);
+  }
+  state.meshes_before_action.reset();
   if (!*taken) (*taken) = SolveMessage{nullptr, pair_text("calcul interrompu", "solve interrupted")};
   SolveMessage& message = **taken;
   if (!message.outcome) {
@@ -351,8 +365,11 @@ void poll_optimisation(AppState& app) {
   OptimisationJob job = std::move(*state.optimisation_job);
   state.optimisation_job.reset();
   state.result_display_key.clear();
-  if (jobs::cancelled(job.cancel))
+  if (jobs::cancelled(job.cancel)) {
+    restore_meshes_before_action(state);
     return set_status(app.status, i18n::ui("Optimisation arretee", "Optimization stopped"), StatusKind::Neutral);
+  }
+  state.meshes_before_action.reset();
   if (!*taken) (*taken) = TopologyMessage{std::nullopt, pair_text("optimisation interrompue", "optimization interrupted")};
   TopologyMessage& message = **taken;
   if (!message.outcome) {

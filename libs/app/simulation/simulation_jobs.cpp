@@ -8,11 +8,13 @@
 
 #include <pthread.h>
 #include <tbb/parallel_for.h>
+#include <fmt/format.h>
 #include <tbb/task_scheduler_observer.h>
 
 #include "app/simulation/result_display.hpp"
 #include "app/simulation/simulation_rules.hpp"
 #include "jobs/thread.hpp"
+#include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"
 #include "quorlax/mesher/contacts.hpp"
 #include "quorlax/mesher/pipeline.hpp"
@@ -229,6 +231,23 @@ void run_solve_job(StudySnapshot snapshot, jobs::JobProgressHandle progress, job
   with_pool_worker_names([&] { solve_job_body(std::move(snapshot), std::move(progress), std::move(cancel), std::move(out)); });
 }
 
+namespace {
+
+std::string filter_too_large_text(const quorlax::TopologyError::FilterTooLarge& e, double radius) {
+  const double need = static_cast<double>(e.need_bytes) / (1024.0 * 1024.0),
+               have = static_cast<double>(e.available_bytes) / (1024.0 * 1024.0);
+  const std::string r = i18n::format_number_in(radius, 2, i18n::model_english());
+  return i18n::model_english()
+             ? fmt::format("filter radius too large ({} mm): about {} weights asked, {:.0f} MiB of memory for {:.0f} "
+                           "MiB available",
+                           r, e.entries, need, have)
+             : fmt::format("rayon de filtre trop grand ({} mm) : environ {} poids demandes, {:.0f} Mio de memoire pour "
+                           "{:.0f} Mio disponibles",
+                           r, e.entries, need, have);
+}
+
+}  // namespace
+
 TopologyRun topology_run(const doc::Topology& topology, double mean_element_size) {
   TopologyRun run;
   run.volume_fraction = std::clamp(topology.volume_fraction, 0.01, 1.0);
@@ -317,6 +336,8 @@ void topology_job_body(TopologySnapshot snapshot, PreviewSlot preview, jobs::Can
                          "nothing to optimize: all the material is kept (supports, loads, faces, fixed bodies)");
     else if (const auto* solver = std::get_if<quorlax::TopologyError::Solver>(&e.value))
       text = quorlax::solver_error_text(solver->error);
+    else if (const auto* filter = std::get_if<quorlax::TopologyError::FilterTooLarge>(&e.value))
+      text = filter_too_large_text(*filter, run.filter_radius);
     else
       text = std::get<quorlax::TopologyError::Internal>(e.value).what;
     return send(out, TopologyMessage{std::nullopt, std::move(text)});

@@ -190,6 +190,13 @@ struct SimulationState {
   std::optional<ContactSearchJob> contact_job;
   std::optional<PendingAction> pending_action;        // waits for the part rebuild
   std::optional<PendingAction> action_after_meshing;  // Solve or Optimize, once every mesh is current
+  // The meshes the study had before the meshing a solve or an optimisation ran first: a cancel of that
+  // solve or optimisation puts them back, as the call found them.
+  struct MeshesBefore {
+    std::vector<StudyBodyMesh> meshes;
+    StudyOwner owner;
+  };
+  std::optional<MeshesBefore> meshes_before_action;
   // When the slow beat that keeps a running job's view fresh is next due; asked once per beat.
   std::chrono::steady_clock::time_point next_beat{};
 

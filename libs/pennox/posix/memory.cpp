@@ -1,5 +1,6 @@
 #include "pennox/posix/memory.hpp"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -53,11 +54,44 @@ std::optional<std::uint64_t> physical_bytes() {
   return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page);
 }
 
+std::optional<std::uint64_t> soft_limit(int resource) {
+  rlimit limit{};
+  if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
+  return static_cast<std::uint64_t>(limit.rlim_cur);
+}
+
+// A field of /proc/self/status given in kB ("VmSize:", "VmData:"), in bytes.
+std::optional<std::uint64_t> own_status_bytes(std::string_view key) {
+  std::FILE* f = std::fopen("/proc/self/status", "re");
+  if (f == nullptr) return std::nullopt;
+  std::optional<std::uint64_t> out;
+  char line[256];
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    std::string_view text(line);
+    if (!text.starts_with(key)) continue;
+    text.remove_prefix(key.size());
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    std::uint64_t kb = 0;
+    if (const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), kb); ec == std::errc())
+      out = kb * 1024;
+    break;
+  }
+  std::fclose(f);
+  return out;
+}
+
+void take_lower(std::optional<std::uint64_t>& value, std::optional<std::uint64_t> other) {
+  if (other && (!value || *other < *value)) value = other;
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> memory_limit_bytes() {
   std::optional<std::uint64_t> total = physical_bytes();
-  if (const auto cap = cgroup_value("memory.max"); cap && *cap > 0 && (!total || *cap < *total)) total = cap;
+  if (const auto cap = cgroup_value("memory.max"); cap && *cap > 0) take_lower(total, cap);
+  // The process's own limits on its address space and its data (ulimit -v, -d).
+  take_lower(total, soft_limit(RLIMIT_AS));
+  take_lower(total, soft_limit(RLIMIT_DATA));
   return total;
 }
 
@@ -83,6 +117,14 @@ std::optional<std::uint64_t> available_memory_bytes() {
     const std::uint64_t left = *cap > *used ? *cap - *used : 0;
     if (!available || left < *available) available = left;
   }
+  // What the process's own limits leave of what it already holds.
+  const auto left_of = [](std::optional<std::uint64_t> limit, std::optional<std::uint64_t> used) {
+    if (!limit) return limit;
+    const std::uint64_t held = used.value_or(0);
+    return std::optional<std::uint64_t>(held < *limit ? *limit - held : 0);
+  };
+  take_lower(available, left_of(soft_limit(RLIMIT_AS), own_status_bytes("VmSize:")));
+  take_lower(available, left_of(soft_limit(RLIMIT_DATA), own_status_bytes("VmData:")));
   return available;
 }
 

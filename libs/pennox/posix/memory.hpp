@@ -6,11 +6,12 @@
 
 namespace vx::posix {
 
-// The physical memory, or the control group's limit when that is lower; none when neither is known.
+// The physical memory, or the lowest of the control group's limit and the process's own limits on its
+// address space and data when one is lower; none when none is known.
 std::optional<std::uint64_t> memory_limit_bytes();
 
 // What can still be taken without pushing other memory out: the system's available memory, or what the
-// control group's limit leaves when that is less; none when neither is known.
+// control group's limit or the process's own limits leave when that is less; none when nothing is known.
 std::optional<std::uint64_t> available_memory_bytes();
 
 }  // namespace vx::posix

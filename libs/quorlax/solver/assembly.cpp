@@ -52,7 +52,7 @@ CoupledElements couple_elements(const SolverMesh& mesh, const DofMap& dofs) {
   return out;
 }
 
-SparseMatrix build_pattern(const SolverMesh& mesh, const CoupledElements& coupled, const DofMap& dofs) {
+NodeNeighbours upper_node_neighbours(const SolverMesh& mesh, const CoupledElements& coupled) {
   const std::size_t n_nodes = mesh.node_count();
   const std::size_t e_count = coupled.offsets.size() - 1;
   // Node-to-element incidence by counting.
@@ -109,6 +109,28 @@ SparseMatrix build_pattern(const SolverMesh& mesh, const CoupledElements& couple
       sort_unique(list);
     }
   }, 256);
+  return neighbours;
+}
+
+std::uint64_t pattern_entries(const NodeNeighbours& neighbours, const DofMap& dofs) {
+  const auto free_at = [&](std::uint32_t node) {
+    std::uint64_t f = 0;
+    for (int k = 0; k < 3; ++k) f += dofs.entries[3ull * node + k].kind == DofKind::Free;
+    return f;
+  };
+  std::uint64_t entries = 0;
+  for (std::uint32_t t = 0; t < neighbours.size(); ++t) {
+    const std::uint64_t own = free_at(t);
+    if (own == 0) continue;
+    std::uint64_t around = 0;
+    for (std::uint32_t u : neighbours[t]) around += free_at(u);
+    entries += own * (own + 1) / 2 + own * around;
+  }
+  return entries;
+}
+
+SparseMatrix pattern_from_neighbours(NodeNeighbours neighbours, const DofMap& dofs) {
+  const std::size_t n_nodes = neighbours.size();
   SparseMatrix m;
   m.n = dofs.equation_count;
   m.col_ptr.clear();
@@ -137,6 +159,10 @@ SparseMatrix build_pattern(const SolverMesh& mesh, const CoupledElements& couple
     std::vector<std::uint32_t>().swap(neighbours[t]);
   }
   return m;
+}
+
+SparseMatrix build_pattern(const SolverMesh& mesh, const CoupledElements& coupled, const DofMap& dofs) {
+  return pattern_from_neighbours(upper_node_neighbours(mesh, coupled), dofs);
 }
 
 std::vector<std::vector<std::uint32_t>> colour_elements(const CoupledElements& coupled, std::size_t node_count) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "pennox/i18n/text.hpp"
+#include "pennox/posix/memory.hpp"
 #include "quorlax/solver/linsys.hpp"
 #include "quorlax/solver/multilevel.hpp"
 
@@ -28,8 +29,35 @@ bool valid_material(const ElasticConstants& m) { return m.e > 0.0 && m.nu > -1.0
 
 std::uint64_t direct_memory_budget(const StaticSolveOptions& options) {
   if (options.memory_budget) return *options.memory_budget;
+  // Half of what the process may have: the physical memory, or its control group's or its own limit.
+  if (auto limit = posix::memory_limit_bytes()) return *limit / 2;
   if (auto total = total_physical_memory()) return *total / 2;
   return 8589934592ull;
+}
+
+std::optional<std::uint64_t> solve_memory_available(const StaticSolveOptions& options) {
+  if (options.memory_budget) return options.memory_budget;
+  return posix::available_memory_bytes();
+}
+
+std::uint64_t pcg_memory_need(std::uint64_t entries, std::uint64_t n) {
+  // The lower triangle (16 bytes an entry) beside its full copy (12 bytes an entry, off-diagonal ones
+  // twice) while the copy is made; after it the copy, the hierarchy (smaller than the triangle let go)
+  // and the iteration's and the preconditioner's vectors.
+  const std::uint64_t lower = 16 * entries + 8 * n, full = 12 * (2 * entries) + 8 * n;
+  return lower + full + 10 * 8 * n;
+}
+
+std::optional<SolverError> assembly_memory_refusal(const StaticSolveOptions& options, std::uint64_t n,
+                                                  std::uint64_t entries, std::optional<std::uint64_t> available) {
+  if (!available) return std::nullopt;
+  const bool iterative_only = options.method == SolveMethod::PcgCpu || options.method == SolveMethod::PcgGpu ||
+                              (options.method == SolveMethod::Auto && n >= 600000);
+  const std::uint64_t pcg_need = pcg_memory_need(entries, n);
+  if (iterative_only && pcg_need > *available) return SolverError{SolverError::OutOfMemory{pcg_need, *available}};
+  const std::uint64_t assembled = 16 * entries + 8 * n;
+  if (assembled > *available) return SolverError{SolverError::OutOfMemory{assembled, *available}};
+  return std::nullopt;
 }
 
 std::vector<double> full_load_vector(const LoadCase& c, std::size_t node_count) {
@@ -116,7 +144,15 @@ std::expected<StaticSolution, SolverError> solve_linear_merged(const SolverMesh&
   if (!report(progress, 1, 0.0f)) return std::unexpected(cancelled());
   const auto assembly_start = Clock::now();
   const CoupledElements coupled = couple_elements(mesh, dofs);
-  SparseMatrix k = build_pattern(mesh, coupled, dofs);
+  // Refused from the size of the pattern, before the matrix that would not fit is allocated.
+  NodeNeighbours neighbours = upper_node_neighbours(mesh, coupled);
+  const std::uint64_t n = dofs.equation_count;
+  const std::uint64_t entries = pattern_entries(neighbours, dofs);
+  const std::optional<std::uint64_t> available = solve_memory_available(options);
+  const std::uint64_t pcg_need = pcg_memory_need(entries, n);
+  const bool pcg_fits = !available || pcg_need <= *available;
+  if (auto refused = assembly_memory_refusal(options, n, entries, available)) return std::unexpected(*refused);
+  SparseMatrix k = pattern_from_neighbours(std::move(neighbours), dofs);
   stats.matrix_nonzeros = k.row_idx.size();
   if (auto a = assemble_stiffness(mesh, coupled, dofs, d, std::nullopt, k); !a)
     return std::unexpected(degenerate_element_error(mesh, a.error().element));
@@ -136,7 +172,6 @@ std::expected<StaticSolution, SolverError> solve_linear_merged(const SolverMesh&
   stats.assembly_seconds = seconds_since(assembly_start);
   if (!report(progress, 2, 0.0f)) return std::unexpected(cancelled());
   const auto factor_start = Clock::now();
-  const std::uint64_t n = dofs.equation_count;
   // The analysis and the factorisation look at no flag: a cancel gives them up at once. The analysis
   // that chooses the method of a large system is the factorisation's.
   const FactorStop stop = progress ? FactorStop([&] { return !progress(2, 0.0f); }) : FactorStop();
@@ -148,23 +183,32 @@ std::expected<StaticSolution, SolverError> solve_linear_merged(const SolverMesh&
     return symbolic;
   });
   if (!method) return std::unexpected(method.error());
-  stats.method = *method;
-
-  std::vector<std::vector<double>> solutions;
-  if (n == 0) {
-    solutions.assign(cases.size(), {});
-  } else if (*method == SolveMethod::Direct) {
+  if (n > 0 && *method == SolveMethod::Direct) {
     if (!analysis) {
       auto symbolic = symbolic_cholesky(matrix, stop);
       if (!symbolic && symbolic.error() == FactorError::Stopped) return std::unexpected(cancelled());
       if (!symbolic) return std::unexpected(SolverError{SolverError::OutOfMemory{}});
       analysis = std::move(*symbolic);
     }
-    // Refused before any numeric work when the factorisation would not fit.
+    // Refused before any numeric work when the factorisation would not fit, unless the iterations do.
     const std::uint64_t need = direct_memory_need(*matrix, *analysis);
     const std::uint64_t budget = direct_memory_budget(options);
-    if (need > budget) return std::unexpected(SolverError{SolverError::OutOfMemory{need, budget}});
-    stats.direct_memory_estimate = need;
+    if (need > budget) {
+      if (options.method != SolveMethod::Auto || !pcg_fits)
+        return std::unexpected(SolverError{SolverError::OutOfMemory{need, budget}});
+      method = options.gpu ? SolveMethod::PcgGpu : SolveMethod::PcgCpu;
+    } else {
+      stats.direct_memory_estimate = need;
+    }
+  }
+  if (*method != SolveMethod::Direct && !pcg_fits)
+    return std::unexpected(SolverError{SolverError::OutOfMemory{pcg_need, *available}});
+  stats.method = *method;
+
+  std::vector<std::vector<double>> solutions;
+  if (n == 0) {
+    solutions.assign(cases.size(), {});
+  } else if (*method == SolveMethod::Direct) {
     const std::uint64_t analysis_bytes = analysis->held_bytes();
     auto factor = numeric_cholesky(std::move(analysis), matrix, stop);
     if (!factor) {

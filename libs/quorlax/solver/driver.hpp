@@ -25,7 +25,7 @@ struct LoadCase {
 };
 
 struct StaticSolveOptions {
-  std::optional<std::uint64_t> memory_budget;  // bytes
+  std::optional<std::uint64_t> memory_budget;  // bytes the solve may use; none: what the process may
   std::shared_ptr<GpuBackend> gpu;
   double tolerance = 1e-8;
   std::size_t max_iterations = 5000;
@@ -42,8 +42,18 @@ struct ElasticConstants {
 // e > 0, -1 < nu < 0.5, density >= 0; a NaN fails.
 bool valid_material(const ElasticConstants& m);
 
-// The memory the direct method may use: the budget given, else half of the physical memory, else 8 GiB.
+// The memory the direct method may use: the budget given, else half of what the process may have (the
+// physical memory or a lower limit of its control group or its own), else 8 GiB.
 std::uint64_t direct_memory_budget(const StaticSolveOptions& options);
+// What the whole solve may take: the budget given, else what the process may still take; none when
+// unknown.
+std::optional<std::uint64_t> solve_memory_available(const StaticSolveOptions& options);
+// The iterative method's peak for a lower-triangle pattern of `entries` over n equations.
+std::uint64_t pcg_memory_need(std::uint64_t entries, std::uint64_t n);
+// A solve refused from the size of its pattern, before its matrix is allocated, when it cannot fit in
+// what it may take: the iterations' need where they are the only method, else the assembled matrix's.
+std::optional<SolverError> assembly_memory_refusal(const StaticSolveOptions& options, std::uint64_t n,
+                                                  std::uint64_t entries, std::optional<std::uint64_t> available);
 
 std::expected<SolveMethod, SolverError> choose_solve_method(const StaticSolveOptions& options,
                                                             const SparseMatrix& matrix, std::uint64_t n,

@@ -50,8 +50,19 @@ void fmt_solver_error(const SolverError& error, std::string& sink) {
                                      "appuis"),
                                 e.iterations, format_residual(e.residual));
           },
-          [&](const SolverError::OutOfMemory&) {
-            sink += en ? "not enough memory for the factorization" : "memoire insuffisante pour la factorisation";
+          [&](const SolverError::OutOfMemory& e) {
+            if (!e.need_bytes || !e.budget_bytes) {
+              sink += en ? "not enough memory for the factorization" : "memoire insuffisante pour la factorisation";
+              return;
+            }
+            // A refusal made before the work names what it asked and what there was.
+            const double need = static_cast<double>(*e.need_bytes) / (1024.0 * 1024.0),
+                         have = static_cast<double>(*e.budget_bytes) / (1024.0 * 1024.0);
+            sink += fmt::format(fmt::runtime(en ? "not enough memory for the solve: about {:.0f} MiB asked for {:.0f} MiB "
+                                                  "available"
+                                                : "memoire insuffisante pour le calcul : environ {:.0f} Mio demandes pour "
+                                                  "{:.0f} Mio disponibles"),
+                                need, have);
           },
           [&](const SolverError::GpuFailure& e) {
             sink += en ? "graphics card failure: " : "carte graphique en echec : ";

@@ -37,7 +37,8 @@ struct SolverError {
     double residual = 0.0;
     bool operator==(const NotConverged&) const = default;
   };
-  // The estimate of a direct solve refused before factoring, when one was made.
+  // The estimate of a solve refused before the work it would not fit, when one was made, and what the
+  // solve could take.
   struct OutOfMemory {
     std::optional<std::uint64_t> need_bytes;
     std::optional<std::uint64_t> budget_bytes;

@@ -54,37 +54,89 @@ std::uint64_t DensityFilter::entry_count() const {
   return n;
 }
 
-DensityFilter build_density_filter(std::span<const Point> centroids, std::span<const double> volumes,
-                                   std::span<const std::int32_t> body_of, double radius) {
-  const std::size_t n = centroids.size();
-  const double r = radius > 1e-12 ? radius : 1e-12;
-  auto cell_of = [&](const Point& p) {
+namespace {
+
+// The elements in cells one radius wide, and the neighbours of an element found in the 27 cells
+// around its own.
+struct NeighbourGrid {
+  std::span<const Point> centroids;
+  std::span<const std::int32_t> body_of;
+  double r;
+  std::unordered_map<detail::Cell, std::vector<std::uint32_t>, detail::CellHash> cells;
+
+  NeighbourGrid(std::span<const Point> c, std::span<const std::int32_t> b, double radius)
+      : centroids(c), body_of(b), r(radius > 1e-12 ? radius : 1e-12) {
+    for (std::size_t i = 0; i < c.size(); ++i) cells[cell_of(c[i])].push_back(static_cast<std::uint32_t>(i));
+  }
+  detail::Cell cell_of(const Point& p) const {
     return detail::Cell{detail::saturated_floor(p[0] / r), detail::saturated_floor(p[1] / r),
                         detail::saturated_floor(p[2] / r)};
-  };
-  std::unordered_map<detail::Cell, std::vector<std::uint32_t>, detail::CellHash> grid;
-  for (std::size_t i = 0; i < n; ++i) grid[cell_of(centroids[i])].push_back(static_cast<std::uint32_t>(i));
-  auto body = [&](std::size_t i) { return i < body_of.size() ? body_of[i] : 0; };
-  auto volume = [&](std::size_t i) { return i < volumes.size() ? volumes[i] : 0.0; };
-
-  // Row i as steps by ascending neighbour.
-  auto make_row = [&](std::size_t i, std::vector<FilterEntry>& row, std::vector<FilterStep>& out) {
-    row.clear();
+  }
+  std::int32_t body(std::size_t i) const { return i < body_of.size() ? body_of[i] : 0; }
+  // f(j, weight) for every neighbour j of element i, in the grid's order.
+  template <class F>
+  void for_each_neighbour(std::size_t i, F&& f) const {
     const Point& pi = centroids[i];
     const detail::Cell c = cell_of(pi);
     for (std::int64_t dx = -1; dx <= 1; ++dx)
       for (std::int64_t dy = -1; dy <= 1; ++dy)
         for (std::int64_t dz = -1; dz <= 1; ++dz) {
-          auto it = grid.find({c[0] + dx, c[1] + dy, c[2] + dz});
-          if (it == grid.end()) continue;
+          auto it = cells.find({c[0] + dx, c[1] + dy, c[2] + dz});
+          if (it == cells.end()) continue;
           for (std::uint32_t j : it->second) {
             if (body(j) != body(i)) continue;
             const Point& pj = centroids[j];
             const double d = std::sqrt((pi[0] - pj[0]) * (pi[0] - pj[0]) + (pi[1] - pj[1]) * (pi[1] - pj[1]) +
                                        (pi[2] - pj[2]) * (pi[2] - pj[2]));
-            if (r > d) row.push_back(FilterEntry{j, static_cast<float>(r - d)});
+            if (r > d) f(j, static_cast<float>(r - d));
           }
         }
+  }
+};
+
+}  // namespace
+
+FilterEstimate estimate_density_filter(std::span<const Point> centroids, std::span<const std::int32_t> body_of,
+                                       double radius) {
+  const std::size_t n = centroids.size();
+  FilterEstimate out;
+  if (n == 0) return out;
+  const NeighbourGrid grid(centroids, body_of, radius);
+  // Rows spread evenly over the numbering, which the mesher keeps close to the positions.
+  constexpr std::size_t kSamples = 256;
+  const std::size_t samples = std::min(n, kSamples);
+  const std::vector<std::uint64_t> counts = detail::parallel_map<std::uint64_t>(
+      samples,
+      [&](std::size_t k) {
+        std::uint64_t c = 0;
+        grid.for_each_neighbour((2 * k + 1) * n / (2 * samples), [&](std::uint32_t, float) { ++c; });
+        return c;
+      },
+      1);
+  std::uint64_t sum = 0;
+  for (std::uint64_t c : counts) sum += c;
+  const double per_row = static_cast<double>(sum) / static_cast<double>(samples);
+  out.entries = static_cast<std::uint64_t>(per_row * static_cast<double>(n));
+  // A tetrahedral mesh shares almost no pattern between rows, so the steps are counted whole, with room
+  // for their list's growth; besides them one block of rows held explicitly, and the per-element lists.
+  const double block = per_row * static_cast<double>(std::min(n, kBlockRows));
+  out.bytes = static_cast<std::uint64_t>(
+      std::min(1.5 * sizeof(FilterStep) * static_cast<double>(out.entries) + sizeof(FilterStep) * block +
+                   (4.0 + 8.0 + 8.0 + 8.0) * static_cast<double>(n),
+               1.8e19));
+  return out;
+}
+
+DensityFilter build_density_filter(std::span<const Point> centroids, std::span<const double> volumes,
+                                   std::span<const std::int32_t> body_of, double radius) {
+  const std::size_t n = centroids.size();
+  const NeighbourGrid grid(centroids, body_of, radius);
+  auto volume = [&](std::size_t i) { return i < volumes.size() ? volumes[i] : 0.0; };
+
+  // Row i as steps by ascending neighbour.
+  auto make_row = [&](std::size_t i, std::vector<FilterEntry>& row, std::vector<FilterStep>& out) {
+    row.clear();
+    grid.for_each_neighbour(i, [&](std::uint32_t j, float w) { row.push_back(FilterEntry{j, w}); });
     std::sort(row.begin(), row.end(),
               [](const FilterEntry& a, const FilterEntry& b) { return a.neighbour < b.neighbour; });
     out.clear();

@@ -39,6 +39,16 @@ struct DensityFilter {
   std::uint64_t entry_count() const;
 };
 
+// What `build_density_filter` would take, from the neighbours of a sample of rows: the entries of all
+// rows and the bytes held at the build's peak. For refusing a radius whose filter cannot fit before it
+// is built.
+struct FilterEstimate {
+  std::uint64_t entries = 0;
+  std::uint64_t bytes = 0;
+};
+FilterEstimate estimate_density_filter(std::span<const Point> centroids, std::span<const std::int32_t> body_of,
+                                       double radius);
+
 DensityFilter build_density_filter(std::span<const Point> centroids, std::span<const double> volumes,
                                    std::span<const std::int32_t> body_of, double radius);
 

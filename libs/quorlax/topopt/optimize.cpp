@@ -5,6 +5,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "pennox/posix/memory.hpp"
 #include "quorlax/mesher/geometry.hpp"
 #include "quorlax/solver/parallel.hpp"
 #include "quorlax/topopt/filter.hpp"
@@ -169,6 +170,13 @@ std::expected<TopologyResult, TopologyError> optimize_topology(const TopologyPro
       n, [&](std::size_t e) { centroids[e] = element_centroid(s, e); }, 2048);
   std::vector<std::int32_t> body_of(n);
   for (std::size_t e = 0; e < n; ++e) body_of[e] = static_cast<std::int32_t>(s.mesh.element_body[e]);
+  // A radius that covers much of the mesh makes the filter grow with the square of the elements.
+  const FilterEstimate filter_size = estimate_density_filter(centroids, body_of, o.filter_radius);
+  const std::optional<std::uint64_t> available =
+      problem.memory_available ? problem.memory_available : posix::available_memory_bytes();
+  if (available && filter_size.bytes > *available)
+    return std::unexpected(
+        TopologyError{TopologyError::FilterTooLarge{filter_size.entries, filter_size.bytes, *available}});
   run.filter = build_density_filter(centroids, run.volumes, body_of, o.filter_radius);
 
   const std::size_t nd = run.design_list.size();

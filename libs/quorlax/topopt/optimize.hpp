@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -24,6 +25,8 @@ struct TopologyProblem {
   std::vector<PrescribedValue> prescribed;
   std::vector<NodeConstraint> constraints;
   std::vector<LoadCase> cases;
+  // What the run may still take for its density filter, in bytes; none: what the system leaves it.
+  std::optional<std::uint64_t> memory_available;
 };
 
 struct TopologyOptions {
@@ -66,12 +69,19 @@ struct TopologyError {
   struct NothingToOptimize {
     bool operator==(const NothingToOptimize&) const = default;
   };
+  // The density filter of this radius would not fit: refused before it is built.
+  struct FilterTooLarge {
+    std::uint64_t entries = 0;
+    std::uint64_t need_bytes = 0;
+    std::uint64_t available_bytes = 0;
+    bool operator==(const FilterTooLarge&) const = default;
+  };
   // A broken invariant of the run itself: a logic error, reported as a failed run.
   struct Internal {
     std::string what;
     bool operator==(const Internal&) const = default;
   };
-  std::variant<Solver, NothingToOptimize, Internal> value;
+  std::variant<Solver, NothingToOptimize, FilterTooLarge, Internal> value;
   template <class T>
   bool is() const {
     return std::holds_alternative<T>(value);

@@ -271,6 +271,44 @@ bool poll_until_idle(app::AppState& app, std::chrono::seconds limit = 300s) {
   return true;
 }
 
+// A call refused for what the study lacks is refused before its meshing, and a solve or an optimisation
+// cancelled once the meshing it ran first has landed leaves the study unmeshed, as the call found it;
+// the window reads busy all the while, the meshing included.
+TEST(SimulationTools, ARefusedOrCancelledRunLeavesTheStudyAsItWas) {
+  app::AppState app = bracket_state();
+  EXPECT_EQ(call(app, "simulation_run", R"({"action": "solve"})"),
+            "error: Ajoutez au moins un appui (encastrement ou appui glissant)");
+  EXPECT_FALSE(app.simulation->meshing_job) << "meshed before refusing";
+  EXPECT_TRUE(app.simulation->meshes.empty());
+  EXPECT_EQ(ok(app, "simulation_info", "{}")["meshed"], false);
+  ok(app, "simulation_add", R"({"kind": "fixed", "faces": "F2/L7"})");
+  ok(app, "simulation_add", R"({"kind": "force", "faces": "F2/L3", "vector": [0, 0, -100]})");
+  for (app::SimAction action : {app::SimAction::Solve, app::SimAction::Optimize}) {
+    SCOPED_TRACE(static_cast<int>(action));
+    EXPECT_EQ(ok(app, "get_ui_state", "{}")["busy"], false);
+    app::start_simulation_action(app, action);
+    ASSERT_TRUE(app.simulation->meshing_job);
+    EXPECT_EQ(ok(app, "get_ui_state", "{}")["busy"], true);
+    const auto give_up = std::chrono::steady_clock::now() + 300s;
+    while (app.simulation->meshing_job && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(2ms);
+      app::poll_simulation_jobs(app);
+    }
+    ASSERT_TRUE(app.simulation->solve_job || app.simulation->optimisation_job)
+        << (app.status.current ? app.status.current->text : "");
+    EXPECT_EQ(ok(app, "get_ui_state", "{}")["busy"], true);
+    app::start_simulation_action(app, app::SimAction::Cancel);
+    ASSERT_TRUE(poll_until_idle(app));
+    EXPECT_TRUE(app.simulation->meshes.empty());
+    EXPECT_EQ(ok(app, "simulation_info", "{}")["meshed"], false);
+    EXPECT_EQ(ok(app, "get_ui_state", "{}")["busy"], false);
+  }
+  // A run that ends keeps the meshes it made.
+  ok(app, "simulation_run", R"({"action": "solve"})");
+  EXPECT_EQ(ok(app, "simulation_info", "{}")["meshed"], true);
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
 // The block meshes and solves (before, its mesh never ended, then failed on the touching lines), and Stop
 // ends a 1 mm mesh of it: the job answers stopped instead of with a mesh, the fine mesh never lands, the
 // earlier meshes and results stay and the next job starts. How soon the mesher answers a cancel is its own
@@ -326,6 +364,65 @@ TEST(SimulationTools, ABlockWithATangentPocketMeshesAndSolvesAndStopEndsItsFineM
   app::start_simulation_action(app, app::SimAction::Cancel);
   EXPECT_TRUE(poll_until_idle(app));
   EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
+// A value the run cannot use, or that no document would read back, is refused with its name and its range
+// before anything is stored: the study and the render scene stay as they were, and a later edit of
+// another field goes through.
+TEST(SimulationTools, StoredValuesOutOfTheirRangeAreRefusedBeforeAnythingIsStored) {
+  app::AppState app = bracket_state();
+  const ErrorRow rows[] = {
+      {"simulation_set", R"({"topology": {"volume_fraction": 0}})", "topology.volume_fraction : nombre de 0.01 a 1 attendu, 0",
+       "topology.volume_fraction: a number from 0.01 to 1 expected, 0"},
+      {"simulation_set", R"({"topology": {"volume_fraction": 2}})", "topology.volume_fraction : nombre de 0.01 a 1 attendu, 2",
+       "topology.volume_fraction: a number from 0.01 to 1 expected, 2"},
+      {"simulation_set", R"({"topology": {"volume_fraction": -1}})",
+       "topology.volume_fraction : nombre de 0.01 a 1 attendu, -1",
+       "topology.volume_fraction: a number from 0.01 to 1 expected, -1"},
+      {"simulation_set", R"({"topology": {"filter_radius": -1}})",
+       "topology.filter_radius : nombre de 0 a 1 000 000 attendu, -1",
+       "topology.filter_radius: a number from 0 to 1,000,000 expected, -1"},
+      {"simulation_set", R"({"topology": {"threshold": 7}})", "topology.threshold : nombre de 0.05 a 0.95 attendu, 7",
+       "topology.threshold: a number from 0.05 to 0.95 expected, 7"},
+      {"simulation_set", R"({"topology": {"kept_depth": -1}})", "topology.kept_depth : nombre de 0 a 10 000 attendu, -1",
+       "topology.kept_depth: a number from 0 to 10,000 expected, -1"},
+      {"simulation_set", R"({"topology": {"max_iterations": 0}})",
+       "topology.max_iterations : nombre d'au moins 1 attendu, 0",
+       "topology.max_iterations: a number of at least 1 expected, 0"},
+      {"simulation_set", R"({"topology": {"max_iterations": -5}})",
+       "topology.max_iterations : nombre d'au moins 1 attendu, -5",
+       "topology.max_iterations: a number of at least 1 expected, -5"},
+      {"update_render", R"({"changes": {"width": 100000}})", "changes.width : entier de 16 a 4000 attendu, 100000",
+       "changes.width: a whole number from 16 to 4000 expected, 100000"},
+      {"update_render", R"({"changes": {"height": 100000}})", "changes.height : entier de 16 a 4000 attendu, 100000",
+       "changes.height: a whole number from 16 to 4000 expected, 100000"},
+      {"update_render", R"({"changes": {"passes": 1000000000}})",
+       "changes.passes : entier de 1 a 20 000 attendu, 1000000000",
+       "changes.passes: a whole number from 1 to 20,000 expected, 1000000000"},
+      {"update_render", R"({"changes": {"exposure": 100}})", "changes.exposure : nombre de -20 a 20 attendu, 100",
+       "changes.exposure: a number from -20 to 20 expected, 100"},
+  };
+  const doc::Simulation study = app::active_study(app);
+  const doc::RenderSettings render = app.document->render;
+  const std::size_t steps = app.journal->done.size();
+  expect_errors(app, rows);
+  // The numbers past a 32-bit float and past any length.
+  for (const char* args : {R"({"changes": {"exposure": 1e308}})", R"({"changes": {"brightness": 1e308}})"}) {
+    const std::string answer = call(app, "update_render", args);
+    EXPECT_TRUE(answer.starts_with("error: changes.")) << answer;
+  }
+  for (const char* args : {R"({"topology": {"volume_fraction": 1e308}})", R"({"topology": {"filter_radius": 1e308}})"}) {
+    const std::string answer = call(app, "simulation_set", args);
+    EXPECT_TRUE(answer.starts_with("error: topology.")) << answer;
+  }
+  EXPECT_EQ(app.journal->done.size(), steps);
+  EXPECT_EQ(app::active_study(app), study);
+  EXPECT_EQ(app.document->render, render);
+  ok(app, "update_render", R"({"changes": {"exposure": -2, "width": 4000, "passes": 20000}})");
+  EXPECT_EQ(app.document->render.exposure, -2.0f);
+  ok(app, "simulation_set", R"({"topology": {"volume_fraction": 0.01, "filter_radius": 0, "threshold": 0.95}})");
+  EXPECT_EQ(app::active_study(app).topology.volume_fraction, 0.01);
+  EXPECT_EQ(app.journal->done.size(), steps + 2);
 }
 
 TEST(SimulationTools, EditsAreCheckedInOrderAndEachIsOneStep) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -159,6 +160,57 @@ TEST(Driver, CancelAtEveryStage) {
       ASSERT_FALSE(r);
       EXPECT_TRUE(r.error().is<SolverError::Cancelled>());
     }
+  }
+}
+
+// The memory the solve may take decides: a budget that holds the iterations but not the factor solves a
+// small system by PCG where the direct method is the rule; one that holds no method is refused before
+// the matrix is assembled, with what the method asks and the budget.
+TEST(Driver, TheMethodThatFitsTheMemoryIsTakenElseTheSolveIsRefusedBeforeAssembly) {
+  // A cube fills its factor far more than a bar.
+  Bar b;
+  b.grid = test::box_grid(12, 12, 12, 12, 12, 12, false);
+  append_body(b.mesh, b.grid.nodes, b.grid.tets, false);
+  LoadCase push{"poussee", std::vector<Vec3>(b.mesh.node_count())};
+  for (std::uint32_t n = 0; n < b.mesh.node_count(); ++n) {
+    if (b.mesh.nodes[n][0] == 0.0)
+      for (std::uint8_t c = 0; c < 3; ++c) b.clamp.push_back({0.0, n, c});
+    if (b.mesh.nodes[n][0] == 12.0) push.forces[n][1] = 1.0;
+  }
+  b.cases = {push};
+  auto free = solve_linear_merged(b.mesh, kSteel, b.clamp, {}, b.cases, StaticSolveOptions{}, nullptr);
+  ASSERT_TRUE(free);
+  ASSERT_EQ(free->statistics.method, SolveMethod::Direct);
+  const std::uint64_t direct = free->statistics.direct_memory_estimate;
+  const std::uint64_t pcg = pcg_memory_need(free->statistics.matrix_nonzeros, free->statistics.equations);
+  ASSERT_LT(pcg, direct);
+
+  StaticSolveOptions between;
+  between.memory_budget = (pcg + direct) / 2;
+  auto iterated = solve_linear_merged(b.mesh, kSteel, b.clamp, {}, b.cases, between, nullptr);
+  ASSERT_TRUE(iterated) << solver_error_text(iterated.error());
+  EXPECT_EQ(iterated->statistics.method, SolveMethod::PcgCpu);
+  EXPECT_NEAR(iterated->cases[0].max_displacement, free->cases[0].max_displacement,
+              1e-5 * free->cases[0].max_displacement);
+
+  for (SolveMethod m : {SolveMethod::PcgCpu, SolveMethod::Auto}) {
+    StaticSolveOptions tight;
+    tight.method = m;
+    tight.memory_budget = pcg / 4;
+    std::vector<std::uint8_t> stages;
+    auto refused = solve_linear_merged(b.mesh, kSteel, b.clamp, {}, b.cases, tight, [&](std::uint8_t s, float) {
+      stages.push_back(s);
+      return true;
+    });
+    ASSERT_FALSE(refused);
+    const auto* oom = std::get_if<SolverError::OutOfMemory>(&refused.error().value);
+    ASSERT_TRUE(oom) << solver_error_text(refused.error());
+    EXPECT_EQ(*oom->budget_bytes, pcg / 4);
+    EXPECT_GT(*oom->need_bytes, pcg / 4);
+    if (m == SolveMethod::PcgCpu) {
+      EXPECT_EQ(*oom->need_bytes, pcg);
+    }
+    EXPECT_EQ(std::ranges::count(stages, 2), 0) << "assembled";
   }
 }
 

@@ -24,6 +24,9 @@ TEST(SolverErrorText, BothLanguages) {
        "the iterative solver did not converge (5000 iterations, residual 1.2e-3): check the supports"},
       {{SolverError::OutOfMemory{}}, "memoire insuffisante pour la factorisation",
        "not enough memory for the factorization"},
+      {{SolverError::OutOfMemory{std::uint64_t{15} << 30, std::uint64_t{8} << 30}},
+       "memoire insuffisante pour le calcul : environ 15360 Mio demandes pour 8192 Mio disponibles",
+       "not enough memory for the solve: about 15360 MiB asked for 8192 MiB available"},
       {{SolverError::GpuFailure{"lost"}}, "carte graphique en echec : lost", "graphics card failure: lost"},
       {{SolverError::UnilateralNotSettled{60}},
        "le contact unilateral ne se stabilise pas (60 iterations) : affinez le maillage des faces en contact ou "

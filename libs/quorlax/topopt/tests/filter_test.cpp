@@ -79,6 +79,33 @@ TEST(DensityFilter, ARegularGridSharesRowPatternsAndFiltersAsTheExplicitSum) {
   EXPECT_LT(f.steps.size(), entries / 2);
 }
 
+// The estimate made before a build, which refuses a radius whose filter cannot fit, counts the entries the
+// build makes: exactly where every sampled row is the mean row, closely on a random cloud, and all pairs
+// when the radius covers the whole body.
+TEST(DensityFilter, TheEstimateBeforeABuildCountsItsEntries) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> u(0.0, 10.0);
+  std::vector<Point> cloud(4000);
+  for (Point& p : cloud) p = {u(rng), u(rng), 0.3 * u(rng)};
+  struct Case {
+    std::vector<Point> points;
+    double radius;
+    double tolerance;  // relative
+  };
+  const Case cases[] = {{line_points(3000), 2.5, 0.01}, {cloud, 1.5, 0.1}, {cloud, 1e6, 0.0}};
+  for (const Case& c : cases) {
+    const std::size_t n = c.points.size();
+    const std::vector<double> vol(n, 1.0);
+    const std::vector<std::int32_t> body(n, 0);
+    const FilterEstimate e = estimate_density_filter(c.points, body, c.radius);
+    const double exact = static_cast<double>(build_density_filter(c.points, vol, body, c.radius).entry_count());
+    EXPECT_NEAR(static_cast<double>(e.entries), exact, c.tolerance * exact + 1) << c.radius;
+    EXPECT_GE(static_cast<double>(e.bytes), 8.0 * static_cast<double>(e.entries)) << c.radius;
+  }
+  // All pairs of 4000 elements: 16 M entries, over 128 MB before a byte of it is taken.
+  EXPECT_GT(estimate_density_filter(cloud, std::vector<std::int32_t>(cloud.size(), 0), 1e6).bytes, 128'000'000u);
+}
+
 TEST(DensityFilter, ConstantFieldsPassAndTinyRadiiLeaveTheFieldAlone) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> u(0.0, 3.0);

@@ -210,6 +210,29 @@ TEST(OptimizeTopology, FailuresComeBackAsValues) {
   EXPECT_EQ(calls, 0);
 }
 
+// A radius that takes in the whole mesh makes a filter of every element pair: refused with its size and
+// the memory there is, before it is built and before any iteration.
+TEST(OptimizeTopology, AFilterTooLargeForTheMemoryIsRefusedBeforeItIsBuilt) {
+  test::Slab s(20, 10);
+  test::make_cantilever(s);
+  const std::uint64_t n = s.mesh.element_count();
+  s.problem.memory_available = 8 * n * n / 2;
+  int calls = 0;
+  auto counting = [&](const IterationRecord&, std::span<const double>) { return ++calls > 0; };
+  auto r = optimize_topology(s.problem, plain_options(1e6, 10), counting);
+  ASSERT_FALSE(r);
+  ASSERT_TRUE(r.error().is<TopologyError::FilterTooLarge>());
+  const auto& e = std::get<TopologyError::FilterTooLarge>(r.error().value);
+  EXPECT_EQ(e.entries, n * n);
+  EXPECT_GE(e.need_bytes, 8 * n * n);
+  EXPECT_EQ(e.available_bytes, 8 * n * n / 2);
+  EXPECT_EQ(calls, 0);
+  // The same memory holds a filter of a few elements' reach.
+  auto small = optimize_topology(s.problem, plain_options(1.5, 1), counting);
+  ASSERT_TRUE(small);
+  EXPECT_EQ(calls, 1);
+}
+
 TEST(MeanElementSize, RegularTetrahedronAndGrids) {
   EXPECT_EQ(mean_element_size({}), 1.0);
   FemMesh tet;
