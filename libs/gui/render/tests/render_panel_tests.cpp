@@ -430,7 +430,7 @@ TEST_F(Library, ASearchOpensTheMatchingCategoryAndEachPickIsAStep) {
 // While the chosen folder is read its listing is not there yet: the spinner's text stands in place of
 // the categories, in either language, and the categories come back with the listing.
 TEST_F(Library, AFolderBeingReadShowsItsSpinnerInPlaceOfTheCategories) {
-  jobs::Channel<materials::MaterialLibrary> channel = jobs::make_channel<materials::MaterialLibrary>();
+  jobs::Channel<materials::LibraryScan> channel = jobs::make_channel<materials::LibraryScan>();
   app.material_library->scan = std::move(channel.receiver);
   for (const bool english : {false, true}) {
     i18n::LanguageScope language(english);
