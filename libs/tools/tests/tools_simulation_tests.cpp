@@ -283,6 +283,13 @@ TEST(SimulationTools, ARefusedOrCancelledRunLeavesTheStudyAsItWas) {
   EXPECT_EQ(ok(app, "simulation_info", "{}")["meshed"], false);
   ok(app, "simulation_add", R"({"kind": "fixed", "faces": "F2/L7"})");
   ok(app, "simulation_add", R"({"kind": "force", "faces": "F2/L3", "vector": [0, 0, -100]})");
+  // A contact the optimisation cannot take, refused before the meshing too.
+  ok(app, "simulation_add",
+     R"({"kind": "contact", "faces": "F2/L7", "faces_b": "F2/L3", "contact": "unilateral", "name": "Appui1"})");
+  const std::string unilateral = call(app, "simulation_run", R"({"action": "optimize"})");
+  EXPECT_TRUE(unilateral.starts_with("error: Optimisation impossible : un contact unilateral")) << unilateral;
+  EXPECT_FALSE(app.simulation->meshing_job) << "meshed before refusing";
+  ok(app, "simulation_remove", R"({"name": "Appui1"})");
   for (app::SimAction action : {app::SimAction::Solve, app::SimAction::Optimize}) {
     SCOPED_TRACE(static_cast<int>(action));
     EXPECT_EQ(ok(app, "get_ui_state", "{}")["busy"], false);
