@@ -408,13 +408,17 @@ TEST(SimulationTools, StoredValuesOutOfTheirRangeAreRefusedBeforeAnythingIsStore
        "changes.passes: a whole number from 1 to 20,000 expected, 1000000000"},
       {"update_render", R"({"changes": {"exposure": 100}})", "changes.exposure : nombre de -20 a 20 attendu, 100",
        "changes.exposure: a number from -20 to 20 expected, 100"},
+      {"update_render", R"({"changes": {"background": {"Color": [1, 2, 0]}}})",
+       "changes.background.Color[1] : nombre de 0 a 1 attendu, 2",
+       "changes.background.Color[1]: a number from 0 to 1 expected, 2"},
   };
   const doc::Simulation study = app::active_study(app);
   const doc::RenderSettings render = app.document->render;
   const std::size_t steps = app.journal->done.size();
   expect_errors(app, rows);
   // The numbers past a 32-bit float and past any length.
-  for (const char* args : {R"({"changes": {"exposure": 1e308}})", R"({"changes": {"brightness": 1e308}})"}) {
+  for (const char* args : {R"({"changes": {"exposure": 1e308}})", R"({"changes": {"brightness": 1e308}})",
+                           R"({"changes": {"background": {"Color": [1e308, 0, 0]}}})"}) {
     const std::string answer = call(app, "update_render", args);
     EXPECT_TRUE(answer.starts_with("error: changes.")) << answer;
   }
