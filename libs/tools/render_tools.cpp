@@ -38,6 +38,16 @@ std::optional<std::string> render_change_error(const Json& changes) {
     if (value == changes.end() || !value->is_number()) continue;
     if (auto error = schema_range_error(schema, *value, std::string("changes.") + key)) return error;
   }
+  // A solid background's colour, component by component.
+  const auto background = changes.find("background");
+  if (background == changes.end() || !background->is_object()) return std::nullopt;
+  const auto color = background->find("Color");
+  if (color == background->end() || !color->is_array()) return std::nullopt;
+  static const Json kComponent = ranged("number", 0, 1);
+  for (std::size_t i = 0; i < color->size(); ++i)
+    if ((*color)[i].is_number())
+      if (auto error = schema_range_error(kComponent, (*color)[i], "changes.background.Color[" + std::to_string(i) + "]"))
+        return error;
   return std::nullopt;
 }
 

@@ -113,6 +113,10 @@ void start_optimisation(AppState& app) {
   }
   auto snapshot = build_study_snapshot(app);
   if (!snapshot) return set_status_owned(app.status, std::move(snapshot.error().text), snapshot.error().kind);
+  if (auto refused = topology_contact_refusal(*snapshot))
+    return set_status_owned(app.status,
+                            fmt::format("{} : {}", i18n::ui("Optimisation impossible", "Optimization failed"), *refused),
+                            StatusKind::Critical);
   if (!study_meshes_current(app)) {
     state.action_after_meshing = PendingAction{SimAction::Optimize, 0};
     return start_meshing(app);

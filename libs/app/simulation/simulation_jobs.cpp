@@ -263,15 +263,20 @@ TopologyRun topology_run(const doc::Topology& topology, double mean_element_size
   return run;
 }
 
+std::optional<std::string> topology_contact_refusal(const StudySnapshot& study) {
+  for (const ResolvedContact& c : study.contacts)
+    if (c.kind == doc::ContactType::Unilateral)
+      return std::string(i18n::model("un contact unilateral ne peut pas etre optimise (collé ou glissant seulement)",
+                                     "a unilateral contact cannot be optimized (bonded or sliding only)"));
+  return std::nullopt;
+}
+
 namespace {
 
 void topology_job_body(TopologySnapshot snapshot, PreviewSlot preview, jobs::CancelFlag cancel,
                        jobs::Sender<TopologyMessage> out) {
-  for (const ResolvedContact& c : snapshot.study.contacts)
-    if (c.kind == doc::ContactType::Unilateral)
-      return send(out, TopologyMessage{std::nullopt, std::string(i18n::model(
-                                     "un contact unilateral ne peut pas etre optimise (collé ou glissant seulement)",
-                                     "a unilateral contact cannot be optimized (bonded or sliding only)"))});
+  if (auto refused = topology_contact_refusal(snapshot.study))
+    return send(out, TopologyMessage{std::nullopt, std::move(*refused)});
   auto prepared = prepare_study_problem(snapshot.study);
   if (!prepared) return send(out, TopologyMessage{std::nullopt, std::move(prepared.error())});
   const std::vector<const quorlax::FemMesh*> meshes = mesh_pointers(snapshot.study.meshes);

@@ -177,6 +177,9 @@ void run_meshing_job(std::vector<BodyMeshRequest> requests, jobs::CancelFlag can
                      jobs::Sender<MeshingMessage> out);
 void run_solve_job(StudySnapshot snapshot, jobs::JobProgressHandle progress, jobs::CancelFlag cancel,
                    jobs::Sender<SolveMessage> out);
+// Why the optimisation cannot take the study's contacts (a unilateral one), in the model's language; none
+// when it can. Asked before the meshing the start would run, and by the job.
+std::optional<std::string> topology_contact_refusal(const StudySnapshot& study);
 void run_topology_job(TopologySnapshot snapshot, PreviewSlot preview, jobs::CancelFlag cancel,
                       jobs::Sender<TopologyMessage> out);
 void run_smoothing_job(std::shared_ptr<const quorlax::IsoSurface> shape, double patch_size, jobs::CancelFlag cancel,

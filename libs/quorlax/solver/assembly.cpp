@@ -52,7 +52,12 @@ CoupledElements couple_elements(const SolverMesh& mesh, const DofMap& dofs) {
   return out;
 }
 
-NodeNeighbours upper_node_neighbours(const SolverMesh& mesh, const CoupledElements& coupled) {
+namespace {
+
+// sink(node, list) for every node with the nodes of higher number it shares an element with, ascending
+// (the list may be taken), from the pool's threads.
+template <class Sink>
+void visit_upper_neighbours(const SolverMesh& mesh, const CoupledElements& coupled, Sink&& sink) {
   const std::size_t n_nodes = mesh.node_count();
   const std::size_t e_count = coupled.offsets.size() - 1;
   // Node-to-element incidence by counting.
@@ -66,7 +71,6 @@ NodeNeighbours upper_node_neighbours(const SolverMesh& mesh, const CoupledElemen
       for (std::uint64_t i = coupled.offsets[e]; i < coupled.offsets[e + 1]; ++i)
         inc[cursor[coupled.nodes[i]]++] = static_cast<std::uint32_t>(e);
   }
-  std::vector<std::vector<std::uint32_t>> neighbours(n_nodes);
   detail::parallel_ranges(n_nodes, [&](std::size_t b, std::size_t end) {
     // The incident elements name each neighbour several times: a small open-addressed set keeps it
     // once, so that only the distinct ones are sorted (a node with more than half the set's places
@@ -74,8 +78,9 @@ NodeNeighbours upper_node_neighbours(const SolverMesh& mesh, const CoupledElemen
     constexpr std::uint32_t kBits = 9, kPlaces = 1u << kBits, kEmpty = 0xFFFFFFFFu;
     std::array<std::uint32_t, kPlaces> set;
     set.fill(kEmpty);
+    std::vector<std::uint32_t> list;
     for (std::size_t t = b; t < end; ++t) {
-      std::vector<std::uint32_t>& list = neighbours[t];
+      list.clear();
       bool overflow = false;
       for (std::uint64_t i = inc_ptr[t]; i < inc_ptr[t + 1] && !overflow; ++i) {
         const std::uint32_t e = inc[i];
@@ -107,30 +112,38 @@ NodeNeighbours upper_node_neighbours(const SolverMesh& mesh, const CoupledElemen
         }
       }
       sort_unique(list);
+      sink(t, list);
     }
   }, 256);
-  return neighbours;
 }
 
-std::uint64_t pattern_entries(const NodeNeighbours& neighbours, const DofMap& dofs) {
-  const auto free_at = [&](std::uint32_t node) {
-    std::uint64_t f = 0;
-    for (int k = 0; k < 3; ++k) f += dofs.entries[3ull * node + k].kind == DofKind::Free;
-    return f;
-  };
-  std::uint64_t entries = 0;
-  for (std::uint32_t t = 0; t < neighbours.size(); ++t) {
-    const std::uint64_t own = free_at(t);
-    if (own == 0) continue;
+std::uint64_t free_at(const DofMap& dofs, std::uint32_t node) {
+  std::uint64_t f = 0;
+  for (int k = 0; k < 3; ++k) f += dofs.entries[3ull * node + k].kind == DofKind::Free;
+  return f;
+}
+
+}  // namespace
+
+std::uint64_t pattern_entries(const SolverMesh& mesh, const CoupledElements& coupled, const DofMap& dofs) {
+  std::vector<std::uint64_t> per_node(mesh.node_count(), 0);
+  visit_upper_neighbours(mesh, coupled, [&](std::size_t t, const std::vector<std::uint32_t>& list) {
+    const std::uint64_t own = free_at(dofs, static_cast<std::uint32_t>(t));
+    if (own == 0) return;
     std::uint64_t around = 0;
-    for (std::uint32_t u : neighbours[t]) around += free_at(u);
-    entries += own * (own + 1) / 2 + own * around;
-  }
+    for (std::uint32_t u : list) around += free_at(dofs, u);
+    per_node[t] = own * (own + 1) / 2 + own * around;
+  });
+  std::uint64_t entries = 0;
+  for (std::uint64_t e : per_node) entries += e;
   return entries;
 }
 
-SparseMatrix pattern_from_neighbours(NodeNeighbours neighbours, const DofMap& dofs) {
-  const std::size_t n_nodes = neighbours.size();
+SparseMatrix build_pattern(const SolverMesh& mesh, const CoupledElements& coupled, const DofMap& dofs) {
+  const std::size_t n_nodes = mesh.node_count();
+  std::vector<std::vector<std::uint32_t>> neighbours(n_nodes);
+  visit_upper_neighbours(mesh, coupled,
+                         [&](std::size_t t, std::vector<std::uint32_t>& list) { neighbours[t].swap(list); });
   SparseMatrix m;
   m.n = dofs.equation_count;
   m.col_ptr.clear();
@@ -159,10 +172,6 @@ SparseMatrix pattern_from_neighbours(NodeNeighbours neighbours, const DofMap& do
     std::vector<std::uint32_t>().swap(neighbours[t]);
   }
   return m;
-}
-
-SparseMatrix build_pattern(const SolverMesh& mesh, const CoupledElements& coupled, const DofMap& dofs) {
-  return pattern_from_neighbours(upper_node_neighbours(mesh, coupled), dofs);
 }
 
 std::vector<std::vector<std::uint32_t>> colour_elements(const CoupledElements& coupled, std::size_t node_count) {

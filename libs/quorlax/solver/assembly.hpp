@@ -36,14 +36,9 @@ CoupledElements couple_elements(const SolverMesh& mesh, const DofMap& dofs);
 
 // The pattern alone (no values): the assembly sizes and fills them, in one pass over them.
 SparseMatrix build_pattern(const SolverMesh& mesh, const CoupledElements& coupled, const DofMap& dofs);
-
-// The same in two steps, so that the size of the matrix is known before it is allocated: per node, the
-// nodes of higher number it shares an element with (ascending), the count of entries of the
-// lower-triangle pattern they make, and the pattern (which releases the lists as it goes).
-using NodeNeighbours = std::vector<std::vector<std::uint32_t>>;
-NodeNeighbours upper_node_neighbours(const SolverMesh& mesh, const CoupledElements& coupled);
-std::uint64_t pattern_entries(const NodeNeighbours& neighbours, const DofMap& dofs);
-SparseMatrix pattern_from_neighbours(NodeNeighbours neighbours, const DofMap& dofs);
+// The entries of that pattern, counted without holding it: for knowing the size of a matrix before it
+// is allocated.
+std::uint64_t pattern_entries(const SolverMesh& mesh, const CoupledElements& coupled, const DofMap& dofs);
 
 // Sizes matrix.values to the pattern, cleared, and fills them; factors (one per element) scale each element's stiffness.
 std::expected<void, FailedElement> assemble_stiffness(const SolverMesh& mesh, const CoupledElements& coupled,

@@ -145,14 +145,13 @@ std::expected<StaticSolution, SolverError> solve_linear_merged(const SolverMesh&
   const auto assembly_start = Clock::now();
   const CoupledElements coupled = couple_elements(mesh, dofs);
   // Refused from the size of the pattern, before the matrix that would not fit is allocated.
-  NodeNeighbours neighbours = upper_node_neighbours(mesh, coupled);
   const std::uint64_t n = dofs.equation_count;
-  const std::uint64_t entries = pattern_entries(neighbours, dofs);
+  const std::uint64_t entries = pattern_entries(mesh, coupled, dofs);
   const std::optional<std::uint64_t> available = solve_memory_available(options);
   const std::uint64_t pcg_need = pcg_memory_need(entries, n);
   const bool pcg_fits = !available || pcg_need <= *available;
   if (auto refused = assembly_memory_refusal(options, n, entries, available)) return std::unexpected(*refused);
-  SparseMatrix k = pattern_from_neighbours(std::move(neighbours), dofs);
+  SparseMatrix k = build_pattern(mesh, coupled, dofs);
   stats.matrix_nonzeros = k.row_idx.size();
   if (auto a = assemble_stiffness(mesh, coupled, dofs, d, std::nullopt, k); !a)
     return std::unexpected(degenerate_element_error(mesh, a.error().element));

@@ -112,11 +112,10 @@ std::expected<Structure, SolverError> build_structure_merged(SolverMesh mesh,
   if (!dofs) return std::unexpected(SolverError{SolverError::ContactLoop{dofs.error().node}});
   s.dofs = std::move(*dofs);
   s.coupled = couple_elements(s.mesh, s.dofs);
-  NodeNeighbours neighbours = upper_node_neighbours(s.mesh, s.coupled);
-  if (auto refused = assembly_memory_refusal(options, s.dofs.equation_count, pattern_entries(neighbours, s.dofs),
+  if (auto refused = assembly_memory_refusal(options, s.dofs.equation_count, pattern_entries(s.mesh, s.coupled, s.dofs),
                                              solve_memory_available(options)))
     return std::unexpected(*refused);
-  s.pattern = pattern_from_neighbours(std::move(neighbours), s.dofs);
+  s.pattern = build_pattern(s.mesh, s.coupled, s.dofs);
   SolveStatistics& st = s.statistics;
   st.nodes = n_nodes;
   st.elements = s.mesh.element_count();

@@ -283,6 +283,13 @@ TEST(SimulationTools, ARefusedOrCancelledRunLeavesTheStudyAsItWas) {
   EXPECT_EQ(ok(app, "simulation_info", "{}")["meshed"], false);
   ok(app, "simulation_add", R"({"kind": "fixed", "faces": "F2/L7"})");
   ok(app, "simulation_add", R"({"kind": "force", "faces": "F2/L3", "vector": [0, 0, -100]})");
+  // A contact the optimisation cannot take, refused before the meshing too.
+  ok(app, "simulation_add",
+     R"({"kind": "contact", "faces": "F2/L7", "faces_b": "F2/L3", "contact": "unilateral", "name": "Appui1"})");
+  const std::string unilateral = call(app, "simulation_run", R"({"action": "optimize"})");
+  EXPECT_TRUE(unilateral.starts_with("error: Optimisation impossible : un contact unilateral")) << unilateral;
+  EXPECT_FALSE(app.simulation->meshing_job) << "meshed before refusing";
+  ok(app, "simulation_remove", R"({"name": "Appui1"})");
   for (app::SimAction action : {app::SimAction::Solve, app::SimAction::Optimize}) {
     SCOPED_TRACE(static_cast<int>(action));
     EXPECT_EQ(ok(app, "get_ui_state", "{}")["busy"], false);
@@ -401,13 +408,17 @@ TEST(SimulationTools, StoredValuesOutOfTheirRangeAreRefusedBeforeAnythingIsStore
        "changes.passes: a whole number from 1 to 20,000 expected, 1000000000"},
       {"update_render", R"({"changes": {"exposure": 100}})", "changes.exposure : nombre de -20 a 20 attendu, 100",
        "changes.exposure: a number from -20 to 20 expected, 100"},
+      {"update_render", R"({"changes": {"background": {"Color": [1, 2, 0]}}})",
+       "changes.background.Color[1] : nombre de 0 a 1 attendu, 2",
+       "changes.background.Color[1]: a number from 0 to 1 expected, 2"},
   };
   const doc::Simulation study = app::active_study(app);
   const doc::RenderSettings render = app.document->render;
   const std::size_t steps = app.journal->done.size();
   expect_errors(app, rows);
   // The numbers past a 32-bit float and past any length.
-  for (const char* args : {R"({"changes": {"exposure": 1e308}})", R"({"changes": {"brightness": 1e308}})"}) {
+  for (const char* args : {R"({"changes": {"exposure": 1e308}})", R"({"changes": {"brightness": 1e308}})",
+                           R"({"changes": {"background": {"Color": [1e308, 0, 0]}}})"}) {
     const std::string answer = call(app, "update_render", args);
     EXPECT_TRUE(answer.starts_with("error: changes.")) << answer;
   }
