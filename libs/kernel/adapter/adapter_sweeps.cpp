@@ -1,5 +1,6 @@
 #include "kernel/adapter/adapter_sweeps.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <numbers>
 #include <type_traits>
@@ -134,12 +135,21 @@ Built<ShapeWithOrigins> sweep_along_path_2d(const kernel::traits::ProfileInput& 
 
 Built<ShapeWithOrigins> coil(const CoilInput& in) {
   const double taper = in.taper_degrees * std::numbers::pi / 180.0;
-  return locked(
+  auto made = locked(
       [&] {
         return bound::coil(in.origin, in.direction, in.diameter, in.pitch, in.turns, taper, in.section,
                            in.section_size, in.section_position, in.clockwise);
       },
       msg::coil_failed);
+  const auto sound = [](double v) { return std::isfinite(v) && v > 0; };
+  if (made || made.error().kind != kernel::traits::BuildErrorKind::Failed || !sound(in.diameter) || !sound(in.pitch) ||
+      !sound(in.turns) || !sound(in.section_size) || !std::isfinite(in.taper_degrees))
+    return made;
+  char turns[32];
+  const auto written = std::to_chars(turns, turns + sizeof turns, in.turns);
+  const std::string count(turns, written.ptr);
+  return std::unexpected(BuildError::failed(i18n::model_english() ? "coil failed with " + count + " turns"
+                                                                  : "spire impossible avec " + count + " tours"));
 }
 
 Built<ShapeWithOrigins> loft(std::span<const LoftProfile> sections, bool ruled, bool closed) {

@@ -88,13 +88,15 @@ Built<ShapeWithOrigins> sweep_along_path_2d(const kernel::traits::ProfileInput& 
                                             std::span<const kernel::traits::ProfileCurve> path,
                                             const kernel::traits::Placement& placement, std::uint8_t orientation);
 
+// A failure of sound values ("spire impossible avec 10000 tours" / "coil failed with 10000 turns") names the
+// turns, which a long coil has too many of to be swept in one piece.
 Built<ShapeWithOrigins> coil(const CoilInput& input);
 Built<ShapeWithOrigins> loft(std::span<const LoftProfile> sections, bool ruled, bool closed);
 // The most turns a modelled thread is built with: each turn is a solid of its own, all fused at the end,
 // whose cost grows faster than the turns. More are refused before the kernel (thread_turns_refusal).
-inline constexpr double kModelledThreadTurns = 1000;
-// "filet de 5002 tours : un filet modelise en a au plus 1000 (un filet cosmetique n'a pas de limite)" /
-// "thread of 5002 turns: a modelled thread has at most 1000 (a cosmetic thread has no limit)".
+inline constexpr double kModelledThreadTurns = 500;
+// "filet de 5002 tours : un filet modelise en a au plus 500 (un filet cosmetique n'a pas de limite)" /
+// "thread of 5002 turns: a modelled thread has at most 500 (a cosmetic thread has no limit)".
 std::string thread_turns_refusal(double turns, bool english);
 // Cancelled once `stop` is set: the work ends at the next turn, or inside the kernel's fuse.
 Built<ShapeWithOrigins> thread(const ThreadInput& input, const std::atomic<bool>* stop = nullptr);

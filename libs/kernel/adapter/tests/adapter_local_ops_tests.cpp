@@ -1,16 +1,25 @@
 #include "kernel/adapter/adapter_local_ops.hpp"
 
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Builder.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Shell.hxx>
 #include <gp_Pln.hxx>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "adapter_test_shapes.hpp"
@@ -227,6 +236,50 @@ TEST(LocalOps, CutByLimitFaceOutcomes) {
   EXPECT_EQ(cut_by_limit_face(bar, across, limit, 0x80000000u, end).error(),
             BuildError::failed("trimming by the limit face failed"));
   EXPECT_EQ(cut_by_limit_face(empty_body(), across, limit, 0, 0).error(), BuildError::empty_solid());
+}
+
+// A blend of many edges runs a ladder of kernel blends: all edges, again on merged faces, again with the
+// values reduced, then group by group. A stop set while it runs ends it at the next kernel call,
+// Cancelled, where it went on to the end of the ladder; a stop set before it ends it at once.
+TEST(BlendEdges, AStopEndsTheLadderAtTheNextKernelBlend) {
+  BRep_Builder builder;
+  TopoDS_Compound tiles;
+  builder.MakeCompound(tiles);
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 5; ++j) {
+      TopTools_ListOfShape block, bore;
+      block.Append(BRepPrimAPI_MakeBox(gp_Pnt(20.0 * i, 20.0 * j, 0), 18, 18, 10).Shape());
+      bore.Append(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20.0 * i + 9, 20.0 * j + 9, -1), gp_Dir(0, 0, 1)), 4, 12).Shape());
+      BRepAlgoAPI_Cut cut;
+      cut.SetArguments(block);
+      cut.SetTools(bore);
+      cut.Build();
+      builder.Add(tiles, cut.Shape());
+    }
+  // A plate too thin for the radius on both its faces: the whole ladder is climbed before it fails.
+  builder.Add(tiles, BRepPrimAPI_MakeBox(gp_Pnt(-30, 0, 0), 18, 18, 0.6).Shape());
+  const ShapeHandle body = wrap(tiles);
+  TopTools_IndexedMapOfShape edges;
+  TopExp::MapShapes(tiles, TopAbs_EDGE, edges);
+  std::vector<std::int32_t> all(static_cast<std::size_t>(edges.Extent()));
+  for (std::size_t e = 0; e < all.size(); ++e) all[e] = static_cast<std::int32_t>(e);
+
+  std::atomic<bool> stop{true};
+  EXPECT_EQ(blend_edges(body, all, {0, 0.5, 0}, &stop).error(), BuildError::cancelled());
+  stop = false;
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stop = true;
+  });
+  const auto stopped = blend_edges(body, all, {0, 0.5, 0}, &stop);
+  stopper.join();
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error(), BuildError::cancelled());
+  // Without a stop the ladder ends on the edge it cannot blend.
+  const i18n::LanguageScope english(true);
+  const auto failed = blend_edges(body, all, {0, 0.5, 0});
+  ASSERT_FALSE(failed);
+  EXPECT_NE(failed.error().text.find("fillet failed on edge"), std::string::npos) << failed.error().text;
 }
 
 }  // namespace

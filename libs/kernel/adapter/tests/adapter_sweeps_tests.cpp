@@ -218,6 +218,21 @@ TEST(AdapterCoil, ConeCoilThroughTheAdapter) {
   EXPECT_EQ(coil(in).error(), BuildError::failed("coil failed"));
 }
 
+// A coil of sound values the kernel cannot build, as one of many turns, is refused with its count.
+TEST(AdapterCoil, AFailureOfSoundValuesNamesTheTurns) {
+  CoilInput in;
+  in.diameter = 20;
+  in.pitch = 5;
+  in.section = 0;
+  in.section_size = 2;
+  for (const auto& [turns, english, text] : std::initializer_list<std::tuple<double, bool, std::string>>{
+           {10000, true, "coil failed with 10000 turns"}, {2500.5, false, "spire impossible avec 2500.5 tours"}}) {
+    const i18n::LanguageScope language(english);
+    in.turns = turns;
+    EXPECT_EQ(coil(in).error(), BuildError::failed(text)) << turns;
+  }
+}
+
 kt::ProfileCurve circle(double r) { return kt::profile::Circle{{0, 0}, r, false}; }
 
 TEST(AdapterLoft, ThreeSectionsAndRefusals) {
@@ -275,9 +290,9 @@ TEST(AdapterThread, TurnsPastTheBoundAreRefusedWithTheirCount) {
   fine.profile = {{4.19, 0}, {4.19, 0.0075}, {5, 0.0044}, {5, 0.0031}};
   fine.pitch = 0.01;
   for (const auto& [turns, english, text] : std::initializer_list<std::tuple<double, bool, std::string>>{
-           {5002, true, "thread of 5002 turns: a modelled thread has at most 1000 (a cosmetic thread has no limit)"},
-           {1000.25, false,
-            "filet de 1001 tours : un filet modelise en a au plus 1000 (un filet cosmetique n'a pas de limite)"},
+           {5002, true, "thread of 5002 turns: a modelled thread has at most 500 (a cosmetic thread has no limit)"},
+           {500.25, false,
+            "filet de 501 tours : un filet modelise en a au plus 500 (un filet cosmetique n'a pas de limite)"},
        }) {
     const i18n::LanguageScope language(english);
     fine.turns = turns;
@@ -291,7 +306,7 @@ TEST(AdapterThread, AStopEndsTheTurns) {
   ThreadInput m10;
   m10.profile = {{4.19, 0}, {4.19, 1.1225}, {5, 0.655}, {5, 0.4675}};
   m10.pitch = 1.5;
-  m10.turns = 1000;
+  m10.turns = 500;
   std::atomic<bool> stop{true};
   EXPECT_EQ(thread(m10, &stop).error(), BuildError::cancelled());
   stop = false;
