@@ -36,13 +36,15 @@ bool is_web_address(std::string_view url, WebSchemes schemes) {
 std::vector<std::string> curl_command(const CurlClient& client) {
   const std::string protocols = client.schemes == WebSchemes::HttpsOnly ? "=https" : "=http,https";
   // The protocols hold for the request and for every redirect.
-  return {client.program, "--silent",     "--show-error",          "--location", "--fail",
-          "--connect-timeout", "15",       "--user-agent",          "Vextrel/" + std::string(kVersion),
-          "--proto",       protocols,       "--proto-redir",         protocols};
+  return {client.program, "--silent",     "--show-error",
+          "--location",   "--fail",       "--connect-timeout",
+          "15",           "--user-agent", "Vextrel/" + std::string(kVersion),
+          "--proto",      protocols,      "--proto-redir",
+          protocols};
 }
 
 std::expected<std::string, CurlError> curl_get(const CurlClient& client, std::optional<std::string_view> extra,
-                                              std::string_view url) {
+                                               std::string_view url) {
   if (!is_web_address(url, client.schemes)) return std::unexpected(CurlError{CurlRefused{}});
   std::vector<std::string> tail{"--max-time", "30"};
   if (extra) tail.emplace_back(*extra);

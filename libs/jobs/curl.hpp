@@ -49,10 +49,9 @@ struct CurlError {
 
 // "--max-time" 30, `extra` before the URL; the standard output as curl wrote it.
 std::expected<std::string, CurlError> curl_get(const CurlClient& client, std::optional<std::string_view> extra,
-                                              std::string_view url);
+                                               std::string_view url);
 // "--max-time" 900 and, with a cap, "--max-filesize"; the file at `path` holds the body on success.
 std::expected<void, CurlError> curl_download(const CurlClient& client, std::string_view url,
-                                             const std::filesystem::path& path,
-                                             std::optional<std::uint64_t> max_bytes);
+                                             const std::filesystem::path& path, std::optional<std::uint64_t> max_bytes);
 
 }  // namespace vx::jobs

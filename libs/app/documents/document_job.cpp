@@ -104,8 +104,8 @@ void note_components_without_their_parts(const doc::Document& d, const std::map<
                                     persist::file_display_name(file), c.name, assembly.name));
     }
   if (named > kShown)
-    notes.push_back(fmt::format(fmt::runtime(i18n::ui("et {} composant(s) de plus", "and {} more component(s)")),
-                                named - kShown));
+    notes.push_back(
+        fmt::format(fmt::runtime(i18n::ui("et {} composant(s) de plus", "and {} more component(s)")), named - kShown));
 }
 
 std::optional<JobFinish> apply_message(AppState& app, DocumentJobMessage message,

@@ -319,7 +319,8 @@ TEST(StartUpNotices, WrongPreferencesAndRecentEntriesAreNamedAndTheRestKept) {
   EXPECT_EQ(app.recent_files, std::vector<std::string>{real.string()});
   ASSERT_TRUE(app.status.current);
   const std::string& status = app.status.current->text;
-  EXPECT_NE(status.find("preferences.json: defaults taken for orthographic : invalid type"), std::string::npos) << status;
+  EXPECT_NE(status.find("preferences.json: defaults taken for orthographic : invalid type"), std::string::npos)
+      << status;
   EXPECT_NE(status.find(R"(recents.json: entries passed over: 42, {"x":1})"), std::string::npos) << status;
   EXPECT_EQ(app.status.current->kind, StatusKind::Warn);
   EXPECT_TRUE(close_application(app));

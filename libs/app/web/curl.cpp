@@ -26,9 +26,7 @@ std::string refused(std::string_view url) {
 }
 
 // The update page may come from a local mirror over http; the program is VEXTREL_CURL's when set.
-jobs::CurlClient update_client() {
-  return {jobs::curl_override().value_or("curl"), jobs::WebSchemes::HttpOrHttps};
-}
+jobs::CurlClient update_client() { return {jobs::curl_override().value_or("curl"), jobs::WebSchemes::HttpOrHttps}; }
 
 }  // namespace
 

@@ -41,7 +41,8 @@ TEST(Curl, OneBuilderWithEachCallersGuards) {
   const fs::path folder = fs::temp_directory_path() / ("vx-curl-" + std::to_string(::getpid()));
   fs::create_directories(folder);
   const fs::path script = folder / "curl", args = folder / "args";
-  std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << args.string() << "'\necho 'curl: (22) 404' >&2\nexit 22\n";
+  std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << args.string()
+                        << "'\necho 'curl: (22) 404' >&2\nexit 22\n";
   fs::permissions(script, fs::perms::owner_all);
   auto failed = curl_download({script.string(), WebSchemes::HttpsOnly}, "https://a.test/p.zip", folder / "p.zip", 1024);
   ASSERT_FALSE(failed);
@@ -49,8 +50,8 @@ TEST(Curl, OneBuilderWithEachCallersGuards) {
   EXPECT_EQ(std::get<CurlFailed>(failed.error().why).error_output, "curl: (22) 404\n");
   std::ifstream in(args);
   const std::string given{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  EXPECT_TRUE(given.ends_with("=https\n--max-time\n900\n--max-filesize\n1024\n--output\n" + (folder / "p.zip").string() +
-                              "\nhttps://a.test/p.zip\n"))
+  EXPECT_TRUE(given.ends_with("=https\n--max-time\n900\n--max-filesize\n1024\n--output\n" +
+                              (folder / "p.zip").string() + "\nhttps://a.test/p.zip\n"))
       << given;
 
   ::setenv("VEXTREL_CURL", script.c_str(), 1);
