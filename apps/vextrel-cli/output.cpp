@@ -62,7 +62,8 @@ std::string terminal_safe(std::string_view text) {
     } else if (c == 0xC2 && next(1) >= 0x80 && next(1) < 0xA0) {
       out += fmt::format("\\u{:04x}", next(1));  // C1 controls
       ++i;
-    } else if (c == 0xE2 && next(1) == 0x80 && ((next(2) >= 0x8E && next(2) <= 0x8F) || (next(2) >= 0xAA && next(2) <= 0xAE))) {
+    } else if (c == 0xE2 && next(1) == 0x80 &&
+               ((next(2) >= 0x8E && next(2) <= 0x8F) || (next(2) >= 0xAA && next(2) <= 0xAE))) {
       out += fmt::format("\\u{:04x}", 0x2000 + (next(2) - 0x80));  // marks and embeddings
       i += 2;
     } else if (c == 0xE2 && next(1) == 0x81 && next(2) >= 0xA6 && next(2) <= 0xA9) {

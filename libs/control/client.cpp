@@ -57,9 +57,10 @@ std::expected<std::string, std::string> read_private_connection_file(const std::
     if (n == 0) break;
     text.append(buf, static_cast<std::size_t>(n));
     if (text.size() > (std::size_t{1} << 20))
-      return std::unexpected(fmt::format("{} : {}", persist::path_text(path),
-                                         i18n::ui("fichier de connexion de plus de 1 Mio, la fenetre n'en ecrit pas de tel",
-                                                  "connection file of more than 1 MiB, which no window writes")));
+      return std::unexpected(
+          fmt::format("{} : {}", persist::path_text(path),
+                      i18n::ui("fichier de connexion de plus de 1 Mio, la fenetre n'en ecrit pas de tel",
+                               "connection file of more than 1 MiB, which no window writes")));
   }
   if (!is_valid_utf8(text)) return std::unexpected(no_window);
   return text;
@@ -80,8 +81,8 @@ std::expected<ControlConnection, std::string> open_connection(const std::filesys
                                        i18n::ui("fichier de connexion vide", "connection file empty")));
   auto value = record::parse(*text);
   if (!value)
-    return std::unexpected(fmt::format("{} : {} ({})", persist::path_text(path), kBadConnectionFile.text(),
-                                       value.error().message));
+    return std::unexpected(
+        fmt::format("{} : {} ({})", persist::path_text(path), kBadConnectionFile.text(), value.error().message));
   const std::string bad = kBadConnectionFile.text();
   if (!value->is_object()) return std::unexpected(bad);
   auto port = value->find("port");

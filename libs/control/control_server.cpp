@@ -109,7 +109,6 @@ void run_control_server(net::Socket& socket, const ControlShared& shared, const 
     // The text and the rest of the tree are not needed while the call runs.
     std::string().swap(line);
     shared.requests.fetch_add(1);
-    const net::RunningCall running(admit);
     auto result = shared.call(tool, std::move(args), direct);
     if (!result) return;  // the server stopped: no answer
     if (direct->written) {

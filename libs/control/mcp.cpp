@@ -469,10 +469,11 @@ std::vector<Answer> answers_of(std::expected<WireRequest, record::Error>& reques
       return method == "tools/call" || method == "resources/read";
     }));
     if (calls > kMaxBatchToolCalls) {
-      out.push_back({0, jsonrpc_error(Json(), -32600,
-                                      fmt::format(fmt::runtime(i18n::ui("lot trop long : {} appels d'outils, {} au plus",
-                                                                        "batch too long: {} tool calls, {} at most")),
-                                                  calls, kMaxBatchToolCalls))});
+      out.push_back(
+          {0, jsonrpc_error(Json(), -32600,
+                            fmt::format(fmt::runtime(i18n::ui("lot trop long : {} appels d'outils, {} au plus",
+                                                              "batch too long: {} tool calls, {} at most")),
+                                        calls, kMaxBatchToolCalls))});
       return out;
     }
     for (std::size_t i = 0; i < value.size(); ++i) {

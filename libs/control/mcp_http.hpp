@@ -115,7 +115,8 @@ struct McpHttpEndpoint {
   std::shared_ptr<ControlShared> control;
   McpSessionStore sessions;
   bool open = false;  // no bearer token asked
-  std::shared_ptr<net::Connections> connections = std::make_shared<net::Connections>(kMaxConnections);
+  // A client that runs no call gives its place to a new one: slow or idle clients never shut others out.
+  std::shared_ptr<net::Connections> connections = std::make_shared<net::Connections>(kMaxConnections, 0, true);
   BodyBudget bodies;
   // The tool calls running for the sessions, found by a session's `notifications/cancelled`, which comes
   // on another connection while the call's own waits.

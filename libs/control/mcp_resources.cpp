@@ -229,8 +229,9 @@ std::string prompt_text(std::string_view value) {
       ++i;
       continue;
     }
-    if (c == 0xE2 && ((next(1) == 0x80 && (next(2) == 0x8E || next(2) == 0x8F || (next(2) >= 0xAA && next(2) <= 0xAE))) ||
-                      (next(1) == 0x81 && next(2) >= 0xA6 && next(2) <= 0xA9))) {
+    if (c == 0xE2 &&
+        ((next(1) == 0x80 && (next(2) == 0x8E || next(2) == 0x8F || (next(2) >= 0xAA && next(2) <= 0xAE))) ||
+         (next(1) == 0x81 && next(2) >= 0xA6 && next(2) <= 0xA9))) {
       i += 2;
       continue;
     }
@@ -267,17 +268,17 @@ std::expected<Json, McpError> prompts_get(const Json& params) {
     return std::unexpected(McpError{-32602, std::string(i18n::ui("consigne inconnue : ", "unknown prompt : ")) + name});
   const Json* given = member(params, "arguments");
   if (given && !given->is_object() && !given->is_null())
-    return std::unexpected(McpError{-32602, std::string(i18n::ui("arguments : objet attendu", "arguments : object expected"))});
+    return std::unexpected(
+        McpError{-32602, std::string(i18n::ui("arguments : objet attendu", "arguments : object expected"))});
   std::string text = prompt->message_template.text();
   for (const auto& a : prompt->arguments) {
     const Json* v = given ? member(*given, a.name) : nullptr;
     if (v && !v->is_string() && !v->is_null())
-      return std::unexpected(McpError{-32602, fmt::format(fmt::runtime(i18n::ui("argument {} : texte attendu",
-                                                                                "argument {} : text expected")),
-                                                          a.name)});
+      return std::unexpected(McpError{
+          -32602,
+          fmt::format(fmt::runtime(i18n::ui("argument {} : texte attendu", "argument {} : text expected")), a.name)});
     std::string value;
-    if (v && v->is_string())
-      value = prompt_text(v->get<std::string>());
+    if (v && v->is_string()) value = prompt_text(v->get<std::string>());
     else if (a.required)
       return std::unexpected(McpError{
           -32602, std::string(i18n::ui("argument manquant", "missing argument")) + " : " + std::string(a.name)});

@@ -135,6 +135,7 @@ bool Connections::admit(std::uint64_t id) {
   if (it == open_.end() || stopped_) return false;
   if (it->second.admitted) return true;
   if (admitted_ >= cap_) {
+    if (!idle_make_room_) return false;
     const auto idle = std::find_if(open_.begin(), open_.end(),
                                    [](const auto& entry) { return entry.second.admitted && !entry.second.running; });
     if (idle == open_.end()) return false;

@@ -66,13 +66,15 @@ class Reader {
 // against the cap of admitted ones.
 class Connections {
  public:
-  explicit Connections(std::size_t cap, std::size_t waiting_cap = 0)
-      : cap_(cap), waiting_cap_(waiting_cap ? waiting_cap : cap) {}
+  // With `idle_make_room`, an admitted connection that runs nothing gives its place to a new one.
+  explicit Connections(std::size_t cap, std::size_t waiting_cap = 0, bool idle_make_room = false)
+      : cap_(cap), waiting_cap_(waiting_cap ? waiting_cap : cap), idle_make_room_(idle_make_room) {}
   // A waiting connection's number in the registry; none after stop.
   std::optional<std::uint64_t> add(int fd);
-  // False when the admitted connections are at their cap and each is running a call, or this one was cut
-  // meanwhile. At the cap, the oldest admitted connection that runs nothing (idle between requests, or
-  // slow in sending one) is cut to make room: a slot stays for a new client.
+  // False when the admitted connections are at their cap, or this one was cut meanwhile. With
+  // `idle_make_room`, at the cap the oldest admitted connection that runs nothing (idle between requests,
+  // or slow in sending one) is cut to make room, so a slot stays for a new client; false only when each
+  // is running a call.
   bool admit(std::uint64_t id);
   // While set, the connection is running a call (or serving an event stream) and is never cut for room.
   void set_running(std::uint64_t id, bool running);
@@ -98,6 +100,7 @@ class Connections {
   std::size_t admitted_ = 0;
   std::size_t cap_;
   std::size_t waiting_cap_;
+  bool idle_make_room_ = false;
   bool stopped_ = false;
 };
 

@@ -80,10 +80,10 @@ struct Scan {
         continue;
       }
       if (!S_ISREG(st.st_mode)) {
-        passed_over.push_back(path_message(e.path, S_ISDIR(st.st_mode)
-                                                       ? model("lien vers un dossier, pas un document",
-                                                               "link to a folder, not a document")
-                                                       : model("pas un fichier ordinaire", "not a regular file")));
+        passed_over.push_back(path_message(
+            e.path, S_ISDIR(st.st_mode)
+                        ? model("lien vers un dossier, pas un document", "link to a folder, not a document")
+                        : model("pas un fichier ordinaire", "not a regular file")));
         continue;
       }
       struct stat own;
@@ -104,8 +104,9 @@ struct Scan {
       std::size_t repeat = i;
       if (found[kept].link && !found[i].link) std::swap(kept, repeat);
       dropped[repeat] = true;
-      passed_over.push_back(path_message(found[repeat].path, std::string(model("meme document que ", "same document as ")) +
-                                                                 utf8_lossy(found[kept].path.native())));
+      passed_over.push_back(path_message(
+          found[repeat].path,
+          std::string(model("meme document que ", "same document as ")) + utf8_lossy(found[kept].path.native())));
     }
     std::vector<Found> kept;
     for (std::size_t i = 0; i < found.size(); ++i)

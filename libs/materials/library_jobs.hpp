@@ -75,7 +75,7 @@ using DownloadOutcome = std::expected<std::size_t, std::string>;
 // The starters: each makes its channel or pending entry and starts the thread; an error when the
 // thread cannot start (the entry is then dropped again).
 std::expected<jobs::Receiver<LibraryScan>, i18n::TextPair> start_library_scan(std::filesystem::path folder,
-                                                                                  SharedTextureLibrary library);
+                                                                              SharedTextureLibrary library);
 // The entry of the key: pending with a load started when there was none.
 std::expected<TextureEntry, i18n::TextPair> request_texture_maps(const SharedTextureLibrary& library,
                                                                  std::filesystem::path folder, TextureKey key);

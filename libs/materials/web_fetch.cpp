@@ -1,7 +1,10 @@
 #include "materials/web_fetch.hpp"
 
-#include "jobs/child_process.hpp"
-#include "jobs/version.hpp"
+#include <cstdint>
+#include <type_traits>
+#include <variant>
+
+#include "jobs/curl.hpp"
 #include "materials/file_text.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -10,7 +13,7 @@ namespace vx::materials {
 namespace {
 
 // The largest package file accepted; the unpacked size has its own caps.
-constexpr const char* MAX_FILE_BYTES = "1073741824";
+constexpr std::uint64_t MAX_FILE_BYTES = 1073741824;
 
 std::string trim(std::string s) {
   auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
@@ -20,51 +23,46 @@ std::string trim(std::string s) {
   return s.substr(b, e - b);
 }
 
-std::expected<std::string, std::string> request(const WebClient& client, std::vector<std::string> args) {
-  std::vector<std::string> cmd = curl_command(client);
-  cmd.insert(cmd.end(), args.begin(), args.end());
-  auto r = jobs::run_child(cmd);
-  if (!r) return std::unexpected("curl : " + r.error().message());
-  if (r->status != 0) {
-    std::string err = trim(utf8_lossy(r->error_output));
-    if (err.empty()) err = i18n::model("site injoignable", "website unreachable");
-    return std::unexpected(err);
-  }
-  return utf8_lossy(r->output);
-}
+jobs::CurlClient curl_client(const WebClient& client) { return {client.curl.string(), jobs::WebSchemes::HttpsOnly}; }
 
 std::string refused_address(std::string_view address) {
   return std::string(i18n::model("adresse refusee (https attendu) : ", "address refused (https expected): ")) +
          std::string(address);
 }
 
+std::string error_text(const jobs::CurlError& error, std::string_view address) {
+  return std::visit(
+      [&](const auto& why) -> std::string {
+        using Why = std::decay_t<decltype(why)>;
+        if constexpr (std::is_same_v<Why, jobs::CurlRefused>) {
+          return refused_address(address);
+        } else if constexpr (std::is_same_v<Why, jobs::CurlFailed>) {
+          std::string err = trim(utf8_lossy(why.error_output));
+          if (err.empty()) err = i18n::model("site injoignable", "website unreachable");
+          return err;
+        } else {
+          return "curl : " + why.error.message();
+        }
+      },
+      error.why);
+}
+
 }  // namespace
 
-bool is_https_address(std::string_view address) {
-  if (address.substr(0, 8) != "https://" || address.size() <= 8) return false;
-  for (unsigned char c : address)
-    if (c <= 0x20 || c == 0x7f) return false;
-  return true;
-}
+bool is_https_address(std::string_view address) { return jobs::is_web_address(address, jobs::WebSchemes::HttpsOnly); }
 
-std::vector<std::string> curl_command(const WebClient& client) {
-  return {client.curl.string(), "--silent", "--show-error", "--location", "--fail", "--connect-timeout", "15",
-          "--user-agent", "Vextrel/" + std::string(jobs::kVersion),
-          // https for the request and every redirect
-          "--proto", "=https", "--proto-redir", "=https"};
-}
+std::vector<std::string> curl_command(const WebClient& client) { return jobs::curl_command(curl_client(client)); }
 
 std::expected<std::string, std::string> fetch_text(const WebClient& client, std::string_view address) {
-  if (!is_https_address(address)) return std::unexpected(refused_address(address));
-  return request(client, {"--max-time", "30", std::string(address)});
+  auto body = jobs::curl_get(curl_client(client), std::nullopt, address);
+  if (!body) return std::unexpected(error_text(body.error(), address));
+  return utf8_lossy(*body);
 }
 
 std::expected<void, std::string> download_file(const WebClient& client, std::string_view address,
                                                const std::filesystem::path& path) {
-  if (!is_https_address(address)) return std::unexpected(refused_address(address));
-  auto r = request(client, {"--max-time", "900", "--max-filesize", MAX_FILE_BYTES, "--output", path.string(),
-                            std::string(address)});
-  if (!r) return std::unexpected(r.error());
+  auto got = jobs::curl_download(curl_client(client), address, path, MAX_FILE_BYTES);
+  if (!got) return std::unexpected(error_text(got.error(), address));
   return {};
 }
 

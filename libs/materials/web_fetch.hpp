@@ -1,6 +1,6 @@
 #pragma once
-// Web requests through the system curl, started without a shell: https addresses only, fixed options,
-// standard output captured.
+// The material catalogue's web requests, through the program's one curl builder (jobs/curl.hpp): https
+// addresses only, a package's size capped.
 #include <expected>
 #include <filesystem>
 #include <string>

@@ -475,8 +475,8 @@ void give_shared_names_free_ones(List& items, std::string_view kind_fr, std::str
     item.name = std::move(free);
   }
   if (renamed > kShown)
-    warnings.push_back(fmt::format(fmt::runtime(i18n::model("et {} de plus renommes", "and {} more renamed")),
-                                   renamed - kShown));
+    warnings.push_back(
+        fmt::format(fmt::runtime(i18n::model("et {} de plus renommes", "and {} more renamed")), renamed - kShown));
 }
 
 }  // namespace

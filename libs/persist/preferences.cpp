@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "persist/atomic_write.hpp"
-#include "persist/document_file.hpp"
-#include "persist/config.hpp"
 #include "pennox/i18n/text.hpp"
+#include "persist/atomic_write.hpp"
+#include "persist/config.hpp"
+#include "persist/document_file.hpp"
 #include "record/by_member.hpp"
 #include "record/record.hpp"
 
@@ -159,7 +159,6 @@ Preferences load_preferences_at(const std::filesystem::path& path, std::vector<s
   std::vector<std::string> ignored;
   return stored_preferences(path, left_out ? *left_out : ignored).value_or(Preferences{});
 }
-
 
 std::string preferences_left_out_text(const std::vector<std::string>& left_out) {
   if (left_out.empty()) return {};

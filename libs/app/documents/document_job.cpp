@@ -86,6 +86,28 @@ void apply_finish(AppState& app, const JobFinish& finish) {
   }
 }
 
+// A linked part whose document could not be read stays as its stub: the open names each component that
+// places one, with the file it wanted, so that an empty place in the assembly is explained where it shows.
+void note_components_without_their_parts(const doc::Document& d, const std::map<std::string, std::string>& unresolved,
+                                         std::vector<std::string>& notes) {
+  constexpr std::size_t kShown = 5;
+  std::size_t named = 0;
+  for (const doc::Assembly& assembly : d.assemblies)
+    for (const doc::Component& c : assembly.components) {
+      const auto* part = std::get_if<doc::component_source::Part>(&c.source);
+      if (!part || part->value >= d.parts.size() || !d.parts[part->value].link) continue;
+      const std::string& file = d.parts[part->value].link->path;
+      if (!unresolved.contains(file)) continue;
+      if (named++ < kShown)
+        notes.push_back(fmt::format(fmt::runtime(i18n::ui("{} : piece liee absente, composant {} de {} garde vide",
+                                                          "{}: linked part missing, component {} of {} kept empty")),
+                                    persist::file_display_name(file), c.name, assembly.name));
+    }
+  if (named > kShown)
+    notes.push_back(
+        fmt::format(fmt::runtime(i18n::ui("et {} composant(s) de plus", "and {} more component(s)")), named - kShown));
+}
+
 std::optional<JobFinish> apply_message(AppState& app, DocumentJobMessage message,
                                        const jobs::JobProgressHandle& progress) {
   if (auto* opened = std::get_if<document_job::Opened>(&message)) {
@@ -94,8 +116,9 @@ std::optional<JobFinish> apply_message(AppState& app, DocumentJobMessage message
     app.files->unresolved_links = std::move(opened->document.unresolved_links);
     if (rename_root_after_file(app, opened->path)) mark_document_saved(app);
     update_links(app, false);
-    return finish_job_message(app, job_finish::Opened{opened->path, std::move(opened->document.warnings)},
-                              progress);
+    std::vector<std::string> notes = std::move(opened->document.warnings);
+    note_components_without_their_parts(*app.document, app.files->unresolved_links, notes);
+    return finish_job_message(app, job_finish::Opened{opened->path, std::move(notes)}, progress);
   }
   if (auto* imported = std::get_if<document_job::Imported>(&message)) {
     const std::string label = fmt::format("{} {}", i18n::model("Importer", "Import"), path_to_text(imported->path));

@@ -156,7 +156,8 @@ std::optional<SessionStore> restore_session(AppState& app, const std::filesystem
     std::vector<std::string> names;
     for (const auto& kept : keep_copies_not_restored(folder, restored_keys)) names.push_back(persist::path_text(kept));
     if (names.empty()) return std::string();
-    return fmt::format("{}{}", i18n::ui("modifications non rouvertes gardees dans : ", "changes not reopened kept in: "),
+    return fmt::format("{}{}",
+                       i18n::ui("modifications non rouvertes gardees dans : ", "changes not reopened kept in: "),
                        listed(names));
   };
   if (!previous) {
@@ -290,9 +291,9 @@ std::optional<SessionStore> restore_session(AppState& app, const std::filesystem
   }
   lines.insert(lines.end(), failures.begin(), failures.end());
   if (!previous->left_out.empty()) {
-    lines.push_back(fmt::format("{}{}", i18n::ui("session.json lu en partie, laisse de cote : ",
-                                                 "session.json read in part, left out: "),
-                                listed(previous->left_out)));
+    lines.push_back(fmt::format(
+        "{}{}", i18n::ui("session.json lu en partie, laisse de cote : ", "session.json read in part, left out: "),
+        listed(previous->left_out)));
     log_operation("Session", lines.back());
   }
   if (std::string line = kept_copies_line(); !line.empty()) {

@@ -1,6 +1,5 @@
 #include "app/render/material_downloads.hpp"
 
-#include <cstdlib>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -10,8 +9,9 @@
 #include "app/log/operation_log.hpp"
 #include "app/render/render_panel_state.hpp"
 #include "app/settings/material_library.hpp"
-#include "jobs/guarded.hpp"
 #include "control/folder_listing.hpp"
+#include "jobs/curl.hpp"
+#include "jobs/guarded.hpp"
 #include "materials/library_jobs.hpp"
 #include "pennox/i18n/search_text.hpp"
 #include "pennox/i18n/text.hpp"
@@ -60,7 +60,7 @@ void open_material_downloads(AppState& app) {
   MaterialDownloads& d = app.render_panel->downloads;
   d.open = true;
   // Another curl than the system's, for a machine that keeps it elsewhere and for tests' stand-ins.
-  if (const char* curl = std::getenv("VEXTREL_CURL"); curl && *curl) d.client.curl = curl;
+  if (const auto curl = jobs::curl_override()) d.client.curl = *curl;
   if (!std::holds_alternative<catalogue_state::Idle>(d.catalogue) &&
       !std::holds_alternative<catalogue_state::Failed>(d.catalogue))
     return;

@@ -119,7 +119,6 @@ std::string unwritable_config_text(const std::filesystem::path& config, bool ses
 
 }  // namespace
 
-
 // Defined here, where every boxed member's type is complete.
 namespace {
 
@@ -198,7 +197,8 @@ AppState build_app_state(const persist::Preferences& preferences, AppOptions opt
     log_operation("Application", fmt::format("Vextrel {} - {}", kVersion, i18n::ui("demarrage", "start")));
     if (keep_session) *app.session = restore_session(app, *config);
     if (!writable)
-      add_start_notice(app, unwritable_config_text(*config, keep_session, services && preferences.control.value_or(true)),
+      add_start_notice(app,
+                       unwritable_config_text(*config, keep_session, services && preferences.control.value_or(true)),
                        StatusKind::Critical);
   }
   if (app.window) {

@@ -303,6 +303,29 @@ TEST(ExternalControlButton, StartsAndStopsTheServerAndRecordsTheChoice) {
   EXPECT_FALSE(app.status.current->text.empty());
 }
 
+// The window names at start the preferences that took their defaults and the recent entries passed over,
+// once, and keeps the rest.
+TEST(StartUpNotices, WrongPreferencesAndRecentEntriesAreNamedAndTheRestKept) {
+  i18n::LanguageScope english(true);
+  TempHome home;
+  fs::create_directories(home.config());
+  vx::testing::write_all(home.preferences(), R"({"language": "en", "orthographic": "yes", "frame_rate": true})");
+  const fs::path real = home.config() / "real.vxtl";
+  write_document(real, doc::new_document());
+  vx::testing::write_all(home.config() / "recents.json", "[42, \"" + real.string() + "\", {\"x\": 1}]");
+  AppState app = build_app_state(persist::load_preferences_at(home.preferences()), AppOptions{true, nullptr});
+  EXPECT_TRUE(app.show_frame_rate);
+  EXPECT_FALSE(app.orthographic);
+  EXPECT_EQ(app.recent_files, std::vector<std::string>{real.string()});
+  ASSERT_TRUE(app.status.current);
+  const std::string& status = app.status.current->text;
+  EXPECT_NE(status.find("preferences.json: defaults taken for orthographic : invalid type"), std::string::npos)
+      << status;
+  EXPECT_NE(status.find(R"(recents.json: entries passed over: 42, {"x":1})"), std::string::npos) << status;
+  EXPECT_EQ(app.status.current->kind, StatusKind::Warn);
+  EXPECT_TRUE(close_application(app));
+}
+
 // A configuration folder the program cannot write is said once, with what it turns off; folders the
 // user made read-only stay so.
 TEST(ConfigurationFolder, OneThatCannotBeWrittenIsSaidWithWhatIsOffAndModesStay) {

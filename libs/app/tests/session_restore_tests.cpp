@@ -261,8 +261,8 @@ TEST(SessionRestore, ADamagedSessionFileCostsOnlyWhatIsBadAndKeepsEveryUnrestore
   i18n::LanguageScope english(true);
   PreviousRun run;
   run.copy(4, plate_named("unsaved"));
-  run.copy(9, named("nine"));         // its entry's key does not read
-  run.copy(12, named("unlisted"));    // no entry names it
+  run.copy(9, named("nine"));       // its entry's key does not read
+  run.copy(12, named("unlisted"));  // no entry names it
   write_all(recovery_file_path(run.folder, 15), "{ not a document");
   const std::string saved = run.saved("calm.vxtl", named("calm"));
   const fs::path fifo = run.config.path() / "pipe.vxtl";
@@ -277,10 +277,12 @@ TEST(SessionRestore, ADamagedSessionFileCostsOnlyWhatIsBadAndKeepsEveryUnrestore
          42)",
       saved, fifo.string(), fifo.string());
   for (int i = 0; i < 5000; ++i)
-    entries += fmt::format(R"(, {{"key": {}, "path": "/nowhere/missing-{}.vxtl", "active": {{"Part": 0}}}})", 100 + i, i);
-  write_all(run.folder / "session.json",
-            R"({"clean": false, "current": 0, "documents": [)" + entries +
-                R"(], "view": {"display": "Wireframe", "part_camera": {"target": [0, 0, 0], "yaw": "x", "pitch": 0, "roll": 0, "distance": 1}}})");
+    entries +=
+        fmt::format(R"(, {{"key": {}, "path": "/nowhere/missing-{}.vxtl", "active": {{"Part": 0}}}})", 100 + i, i);
+  write_all(
+      run.folder / "session.json",
+      R"({"clean": false, "current": 0, "documents": [)" + entries +
+          R"(], "view": {"display": "Wireframe", "part_camera": {"target": [0, 0, 0], "yaw": "x", "pitch": 0, "roll": 0, "distance": 1}}})");
 
   clear_operation_log();
   AppState app = fresh();
@@ -297,7 +299,8 @@ TEST(SessionRestore, ADamagedSessionFileCostsOnlyWhatIsBadAndKeepsEveryUnrestore
     EXPECT_NE(status.find(part), std::string::npos) << part;
   EXPECT_NE(status.find("changes not reopened kept in: "), std::string::npos);
   bool logged = false;
-  for (const auto& entry : operation_log_entries()) logged = logged || entry.text.starts_with("session.json read in part");
+  for (const auto& entry : operation_log_entries())
+    logged = logged || entry.text.starts_with("session.json read in part");
   EXPECT_TRUE(logged);
 
   // The session written next names only what came back; the copies of what did not stay.

@@ -190,6 +190,15 @@ TEST(WebClient, RequestsOnTheLoopbackServer) {
   EXPECT_EQ(curl_error_text("curl: (7) Failed to connect\n"), "curl: (7) Failed to connect");
 }
 
+// The update check runs the client VEXTREL_CURL names, as the material catalogue does.
+TEST(WebClient, TheClientVextrelCurlNamesIsTheOneRun) {
+  EnvScope curl("VEXTREL_CURL", "/nonexistent-folder/curl");
+  EXPECT_EQ(curl_command().front(), "/nonexistent-folder/curl");
+  const auto r = curl_get(std::nullopt, "http://127.0.0.1:9/");
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().starts_with("curl : ")) << r.error();
+}
+
 TEST(WebClient, AMissingClientSaysSo) {
   EnvScope path("PATH", "/nonexistent-folder");
   const auto r = curl_get(std::nullopt, "http://127.0.0.1:9/");

@@ -1,6 +1,8 @@
 #include "app/web/curl.hpp"
 
 #include <charconv>
+#include <type_traits>
+#include <variant>
 
 #include "app/session/crash_report.hpp"
 #include "pennox/i18n/text.hpp"
@@ -23,39 +25,26 @@ std::string refused(std::string_view url) {
          persist::utf8_text(url);
 }
 
-std::expected<std::string, std::string> run_curl(std::vector<std::string> tail) {
-  std::vector<std::string> argv = curl_command();
-  argv.insert(argv.end(), std::make_move_iterator(tail.begin()), std::make_move_iterator(tail.end()));
-  auto result = jobs::run_child(argv);
-  if (!result) return std::unexpected(curl_start_failure(result.error()));
-  if (result->status != 0) return std::unexpected(curl_error_text(result->error_output));
-  return persist::utf8_text(result->output);
-}
+// The update page may come from a local mirror over http; the program is VEXTREL_CURL's when set.
+jobs::CurlClient update_client() { return {jobs::curl_override().value_or("curl"), jobs::WebSchemes::HttpOrHttps}; }
 
 }  // namespace
 
-bool is_web_address(std::string_view url) {
-  const bool scheme = url.starts_with("https://") ? url.size() > 8 : url.starts_with("http://") && url.size() > 7;
-  if (!scheme) return false;
-  for (unsigned char c : url)
-    if (c <= 0x20 || c == 0x7F) return false;
-  return true;
-}
+bool is_web_address(std::string_view url) { return jobs::is_web_address(url, jobs::WebSchemes::HttpOrHttps); }
 
-std::vector<std::string> curl_command() {
-  return {"curl",       "--silent",     "--show-error",
-          "--location", "--fail",       "--connect-timeout",
-          "15",         "--user-agent", "Vextrel/" + std::string(kVersion),
-          "--proto",    "=http,https",  "--proto-redir",
-          "=http,https"};
-}
+std::vector<std::string> curl_command() { return jobs::curl_command(update_client()); }
 
 std::expected<std::string, std::string> curl_get(std::optional<std::string_view> extra, std::string_view url) {
-  if (!is_web_address(url)) return std::unexpected(refused(url));
-  std::vector<std::string> tail{"--max-time", "30"};
-  if (extra) tail.emplace_back(*extra);
-  tail.emplace_back(url);
-  return run_curl(std::move(tail));
+  auto body = jobs::curl_get(update_client(), extra, url);
+  if (body) return persist::utf8_text(*body);
+  return std::unexpected(std::visit(
+      [&](const auto& why) -> std::string {
+        using Why = std::decay_t<decltype(why)>;
+        if constexpr (std::is_same_v<Why, jobs::CurlRefused>) return refused(url);
+        else if constexpr (std::is_same_v<Why, jobs::CurlFailed>) return curl_error_text(why.error_output);
+        else return curl_start_failure(why.error);
+      },
+      body.error().why));
 }
 
 std::optional<std::uint64_t> curl_content_length(std::string_view url) {

@@ -1,8 +1,8 @@
 #pragma once
-// Every web request of the program runs the system's command-line client, curl, as a child process:
-// found on PATH, started without a shell, standard input the null device. The program opens no
-// connection itself. Only http and https addresses are passed, and curl is told to follow no other
-// protocol, so a page or a redirect can never make it read or write a local file.
+// The update check's web requests, through the program's one curl builder (jobs/curl.hpp): the client
+// VEXTREL_CURL names or curl on PATH, started without a shell. The program opens no connection itself.
+// Only http and https addresses are passed, and curl is told to follow no other protocol, so a page or
+// a redirect can never make it read or write a local file.
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "jobs/child_process.hpp"
+#include "jobs/curl.hpp"
 
 namespace vx::app {
 
-// "curl" and the arguments every request starts with.
+// The client and the arguments every request starts with.
 std::vector<std::string> curl_command();
 
 // The body as text (invalid UTF-8 replaced), or an error text; 30 s at most. `extra` goes before the URL.

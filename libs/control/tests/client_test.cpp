@@ -86,7 +86,8 @@ TEST(ControlClient, ConnectionFileErrors) {
   write_file(path, "");
   EXPECT_EQ(open_connection(path).error(), path.string() + " : connection file empty");
   write_file(path, std::string(3 << 20, ' '));
-  EXPECT_EQ(open_connection(path).error(), path.string() + " : connection file of more than 1 MiB, which no window writes");
+  EXPECT_EQ(open_connection(path).error(),
+            path.string() + " : connection file of more than 1 MiB, which no window writes");
 
   // A window that has ended leaves its file behind; nothing listens on the port any more.
   auto gone = jobs::listen_loopback(0);

@@ -143,8 +143,12 @@ TEST(McpPrompts, Get) {
   EXPECT_EQ(text(R"({"name":"modeliser_piece","arguments":"cube"})"), "arguments : objet attendu");
   EXPECT_EQ(text(R"({"name":"modeliser_piece","arguments":{"description":null}})"), "argument manquant : description");
   // Control characters and bidirectional overrides do not reach the prompt; line feeds and tabs do.
-  const std::string raw = text(R"({"name":"modeliser_piece","arguments":{"description":"a\u0000b\u202ec\u001b[31md\u0085e\u2066f\nx\ty"}})");
-  EXPECT_TRUE(raw.starts_with("Modelise dans Vextrel la piece suivante : abc[31mde" "f\nx\ty\n")) << raw;
+  const std::string raw = text(
+      R"({"name":"modeliser_piece","arguments":{"description":"a\u0000b\u202ec\u001b[31md\u0085e\u2066f\nx\ty"}})");
+  EXPECT_TRUE(
+      raw.starts_with("Modelise dans Vextrel la piece suivante : abc[31mde"
+                      "f\nx\ty\n"))
+      << raw;
   EXPECT_EQ(text(R"({"name":"inconnue"})"), "consigne inconnue : inconnue");
   EXPECT_EQ(text("{}"), "consigne inconnue : ");
   std::string model = text(R"({"name":"modeliser_piece","arguments":{"description":"un cube de 10 mm"}})");

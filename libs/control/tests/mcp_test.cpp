@@ -394,9 +394,8 @@ TEST(McpTools, ABatchOfTooManyToolCallsRunsNone) {
       EXPECT_TRUE(caller.calls.empty());
       ASSERT_EQ(answers.size(), 1u);
       EXPECT_EQ(answers[0]["error"]["code"], -32600);
-      EXPECT_EQ(answers[0]["error"]["message"],
-                "batch too long: " + std::to_string(calls) + " tool calls, " + std::to_string(kMaxBatchToolCalls) +
-                    " at most");
+      EXPECT_EQ(answers[0]["error"]["message"], "batch too long: " + std::to_string(calls) + " tool calls, " +
+                                                    std::to_string(kMaxBatchToolCalls) + " at most");
     }
   }
 }

@@ -777,6 +777,27 @@ TEST(AssemblyTools, ARingOfLinksIsRefusedOnInsertAndNamedOnOpenAndUpdate) {
       << *updated;
 }
 
+// A linked part whose file is gone stays as its stub; the open says so on the status line, naming the file
+// and each component that places it.
+TEST(AssemblyTools, ALinkedPartWhoseFileIsGoneIsNamedWithItsComponentOnTheStatusLine) {
+  i18n::LanguageScope english(true);
+  testing::TempFolder folder;
+  app::AppState source = tool_state();
+  doc::Document d = *source.document;
+  d.parts[1].link = doc::Link{"block.vxtl", "Shaft"};
+  const std::filesystem::path path = folder.path() / "doc.vxtl";
+  write_document(path, d);
+  app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+  auto opened = call(app, "open_document", R"({"path": ")" + path.string() + "\"}");
+  ASSERT_TRUE(opened) << opened.error();
+  ASSERT_TRUE(app.status.current);
+  const std::string& status = app.status.current->text;
+  EXPECT_NE(status.find("block.vxtl: linked document not found"), std::string::npos) << status;
+  EXPECT_NE(status.find("block.vxtl: linked part missing, component Shaft:1 of Top kept empty"), std::string::npos)
+      << status;
+  EXPECT_EQ(app.document->assemblies[0].components.size(), 2u);  // the stub stays placed
+}
+
 // A linked assembly is stored whole, so its file is not read on opening; one whose file is gone is named by
 // the open all the same, as by the update.
 TEST(AssemblyTools, ALinkedAssemblyWhoseFileIsGoneIsNamedByTheOpen) {

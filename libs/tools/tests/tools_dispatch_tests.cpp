@@ -375,7 +375,8 @@ TEST(ToolDispatch, HistoryToolsOverARealPart) {
 
   // A key that names no field changes nothing, and the answer names it; the known ones still apply.
   const std::string id = std::to_string(active_part_of(app).features[0].id.value);
-  Json misspelt = ok(app, "update_feature", R"({"id": )" + id + R"(, "changes": {"name": "Profil", "nmae": "x", "suppresed": true}})");
+  Json misspelt = ok(app, "update_feature",
+                     R"({"id": )" + id + R"(, "changes": {"name": "Profil", "nmae": "x", "suppresed": true}})");
   EXPECT_EQ(misspelt["warnings"], json(R"(["cles sans champ, sans effet : nmae, suppresed"])")) << misspelt;
   EXPECT_EQ(active_part_of(app).features[0].name, "Profil");
   EXPECT_FALSE(ok(app, "update_feature", R"({"id": )" + id + R"(, "changes": {"name": "Base"}})").contains("warnings"));
