@@ -1444,12 +1444,14 @@ TEST_F(DialogWindowTest, AFailedShellStaysInErrorOnOkAndAnEdgeClickIsAnswered) {
   EXPECT_EQ(close(), 0);
 }
 
-// A part holding only a sketch: Home turns the view to the isometric one and frames the sketch.
+// A part holding only a sketch: Home turns the view to the isometric one and frames the sketch about the
+// view's middle, no window standing over it (the sketch's own, opened by the call, closed).
 TEST_F(DialogWindowTest, HomeFramesAPartHoldingOnlyASketch) {
   start();
   ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
                                      {"entities", Json::parse(R"([{"type": "rectangle", "corner": [100, 50],
                                                                    "width": 40, "height": 20}])")}}));
+  (void)call("close_dialog", Json::object());
   wait_idle();
   const auto home = settled_widget("button", "view-home-part");
   ASSERT_TRUE(home);

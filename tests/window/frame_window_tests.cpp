@@ -121,6 +121,38 @@ TEST_F(FrameWindowTest, ABasePlanesHoverLightFollowsThePointerInAndOut) {
   EXPECT_EQ(close(), 0);
 }
 
+// The pointer come to rest on the box's top face seen from above at an angle tints the whole face, and
+// leaving it for the view's empty side takes the tint away, with no input but the pointer's own moves:
+// the view finds the face under the pointer a frame after the move.
+TEST_F(FrameWindowTest, AFacesHoverTintFollowsThePointerInAndOut) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 10}, {"height", 5}}));
+  (void)call("close_dialog", Json::object());
+  ASSERT_NO_FATAL_FAILURE(hide_base_planes());
+  ASSERT_TRUE(call("set_view", {{"view", "iso"}}));
+  (void)settled_camera();
+  const auto view = settled_widget("view", "part-view");
+  ASSERT_TRUE(view);
+  wait_idle();
+  // Away from the origin; the tint is the face's, sampled away from the pointer.
+  const auto pointer = project_in(*view, {6.0f, 3.5f, 2.5f}), sample = project_in(*view, {-6.0f, 2.0f, 2.5f});
+  const auto warmth = [&] {
+    const unsigned c = x_pixel(int(sample[0]), int(sample[1]));
+    return int(c >> 16) - int(c & 0xFF);
+  };
+  const float away_x = view->x0 + 40, away_y = view->cy();
+  move_quietly(away_x, away_y);
+  wait_frames(3);
+  const int plain = warmth();
+
+  move_quietly(pointer[0], pointer[1]);
+  EXPECT_TRUE(wait_until([&] { return warmth() >= plain + 25; })) << "the face is not tinted under the pointer";
+  move_quietly(away_x, away_y);
+  EXPECT_TRUE(wait_until([&] { return std::abs(warmth() - plain) <= 6; })) << "the face stays tinted after the pointer left";
+  EXPECT_EQ(close(), 0);
+}
+
 // "+", New assembly, over a part whose box stands at the origin: the assembly's first view shows the part
 // whole inside the view, without a Fit.
 TEST_F(FrameWindowTest, ANewAssemblysFirstViewFramesItsPart) {
