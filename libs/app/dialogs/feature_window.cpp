@@ -9,7 +9,6 @@
 #include <fmt/format.h>
 
 #include "app/dialogs/dialog_session.hpp"
-#include "app/interaction/interaction_state.hpp"
 #include "app/selection/selection.hpp"
 #include "app/state/interface_state.hpp"
 #include "app/view/view_state.hpp"
@@ -261,10 +260,10 @@ bool set_clear_of_shown(const AppState& app, render::OrbitCamera& camera, std::s
     view = shown->view;
     over.push_back(shown->window);
   }
-  if (const auto& shown = app.interaction->measure_window_shown;
+  if (const auto& shown = app.menus->measure_window_shown;
       shown && app.commands.measure_mode && &camera == &app.viewport.camera && over_drawn(shown->view)) {
     if (!view) view = shown->view;
-    over.push_back(shown->window);
+    over.push_back(shown->bar);
   }
   for (const auto* shown : {&app.menus->touch_bar_shown, &app.menus->view_band_shown})
     if (*shown && over_drawn((*shown)->view)) {

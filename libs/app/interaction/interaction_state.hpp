@@ -177,13 +177,6 @@ struct InteractionState {
   // Whether the measure window, since the tool opened, has stood at its size once (and set the model it
   // covered beside it then).
   bool measure_window_placed = false;
-  // Where the measure window stood over the part view in the last frame that drew it ({x0, y0, x1, y1},
-  // screen points), and that view: Home and Fit frame the model beside it.
-  struct ShownMeasureWindow {
-    std::array<float, 4> view{};
-    std::array<float, 4> window{};
-  };
-  std::optional<ShownMeasureWindow> measure_window_shown;
   std::uint32_t measure_decimals = 2;  // 0 to 6
   std::vector<MeasureItem> measure_items;
   // The last report and the inputs it was made from (an absent report is kept too).

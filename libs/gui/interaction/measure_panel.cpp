@@ -185,8 +185,7 @@ void measure_tool_window(app::AppState& app, pennox::Context& ctx, Rect view) {
   });
   app::apply_measure_panel(app, state);
   if (placed.width() > 0.0f)
-    app.interaction->measure_window_shown =
-        app::InteractionState::ShownMeasureWindow{rect, {placed.x0, placed.y0, placed.x1, placed.y1}};
+    app.menus->measure_window_shown = app::InterfaceState::ShownBar{rect, {placed.x0, placed.y0, placed.x1, placed.y1}};
   // As the tool opens, a model the window covers goes beside it, as a feature's window sets it; once only,
   // so that the view never moves under the pointer later on.
   if (placed.width() > 0.0f && !std::exchange(app.interaction->measure_window_placed, true) &&

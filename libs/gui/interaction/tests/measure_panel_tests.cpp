@@ -9,7 +9,6 @@
 #include <optional>
 #include <span>
 
-#include "app/interaction/interaction_state.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/interface_state.hpp"
@@ -200,8 +199,8 @@ TEST(MeasureWindow, EndsAboveTheViewBandAndInANarrowViewsUpperHalf) {
     ASSERT_TRUE(window);
     EXPECT_LE(window->rect.y1, c.bottom + 0.5f);
     EXPECT_TRUE(h.widget("button", "measure-tool-close")) << "the title row's close";
-    ASSERT_TRUE(app.interaction->measure_window_shown);
-    EXPECT_EQ(app.interaction->measure_window_shown->window,
+    ASSERT_TRUE(app.menus->measure_window_shown);
+    EXPECT_EQ(app.menus->measure_window_shown->bar,
               (std::array<float, 4>{window->rect.x0, window->rect.y0, window->rect.x1, window->rect.y1}));
   }
 }
