@@ -1444,12 +1444,14 @@ TEST_F(DialogWindowTest, AFailedShellStaysInErrorOnOkAndAnEdgeClickIsAnswered) {
   EXPECT_EQ(close(), 0);
 }
 
-// A part holding only a sketch: Home turns the view to the isometric one and frames the sketch.
+// A part holding only a sketch: Home turns the view to the isometric one and frames the sketch about the
+// view's middle, no window standing over it (the sketch's own, opened by the call, closed).
 TEST_F(DialogWindowTest, HomeFramesAPartHoldingOnlyASketch) {
   start();
   ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
                                      {"entities", Json::parse(R"([{"type": "rectangle", "corner": [100, 50],
                                                                    "width": 40, "height": 20}])")}}));
+  (void)call("close_dialog", Json::object());
   wait_idle();
   const auto home = settled_widget("button", "view-home-part");
   ASSERT_TRUE(home);
@@ -2009,6 +2011,45 @@ TEST_F(DialogWindowTest, ADialogLeftOpenEndsWithItsDocumentWhenAnotherTabIsShown
   EXPECT_FALSE(call("get_feature", {{"id", 2}})) << "the empty extrusion stays in its history";
   EXPECT_TRUE(call("get_feature", {{"id", 1}}));
   EXPECT_FALSE(widget("window", "feature-properties"));
+  EXPECT_EQ(close(), 0);
+}
+
+// The Loft's window open over two sketches and no solid yet: Home frames both profiles in the room
+// beside the window, not about the origin under it.
+TEST_F(DialogWindowTest, HomeFramesTheSketchesOfALoftBesideItsWindow) {
+  start();
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [-45, -10],
+                                                                   "width": 30, "height": 20}])")}}));
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"}, {"offset", 30},
+                                     {"entities", Json::parse(R"([{"type": "circle", "center": [0, 0], "radius": 8}])")}}));
+  // Close on the origin, as a first view of an empty part stands.
+  ASSERT_TRUE(call("set_view", {{"fit", false},
+                                {"camera", {{"yaw", -45.0}, {"pitch", 30.0}, {"distance", 20.0},
+                                            {"target", Json::array({0.0, 0.0, 0.0})}}}}));
+  const auto tool = settled_widget("ribbon-tool", "Lissage");
+  ASSERT_TRUE(tool);
+  click(*tool);
+  const auto window = settled_widget("window", "feature-properties");
+  ASSERT_TRUE(window);
+  const auto home = wait_widget("button", "view-home-part");
+  ASSERT_TRUE(home);
+  click(*home);
+  (void)settled_camera();
+  const auto view = settled_widget("view", "part-view");
+  ASSERT_TRUE(view);
+  const auto shown_window = settled_widget("window", "feature-properties");
+  ASSERT_TRUE(shown_window);
+  const std::array<std::array<float, 3>, 8> points{{{-45, -10, 0}, {-15, -10, 0}, {-45, 10, 0}, {-15, 10, 0},
+                                                    {-8, 0, 30}, {8, 0, 30}, {0, -8, 30}, {0, 8, 30}}};
+  for (const auto& p : points) {
+    const auto at = project_in(*view, p);
+    EXPECT_TRUE(at[0] > view->x0 && at[0] < view->x1 && at[1] > view->y0 && at[1] < view->y1)
+        << p[0] << ", " << p[1] << ", " << p[2] << " out of the view at " << at[0] << ", " << at[1];
+    EXPECT_FALSE(at[0] > shown_window->x0 && at[0] < shown_window->x1 && at[1] > shown_window->y0 &&
+                 at[1] < shown_window->y1)
+        << p[0] << ", " << p[1] << ", " << p[2] << " under the window at " << at[0] << ", " << at[1];
+  }
   EXPECT_EQ(close(), 0);
 }
 

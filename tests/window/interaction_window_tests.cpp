@@ -197,9 +197,9 @@ void InteractionWindowTest::measure_two_faces_and_pin(bool english) {
   EXPECT_EQ(close(), 0);
 }
 
-// The measure window's last rows reach down past the View band's top at the default size: the window
-// stands over the band, so the pointer over a row there is the window's, not a band button's.
-TEST_F(InteractionWindowTest, TheMeasureWindowStandsOverTheViewBand) {
+// With a face measured the measure window's rows end above the View band, whose first button still takes
+// its click, and above the view's bottom; Home then frames the box beside the window, not under it.
+TEST_F(InteractionWindowTest, TheMeasureWindowEndsAboveTheViewBandAndHomeFramesBesideIt) {
   open_box(false, true);
   const auto ruler = wait_widget("view-band", "measure");
   ASSERT_TRUE(ruler);
@@ -207,42 +207,46 @@ TEST_F(InteractionWindowTest, TheMeasureWindowStandsOverTheViewBand) {
   ASSERT_TRUE(wait_widget("measure-item", "to pick"));
   click(view_->cx() + 60, view_->cy());
   ASSERT_TRUE(wait_widget("measure-item", "Face (plane)"));
-  std::optional<Widget> row;
-  for (Patience waiting; waiting.more() && !row;) {
+  ASSERT_TRUE(wait_until([&] {
     for (const Widget& w : widgets())
-      if (w.role == "measure-row" && w.label.starts_with("Centroid")) row = w;
-    if (!row) std::this_thread::sleep_for(50ms);
+      if (w.role == "measure-row") return true;
+    return false;
+  }));
+  const auto window = settled_widget("window", "measure-tool");
+  ASSERT_TRUE(window);
+  int under = 0;
+  for (const Widget& w : widgets()) {
+    if (w.role != "view-band" || w.x0 >= window->x1 || window->x0 >= w.x1) continue;
+    ++under;
+    EXPECT_LE(window->y1, w.y0) << "the window reaches over the band's " << w.label;
   }
-  ASSERT_TRUE(row);
-  // The band's buttons the rows cover: a click there is the window's, and the band stays as it was.
-  const auto band_state = [&] {
-    std::vector<std::pair<std::string, bool>> out;
-    for (const Widget& w : widgets())
-      if (w.role == "view-band") out.emplace_back(w.label, w.selected);
-    return out;
-  };
-  // Whichever of the report's rows the band's buttons stand under (the callouts above them set how far
-  // down they reach).
-  std::optional<Widget> band;
-  const std::vector<Widget> shown = widgets();
-  for (const Widget& r : shown) {
-    if (r.role != "measure-row" || band) continue;
-    for (const Widget& w : shown)
-      if (w.role == "view-band" && w.label != "measure" && w.x0 < r.x1 && r.x0 < w.x1 && w.y0 < r.y1 && r.y0 < w.y1) {
-        band = w;
-        row = r;
+  EXPECT_GT(under, 0) << "no band button below the window: nothing checked";
+  EXPECT_LE(window->y1, view_->y1);
+
+  // Home from the cube: the box's eight corners project clear of the window.
+  const auto home = wait_widget("button", "view-home-part");
+  ASSERT_TRUE(home);
+  click(*home);
+  (void)settled_camera();
+  const auto drawn = settled_widget("view", "part-view");
+  ASSERT_TRUE(drawn);
+  for (const float x : {-10.0f, 10.0f})
+    for (const float y : {-5.0f, 5.0f})
+      for (const float z : {-2.5f, 2.5f}) {
+        const auto p = project_in(*drawn, {x, y, z});
+        EXPECT_FALSE(p[0] > window->x0 && p[0] < window->x1 && p[1] > window->y0 && p[1] < window->y1)
+            << "the corner (" << x << ", " << y << ", " << z << ") shows under the window at " << p[0] << ", " << p[1];
       }
-  }
-  ASSERT_TRUE(band) << "no band button under the measure window's rows: nothing to check";
-  const float x = 0.5f * (std::max(band->x0, row->x0) + std::min(band->x1, row->x1));
-  const float y = 0.5f * (std::max(band->y0, row->y0) + std::min(band->y1, row->y1));
-  const auto before = band_state();
-  const Json camera = (*call("get_ui_state", Json::object()))["camera"];
-  click(x, y);
-  wait_idle();
-  EXPECT_EQ(band_state(), before) << "the click at " << x << ", " << y << " reached the band's " << band->label;
-  EXPECT_EQ((*call("get_ui_state", Json::object()))["camera"], camera);
-  EXPECT_TRUE(wait_widget("measure-item", "Face (plane)")) << "the measure was kept";
+
+  // The band's Pan, among its first buttons, answers its own click.
+  const auto pan = settled_widget("view-band", "pan");
+  ASSERT_TRUE(pan);
+  ASSERT_FALSE(pan->selected);
+  click(*pan);
+  EXPECT_TRUE(wait_until([&] {
+    const auto now = widget("view-band", "pan");
+    return now && now->selected;
+  })) << "the band's Pan did not take the click";
   EXPECT_EQ(close(), 0);
 }
 

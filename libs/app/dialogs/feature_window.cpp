@@ -243,18 +243,30 @@ std::vector<std::array<float, 3>> shown_sketch_extent(const AppState& app) {
 
 namespace {
 
-// The points set clear of the touch bar and the View band over the view (as the last frame drew them),
-// and of the feature's window first when `window` says so.
+// The points set clear of the touch bar and the View band over the view `drawn` (as the last frame drew
+// them), and of the feature's window and the measure window first when they stand there (the feature's
+// when `window` says so). What the last frame drew over another view is not in this view's way.
 bool set_clear_of_shown(const AppState& app, render::OrbitCamera& camera, std::span<const std::array<float, 3>> points,
-                        bool window) {
+                        const render::ScreenRect& drawn, bool window) {
+  // A view not drawn yet takes whatever stood over the view last drawn.
+  const auto over_drawn = [&](const ScreenBox& v) {
+    return drawn.width <= 0.0f || drawn.height <= 0.0f ||
+           (std::abs(v[0] - drawn.x) <= 0.5f && std::abs(v[1] - drawn.y) <= 0.5f &&
+            std::abs(v[2] - (drawn.x + drawn.width)) <= 0.5f && std::abs(v[3] - (drawn.y + drawn.height)) <= 0.5f);
+  };
   std::optional<ScreenBox> view;
   std::vector<ScreenBox> over;
-  if (const auto& shown = app.dialog->window_shown; window && shown) {
+  if (const auto& shown = app.dialog->window_shown; window && shown && over_drawn(shown->view)) {
     view = shown->view;
     over.push_back(shown->window);
   }
+  if (const auto& shown = app.menus->measure_window_shown;
+      shown && app.commands.measure_mode && &camera == &app.viewport.camera && over_drawn(shown->view)) {
+    if (!view) view = shown->view;
+    over.push_back(shown->bar);
+  }
   for (const auto* shown : {&app.menus->touch_bar_shown, &app.menus->view_band_shown})
-    if (*shown) {
+    if (*shown && over_drawn((*shown)->view)) {
       if (!view) view = (*shown)->view;
       over.push_back((*shown)->bar);
     }
@@ -262,7 +274,7 @@ bool set_clear_of_shown(const AppState& app, render::OrbitCamera& camera, std::s
 }
 
 bool set_model_clear_of_shown(AppState& app, bool window) {
-  return set_clear_of_shown(app, app.viewport.camera, shown_model_points(app), window);
+  return set_clear_of_shown(app, app.viewport.camera, shown_model_points(app), app.viewport.rect, window);
 }
 
 }  // namespace
@@ -271,21 +283,22 @@ bool set_model_clear_of_view_bars(AppState& app) { return set_model_clear_of_sho
 
 bool set_assembly_clear_of_view_bars(AppState& app) {
   render::Viewport& viewport = app.assembly_viewport;
-  return viewport.mesh && set_clear_of_shown(app, viewport.camera, viewport.mesh->positions, false);
+  return viewport.mesh && set_clear_of_shown(app, viewport.camera, viewport.mesh->positions, viewport.rect, false);
 }
 
 bool fit_part_view(AppState& app) {
   render::Viewport& viewport = app.viewport;
+  const auto& shown = app.dialog->window_shown;
+  const bool window = shown && app.dialog->feature == shown->feature;
   if (!viewport.mesh || viewport.mesh->positions.empty()) {
-    // A part holding only sketches is fitted to them.
+    // A part holding only sketches is fitted to them, beside the open window as a solid is.
     const std::vector<std::array<float, 3>> sketches = shown_sketch_extent(app);
     if (sketches.empty() || !render::fit_camera(viewport.camera, sketches)) return false;
-    (void)set_model_clear_of_shown(app, false);
+    (void)set_model_clear_of_shown(app, window);
     return true;
   }
   (void)render::fit_camera(viewport.camera, viewport.mesh->positions);
-  const auto& shown = app.dialog->window_shown;
-  (void)set_model_clear_of_shown(app, shown && app.dialog->feature == shown->feature);
+  (void)set_model_clear_of_shown(app, window);
   return true;
 }
 

@@ -45,6 +45,9 @@ struct InterfaceState {
   // Fit and a first model keep clear of it. The frame marks it drawn; a frame that draws no band (another
   // workspace, an empty view) drops it, so that no band of an earlier view pushes the framing.
   std::optional<ShownBar> view_band_shown;
+  // Where the measure window stood over the part view in the last frame that drew it, as the bars above
+  // (its rectangle in `bar`): while the tool is open Home and Fit frame the model beside it.
+  std::optional<ShownBar> measure_window_shown;
   bool view_band_drawn = false;
 };
 

@@ -716,6 +716,7 @@ void assembly_view(app::AppState& app, Ui& view) {
   const pennox::Id id = pennox::hash_id<"assembly-view-3d">(view.id());
   const auto shown = kit::show_viewport(app.assembly_viewport, view, id, {.multi_select = app::touch_multi_select()});
   if (!shown) return;
+  widgets::register_widget(view, "view", "assembly-view", shown->response);
   const Rect room = shown->rect;
   const render::ScreenRect rect{room.x0, room.y0, room.width(), room.height()};
 

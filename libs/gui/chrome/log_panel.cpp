@@ -149,8 +149,14 @@ void operation_log_panel(app::AppState& app, Ui& root) {
   setup.edge = pennox::Edge::Bottom;
   setup.default_size = 118.0f;
   setup.min_size = 52.0f;
-  // A short window keeps its height for the view: the log takes at most a sixth of it.
-  setup.max_size = std::clamp(root.ctx().screen_size().y / 6.0f, setup.min_size, 600.0f);
+  // A short window keeps its height for the view: the log stands at most a sixth of it high until the
+  // user drags its edge, whose drag reaches the whole range (and is kept across starts).
+  pennox::Memory& memory = root.ctx().memory();
+  bool& dragged = memory.persisted<bool>(pennox::hash_id<"vextrel-operation-log-dragged">(0), false);
+  if (const pennox::Response* grip = memory.previous(pennox::hash_id<"grip">(pennox::hash_id(0, setup.name)));
+      grip != nullptr && grip->held)
+    dragged = true;
+  setup.max_size = dragged ? 600.0f : std::clamp(root.ctx().screen_size().y / 6.0f, setup.min_size, 600.0f);
   setup.default_size = std::min(setup.default_size, setup.max_size);
   setup.resizable = true;
   setup.margin = {8, 8, 4, 4};

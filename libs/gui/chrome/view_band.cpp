@@ -181,7 +181,7 @@ std::optional<app::ViewCommand> view_band_display(Ui& first, ViewBandInputs& in,
         control(*at, "visibility", hidden ? "eye-off" : "eye", hidden,
                 i18n::ui("Visibilite des objets : axes, points, plans et reperes de construction, plans de base",
                          "Object visibility: construction axes, points, planes and coordinate systems, base planes"));
-    (void)widgets::menu_below(*at, eye, pennox::hash_id<"menu">(eye.id), 260.0f, [&](Ui& menu) {
+    (void)widgets::menu_below(*at, eye, pennox::hash_id<"menu">(eye.id), 240.0f, [&](Ui& menu) {
       std::vector<std::pair<doc::ObjectKind, bool>> kinds;
       for (const auto& [kind, shown] : in.kinds) kinds.emplace_back(static_cast<doc::ObjectKind>(kind), shown);
       for (const app::VisibilityRow& row : app::visibility_menu(kinds))

@@ -556,7 +556,8 @@ void drawing_workspace_view(app::AppState& app, Ui& ui) {
       label.rect = s.rect;
       widgets::register_widget(ui, "status", overlay->first, label);
     }
-    if (input.hovered || input.primary.active || input.pan.active) ui.ctx().repaint().request_after(std::chrono::milliseconds(16));
+    // A drag goes on between the pointer's moves; a pointer that rests over a still sheet asks for no frame.
+    if (input.primary.active || input.pan.active) ui.ctx().repaint().request_after(std::chrono::milliseconds(16));
   }
   list.PopClipRect();
   ui.set_clip(old_clip);

@@ -668,8 +668,8 @@ void show_part_view(app::AppState& app, Ui& view) {
   if (shown) dialogs::stitch_edges_overlay(app, view, shown->rect);
   if (shown) sketch::draw_sketch_overlays(app, view, shown->rect);
   chrome::part_view_overlay(app, view, room, cube);
-  // After the View band: a floating window opened later in a frame stands over it, and the measure
-  // window's last rows reach down past the band's top.
+  // After the View band, whose place the measure window ends above: a floating window opened later in a
+  // frame stands over it.
   if (shown && app.commands.measure_mode && app.edit_mode == app::EditMode::Part)
     interaction::measure_tool_window(app, view.ctx(), shown->rect);
   assembly::in_place_bar(app, view, room);

@@ -258,7 +258,6 @@ int gui_main(int argc, char** argv) {
     glfwSwapBuffers(window);
     check_gpu_health(*gpu);
     textures->next_frame();
-    ctx->repaint().frame_drawn(now);
     pennox::update_glfw_cursor(window, *ctx);
   }
 

@@ -6,6 +6,7 @@
 
 #include "app/dialogs/feature_window.hpp"
 #include "app/interaction/interaction_state.hpp"
+#include "app/state/interface_state.hpp"
 #include "app/state/app_state.hpp"
 #include "gui/kit/frame_choice.hpp"
 #include "gui/kit/panel_title.hpp"
@@ -21,6 +22,7 @@
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/labels.hpp"
+#include "pennox/widgets/scroll.hpp"
 
 namespace vx::gui::interaction {
 namespace {
@@ -55,9 +57,17 @@ void caption(Ui& ui, std::string_view text) {
 }  // namespace
 
 void measure_panel(Ui& ui, app::MeasurePanelState& s) {
+  measure_panel_title(ui, s);
+  measure_panel_body(ui, s);
+}
+
+void measure_panel_title(Ui& ui, app::MeasurePanelState& s) {
   // Either button of the title row ends the tool: it measures as it goes, nothing waits to be kept.
   if (kit::panel_title(ui, i18n::ui("Mesurer", "Measure"), {"measure-tool-close", "measure-tool-confirm"}) != 2)
     s.close = true;
+}
+
+void measure_panel_body(Ui& ui, app::MeasurePanelState& s) {
   info(ui, i18n::ui("Cliquez deux elements (face, arete, sommet, point) ; un troisieme clic recommence, un element "
                        "choisi a nouveau est retire.",
                        "Click two items (face, edge, vertex, point); a third click starts over, an item clicked again "
@@ -138,9 +148,15 @@ void measure_panel(Ui& ui, app::MeasurePanelState& s) {
 
 void measure_tool_window(app::AppState& app, pennox::Context& ctx, Rect view) {
   app::MeasurePanelState state = app::measure_panel_state(app);
+  const std::array<float, 4> rect{view.x0, view.y0, view.x1, view.y1};
+  const float x0 = view.x0 + 10.0f, top = view.y0 + 10.0f;
+  // The View band as the last frame drew it over this view: the window ends above it, as a feature's
+  // window does; in a view as narrow as a phone's it takes at most half the height, the rest left to pick in.
+  std::optional<std::array<float, 4>> band;
+  if (const auto& shown = app.menus->view_band_shown; shown && shown->view == rect) band = shown->bar;
   pennox::AreaOptions area;
   area.name = "measure-tool";
-  area.rect = {view.x0 + 10.0f, view.y0 + 10.0f, view.x0 + 10.0f + kMeasurePanelWidth, view.y0 + 10.0f};
+  area.rect = {x0, top, x0 + kMeasurePanelWidth, top};
   area.layer = pennox::Layer::Floating;
   area.auto_size = true;
   area.min_size = {kMeasurePanelWidth, 0.0f};
@@ -149,7 +165,13 @@ void measure_tool_window(app::AppState& app, pennox::Context& ctx, Rect view) {
     const Rect r = box.max_rect();
     Ui::Behind behind(box);
     Ui inner = box.child({r.x0 + 10.0f, r.y0 + 10.0f, r.x0 + 10.0f + kInner, r.y1}, pennox::Layout::column());
-    measure_panel(inner, state);
+    measure_panel_title(inner, state);
+    // The body's top is known once the title row stands; the window's own bottom margin is 10.
+    const float body_top = inner.min_rect().y1 + inner.style().spacing.item_spacing.y;
+    float limit = app::feature_window_body_limit(rect, body_top, 10.0f, band, {x0, x0 + kMeasurePanelWidth});
+    if (view.width() < 2.0f * kMeasurePanelWidth)
+      limit = std::max(60.0f, std::min(limit, view.y0 + 0.5f * view.height() - body_top));
+    widgets::scroll_area(inner, "measure-tool-body", limit, [&](Ui& body) { measure_panel_body(body, state); });
     const Rect used = inner.min_rect();
     const Rect frame{r.x0, r.y0, r.x0 + kMeasurePanelWidth, used.y1 + 10.0f};
     behind.paint(pennox::Shape::filled(frame, pal().window(), 8.0f));
@@ -162,6 +184,8 @@ void measure_tool_window(app::AppState& app, pennox::Context& ctx, Rect view) {
     if (!box.sizing_pass()) placed = frame;
   });
   app::apply_measure_panel(app, state);
+  if (placed.width() > 0.0f)
+    app.menus->measure_window_shown = app::InterfaceState::ShownBar{rect, {placed.x0, placed.y0, placed.x1, placed.y1}};
   // As the tool opens, a model the window covers goes beside it, as a feature's window sets it; once only,
   // so that the view never moves under the pointer later on.
   if (placed.width() > 0.0f && !std::exchange(app.interaction->measure_window_placed, true) &&

@@ -14,11 +14,14 @@ namespace vx::gui::interaction {
 
 inline constexpr float kMeasurePanelWidth = 290.0f;
 
-// Draws the panel into `ui`, a column, and fills the state's slots.
+// Draws the panel into `ui`, a column, and fills the state's slots: its title row, then its body.
 void measure_panel(pennox::Ui& ui, app::MeasurePanelState& state);
+void measure_panel_title(pennox::Ui& ui, app::MeasurePanelState& state);
+void measure_panel_body(pennox::Ui& ui, app::MeasurePanelState& state);
 
 // The window "measure-tool" at the view's top left plus 10, while the tool is open in the part
-// workspace: builds the state, runs the panel, applies what it asked.
+// workspace: builds the state, runs the panel, applies what it asked. Its body scrolls where it would
+// reach down past the View band, or past half a narrow view.
 void measure_tool_window(app::AppState& app, pennox::Context& ctx, pennox::Rect view);
 
 }  // namespace vx::gui::interaction

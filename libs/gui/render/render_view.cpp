@@ -192,6 +192,8 @@ void show_render_view(app::AppState& app, pennox::Ui& view) {
   const auto shown = kit::show_viewport(viewport, view, id, {.multi_select = false});
   app::after_render_view(app, saved);
   if (!shown) return;
+  // Its click (a face or a body picked) is then seen by the frame, which draws the panes again.
+  widgets::register_widget(view, "view", "render-view", shown->response);
   const Rect r = shown->rect;
   app::RenderPanelState& panel = *app.render_panel;
   panel.view_ratio = r.width() / std::max(1.0f, r.height());

@@ -412,7 +412,13 @@ void Context::frame(Clock::time_point now, pennox::FunctionRef<void(Ui&)> build)
     io.DeltaTime = 1e-6f;
   }
   ImGui::Render();
+  // A pass asked for by the last one was not run: the next frame runs it, so that what it measured anew
+  // shows. A few frames in a row at most, should a layout never settle.
+  const bool carried = pass_requested_ && pass_ >= 2;
+  int& in_a_row = memory_.get<int>(hash_id<"pennox-carried-passes">(0));
+  in_a_row = carried ? in_a_row + 1 : 0;
   repaint_.frame_drawn(now);
+  if (carried && in_a_row <= 4) repaint_.request_frames(1);
   if (previous != nullptr && previous != imgui_) ImGui::SetCurrentContext(previous);
 }
 

@@ -125,6 +125,35 @@ TEST(LogPanel, AShortWindowKeepsItsHeightForTheView) {
   }
 }
 
+// The user's drag of the log's top edge reaches 600 px in a window of any height, and 52 the other way;
+// a short window's log starts low all the same.
+TEST(LogPanel, TheTopEdgeDragsFrom52To600Px) {
+  i18n::LanguageScope english(true);
+  for (const float height : {800.0f, 480.0f}) {
+    SCOPED_TRACE(height);
+    LogPanel t;
+    t.h.ctx().set_window({1280.0f, height}, 1.0f);
+    t.draw(3);
+    const auto height_now = [&] { return t.h.widget("panel", "vextrel-operation-log")->rect.height(); };
+    const auto drag_edge_to = [&](float y) {
+      const float edge = t.h.widget("panel", "vextrel-operation-log")->rect.y0;
+      t.h.move({400.0f, edge + 1.0f});
+      t.draw();
+      t.h.press();
+      t.draw();
+      t.h.move({400.0f, y});
+      t.draw(2);
+      t.h.release();
+      t.draw(2);
+    };
+    drag_edge_to(height - 700.0f);
+    if (height > 700.0f) EXPECT_EQ(height_now(), 600.0f);
+    else EXPECT_GT(height_now(), 300.0f) << "the drag stopped at a sixth of the window";
+    drag_edge_to(height - 10.0f);
+    EXPECT_EQ(height_now(), 52.0f);
+  }
+}
+
 TEST(LogPanel, HideButtonClosesThePanelAndNoFileShowsNoPath) {
   i18n::LanguageScope french(false);
   LogPanel t;

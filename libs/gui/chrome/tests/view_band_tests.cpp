@@ -73,6 +73,11 @@ TEST(ViewBand, ControlsWriteInPlaceOrAnswerACommand) {
   // A hidden kind shows the closed eye; its menu answers the kind clicked. No tool, no button.
   EXPECT_TRUE(t.h.widget("view-band", "visibility")->selected);
   t.press("view-band", "visibility");
+  // The menu takes its least width, 240, its rows as wide inside its margins.
+  const auto* planes = t.h.widget("menu_check", "Construction planes");
+  ASSERT_TRUE(planes);
+  const pennox::Margin margin = t.h.ctx().style().spacing.menu_margin;
+  EXPECT_NEAR(planes->rect.width() + margin.left + margin.right, 240.0f, 2.0f);
   t.press("menu_check", "Construction planes");
   EXPECT_EQ(t.seen, app::ViewCommand(vc::ToggleVisibility{4}));
   EXPECT_FALSE(t.h.widget("view-band", "measure"));

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -256,6 +257,26 @@ TEST(DrawingView, AVerticalDimensionsTextIsTurnedWithIt) {
   ASSERT_GE(glyph_corners, 6 * 4) << "the six glyphs of \"12.345\"";
   EXPECT_GT(y1 - y0, 1.5f * (x1 - x0)) << "turned a quarter";
   EXPECT_LT((x0 + x1) * 0.5f, anchor.x) << "the glyphs' tops toward the left, where the text stands off the line";
+}
+
+// A pointer resting over a still sheet asks for no frame: the window sleeps until the next input.
+TEST(DrawingView, APointerRestingOverAStillSheetAsksForNoFrame) {
+  i18n::LanguageScope english(true);
+  Canvas c;
+  pennox::RepaintScheduler& repaint = c.h.ctx().repaint();
+  c.h.move({450.0f, 300.0f});
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(c.text());
+  const pennox::WidgetInfo* canvas = c.h.widget("canvas", "drawing-canvas");
+  ASSERT_TRUE(canvas && canvas->hovered) << "the pointer is not over the canvas";
+  // What the frames so far asked for is forgotten, and every later ask wakes the window: the next
+  // frame's asks are counted.
+  repaint.frame_drawn(pennox::RepaintScheduler::Clock::now() + std::chrono::hours(24));
+  ASSERT_FALSE(repaint.due(c.h.ctx().now()));
+  int wakes = 0;
+  repaint.set_wake([&] { ++wakes; });
+  ASSERT_TRUE(c.text());
+  EXPECT_EQ(wakes, 0) << "the resting pointer asked for another frame";
+  repaint.set_wake({});
 }
 
 // Typed into the side panel, a detail's radius and a dimension's deviation are each one step named for

@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <span>
 
+#include "app/start/app_start.hpp"
+#include "app/state/app_state.hpp"
+#include "app/state/interface_state.hpp"
+#include "doc-model/document/document.hpp"
 #include "gui/interaction/measure_overlay.hpp"
 #include "gui/interaction/part_view_measures.hpp"
 #include "gui/kit/tests/title_buttons.hpp"
@@ -163,6 +169,40 @@ std::vector<pennox::Shape> of_kind(const std::vector<pennox::Shape>& shapes, pen
   for (const auto& s : shapes)
     if (s.kind == kind) out.push_back(s);
   return out;
+}
+
+// The tool's window over the part view ends 8 points above the View band where the band lies under it,
+// and in a view as narrow as a phone's within its upper half, whatever its rows; its title row stays.
+TEST(MeasureWindow, EndsAboveTheViewBandAndInANarrowViewsUpperHalf) {
+  i18n::LanguageScope english(true);
+  struct Case {
+    const char* what;
+    pennox::Rect view;
+    std::optional<std::array<float, 4>> band;
+    float bottom;  // the most the window may reach down to
+  };
+  const Case cases[] = {
+      {"desktop, the band under the window", {272, 174, 1012, 500}, std::array<float, 4>{280, 420, 700, 460}, 412},
+      {"phone", {0, 60, 390, 560}, std::nullopt, 60 + 250 + 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pennox::Harness h{{1280, 800}};
+    theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+    app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+    app.commands.measure_mode = true;
+    app.edit_mode = app::EditMode::Part;
+    if (c.band)
+      app.menus->view_band_shown = app::InterfaceState::ShownBar{{c.view.x0, c.view.y0, c.view.x1, c.view.y1}, *c.band};
+    h.frames(4, [&](Ui& root) { measure_tool_window(app, root.ctx(), c.view); });
+    const pennox::WidgetInfo* window = h.widget("window", "measure-tool");
+    ASSERT_TRUE(window);
+    EXPECT_LE(window->rect.y1, c.bottom + 0.5f);
+    EXPECT_TRUE(h.widget("button", "measure-tool-close")) << "the title row's close";
+    ASSERT_TRUE(app.menus->measure_window_shown);
+    EXPECT_EQ(app.menus->measure_window_shown->bar,
+              (std::array<float, 4>{window->rect.x0, window->rect.y0, window->rect.x1, window->rect.y1}));
+  }
 }
 
 TEST(MeasureOverlay, DimensionLineDotsAndLabel) {

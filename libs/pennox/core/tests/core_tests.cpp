@@ -539,6 +539,27 @@ TEST(Frame, PassesRunAgainWithoutNewInputAndClicksFireOnce) {
   EXPECT_EQ(passes, 8);
 }
 
+// A pass asked for by a frame's third is not lost: the next frame comes without input and runs it. A
+// layout that never settles stops asking for frames after a few.
+TEST(Frame, APassAskedForByTheLastOneBringsTheNextFrame) {
+  Harness h;
+  const auto due = [&] { return h.ctx().repaint().due(h.ctx().now()); };
+  h.frames(3, [](Ui&) {});
+  ASSERT_FALSE(due());
+  int asks = 3;
+  const auto settling = [&](Ui& ui) {
+    if (asks > 0) --asks, ui.ctx().request_pass();
+  };
+  h.frame(settling);
+  EXPECT_EQ(asks, 0);
+  EXPECT_TRUE(due()) << "the third pass asked for a fourth";
+  h.frame(settling);
+  EXPECT_FALSE(due());
+  int frames = 0;
+  for (; frames < 20 && (frames == 0 || due()); ++frames) h.frame([](Ui& ui) { ui.ctx().request_pass(); });
+  EXPECT_LT(frames, 20) << "a layout that never settles keeps the window drawing";
+}
+
 // Only a frame's last pass is drawn: once a pass asks for another, what it paints stays out of its draw
 // lists (fills, outlines, texts, a frame's fill behind), and the frame draws what one pass would.
 TEST(Frame, APassFollowedByAnotherPaintsNothingOnceItAsksAndTheFrameDrawsTheSame) {
