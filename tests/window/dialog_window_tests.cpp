@@ -220,6 +220,12 @@ class DialogWindowTest : public WindowTest {
     const auto p = project_in(*view, {c[0].get<float>(), c[1].get<float>(), c[2].get<float>()});
     return {static_cast<int>(p[0]), static_cast<int>(p[1])};
   }
+  // The emboss, feature 3, as the tools answer it.
+  Json emboss() {
+    const auto got = call("get_feature", {{"id", 3}});
+    return got ? (*got)["feature"]["kind"]["Emboss"] : Json();
+  }
+  double emboss_over_cylinder(double offset, std::optional<Widget>& view, std::optional<Widget>& window);
   // Pixels of the part view that differ between two frames.
   static int changed_pixels(const Picture& a, const Picture& b, const Widget& view) {
     int n = 0;
@@ -1885,43 +1891,48 @@ TEST_F(DialogWindowTest, ADraftTakesACtrlClickAsAPlainClickOverASelection) {
   EXPECT_EQ(close(), 0);
 }
 
-// An emboss started with nothing selected, its sketch (a 10 x 10 square over a cylinder) chosen in its list:
-// a click inside the square chooses that profile, a click on the cylinder's top beside it gives the emboss
-// its face, and the square stands 1 mm over the top.
-TEST_F(DialogWindowTest, AnEmbossTakesItsProfileAndItsFaceFromClicksInTheView) {
+// A cylinder of radius 20 and height 10 and a sketch of a 10 x 10 square about the axis on XY at
+// `offset`, seen from the top; then Emboss on the ribbon with nothing selected, the square's sketch chosen
+// in its list, and the emboss, feature 3, shown in its window. The cylinder's volume before it, -1 when a
+// step failed.
+double DialogWindowTest::emboss_over_cylinder(double offset, std::optional<Widget>& view, std::optional<Widget>& window) {
   start();
-  ASSERT_TRUE(call("primitive", {{"shape", "cylinder"}, {"radius", 20}, {"height", 10}}));
-  ASSERT_TRUE(call("close_dialog", Json::object()));
-  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"}, {"offset", 25},
+  if (HasFatalFailure()) return -1;
+  EXPECT_TRUE(call("primitive", {{"shape", "cylinder"}, {"radius", 20}, {"height", 10}}));
+  EXPECT_TRUE(call("close_dialog", Json::object()));
+  EXPECT_TRUE(call("create_sketch", {{"plane", "XY"}, {"offset", offset},
                                      {"entities", Json::parse(R"([{"type": "rectangle", "corner": [-5, -5],
                                                                    "width": 10, "height": 10}])")}}));
-  ASSERT_TRUE(call("close_dialog", Json::object()));
-  ASSERT_NO_FATAL_FAILURE(hide_base_planes());
-  ASSERT_TRUE(call("set_view", {{"view", "top"}}));
+  EXPECT_TRUE(call("close_dialog", Json::object()));
+  hide_base_planes();
+  EXPECT_TRUE(call("set_view", {{"view", "top"}}));
   wait_idle();
   const double cylinder = volume();
-  ASSERT_GT(cylinder, 0.0);
   const auto tool = ribbon_tool("Gaufrage");
-  ASSERT_TRUE(tool);
+  if (!tool) return -1;
   click(*tool);
-  const auto window = settled_widget("window", "feature-properties");
-  ASSERT_TRUE(window);
-  const auto emboss = [&] {
-    const auto got = call("get_feature", {{"id", 3}});
-    return got ? (*got)["feature"]["kind"]["Emboss"] : Json();
-  };
-  ASSERT_TRUE(emboss().is_object()) << emboss().dump();
+  window = settled_widget("window", "feature-properties");
+  if (!window || !emboss().is_object()) return -1;
   const auto list = settled_widget("drop-down", "emboss");
-  ASSERT_TRUE(list);
+  if (!list) return -1;
   click(*list);
   const std::string sketch_name = call("get_feature", {{"id", 2}}).value_or(Json::object())["feature"]["name"].get<std::string>();
   const auto entry = wait_widget("menu_check", sketch_name);
-  ASSERT_TRUE(entry) << sketch_name;
+  if (!entry) return -1;
   click(*entry);
-  ASSERT_TRUE(wait_until([&] { return emboss()["sketch"] == 2; })) << emboss().dump();
+  if (!wait_until([&] { return emboss()["sketch"] == 2; })) return -1;
   wait_idle();
-  const auto view = settled_widget("view", "part-view");
-  ASSERT_TRUE(view);
+  view = settled_widget("view", "part-view");
+  return cylinder;
+}
+
+// Over the cylinder, the square is what a click inside it meets: it chooses the profile; a click on the
+// cylinder's top beside it gives the emboss its face, and the square stands 1 mm over the top.
+TEST_F(DialogWindowTest, AnEmbossTakesItsProfileAndItsFaceFromClicksInTheView) {
+  std::optional<Widget> view, window;
+  const double cylinder = emboss_over_cylinder(25, view, window);
+  ASSERT_GT(cylinder, 0.0);
+  ASSERT_TRUE(view && window);
   const auto inside = project_in(*view, {0.0f, 0.0f, 25.0f}), face = project_in(*view, {14.0f, 0.0f, 10.0f});
   for (const auto& at : {inside, face})
     ASSERT_TRUE(at[0] < window->x0 - 8 && at[0] > view->x0 + 10 && at[1] > view->y0 + 10 && at[1] < view->y1 - 10)
@@ -1930,10 +1941,31 @@ TEST_F(DialogWindowTest, AnEmbossTakesItsProfileAndItsFaceFromClicksInTheView) {
   EXPECT_TRUE(wait_until([&] { return emboss()["profiles"].size() == 1; })) << emboss().dump();
   wait_idle();
   click(face[0], face[1]);
-  EXPECT_TRUE(wait_until([&] {
-    const Json name = emboss()["face"]["name"];
-    return name.is_string() && !name.get<std::string>().empty();
-  })) << emboss().dump();
+  EXPECT_TRUE(wait_until([&] { return emboss()["face"]["name"] == "F1/top"; })) << emboss().dump();
+  EXPECT_EQ(emboss()["profiles"].size(), 1u) << emboss().dump();
+  double seen = -1.0;
+  wait_until([&] { return std::abs((seen = volume()) - (cylinder + 100.0)) <= 1e-3; });
+  EXPECT_NEAR(seen, cylinder + 100.0, 1e-3) << emboss().dump();
+  EXPECT_EQ(close(), 0);
+}
+
+// Under the cylinder, the square shows through its top: a click on the top, inside the square, gives the
+// emboss the face it waits for, where it chose the square, and the next click there took the square back,
+// the face never given; with the face given, a click there chooses the square.
+TEST_F(DialogWindowTest, AnEmbossWaitingForItsFaceTakesTheFaceOverAProfileBehindIt) {
+  std::optional<Widget> view, window;
+  const double cylinder = emboss_over_cylinder(0, view, window);
+  ASSERT_GT(cylinder, 0.0);
+  ASSERT_TRUE(view && window);
+  const auto top = project_in(*view, {0.0f, 0.0f, 10.0f});
+  ASSERT_TRUE(top[0] < window->x0 - 8 && top[0] > view->x0 + 10) << top[0];
+  click(top[0], top[1]);
+  EXPECT_TRUE(wait_until([&] { return emboss()["face"]["name"] == "F1/top"; })) << emboss().dump();
+  EXPECT_TRUE(emboss()["profiles"].empty()) << emboss().dump();
+  wait_idle();
+  click(top[0], top[1]);
+  EXPECT_TRUE(wait_until([&] { return emboss()["profiles"].size() == 1; })) << emboss().dump();
+  EXPECT_EQ(emboss()["face"]["name"], "F1/top");
   double seen = -1.0;
   wait_until([&] { return std::abs((seen = volume()) - (cylinder + 100.0)) <= 1e-3; });
   EXPECT_NEAR(seen, cylinder + 100.0, 1e-3) << emboss().dump();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "app/dialogs/dialog_caches.hpp"
@@ -15,8 +16,10 @@
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/body_rules.hpp"
+#include "features/evaluate.hpp"
 #include "features/regions.hpp"
 #include "features/space_curves.hpp"
+#include "features/topology.hpp"
 #include "features/vec.hpp"
 #include "render/camera_ops.hpp"
 #include "render/picking.hpp"
@@ -131,6 +134,35 @@ std::optional<std::pair<ClosedProfileHit, double>> closed_profile_on_ray(const A
   for (const features::ProfileRegion& region : *regions)
     if (region_holds(region, hit->point)) return std::pair{ClosedProfileHit{region, hit->point}, hit->along};
   return std::nullopt;
+}
+
+// Whether a face of the model that `feature` did not make stands in front of a point `along` the pointer's
+// ray: the click then lands on that face, not on the profile seen through it.
+bool model_face_in_front(const AppState& app, const doc::Feature& feature, const render::ScreenRect& rect, float x,
+                         float y, double along) {
+  if (!app.viewport.mesh || !app.evaluation || !app.evaluation->snapshot) return false;
+  const render::MeshHit hit = render::pick_at(app.viewport, app.viewport.camera, rect, {x, y});
+  const features::BodyTopology& t = app.evaluation->snapshot->topology;
+  if (!hit.found || hit.face >= t.names.size()) return false;
+  if (t.names[hit.face].starts_with("F" + std::to_string(feature.id.value) + "/")) return false;
+  const auto ray = render::pointer_ray(app.viewport.camera, rect, {x, y});
+  if (!ray) return false;
+  const Point3 start{ray->start[0], ray->start[1], ray->start[2]};
+  const Point3 direction{ray->direction[0], ray->direction[1], ray->direction[2]};
+  const double squared = features::dot(direction, direction);
+  if (!(squared > 0.0)) return false;
+  const Point3 on_face{hit.point[0], hit.point[1], hit.point[2]};
+  const double face_along = features::dot(on_face - start, direction) / squared;
+  // A profile drawn on the face itself is the profile's: the mesh's single precision apart.
+  const double margin = 1e-4 * (1.0 + app.viewport.camera.distance) / std::sqrt(squared);
+  return face_along < along - margin;
+}
+
+// Whether the feature still waits for a face of the model (an emboss's).
+bool face_input_waits(const doc::Feature& feature) {
+  return std::ranges::any_of(doc::feature_inputs(feature.kind), [](const doc::FeatureInput& input) {
+    return input.kind == doc::InputKind::Face && doc::input_is_unset(input);
+  });
 }
 
 // A click on a curve of a sketch the dialog offers fills a sketch input still unset: a 2D sketch the
@@ -329,11 +361,14 @@ bool profile_choice_click(AppState& app, const render::ScreenRect& rect, float x
           break;
         }
     }
+  // While a face is awaited, a click on the model's face goes to it, also over a profile lying behind it.
+  const bool face_waits = face_input_waits(*feature);
   if (!found)
     for (ProfileSlot& slot : slots) {
       if (slot.kind != ProfileSlotKind::ClosedProfiles || slot.sketch.value == 0) continue;
-      if (const auto hit = pick_closed_profile(app, slot.sketch, rect, x, y)) {
-        toggle_closed_profile(*slot.points, hit->region, hit->point);
+      if (const auto hit = closed_profile_on_ray(app, slot.sketch, rect, x, y)) {
+        if (face_waits && model_face_in_front(app, *feature, rect, x, y, hit->second)) break;
+        toggle_closed_profile(*slot.points, hit->first.region, hit->first.point);
         changed = true;
         found = true;
         break;

@@ -301,7 +301,7 @@ TEST(FileActions, OpeningReadsInTheBackgroundAndNamesTheRootAfterTheFile) {
   open_document_path(app, junk);
   run_job(app);
   EXPECT_EQ(status_kind(app), StatusKind::Critical);
-  EXPECT_EQ(status_text(app).rfind("junk.vxtl : ", 0), 0u) << status_text(app);
+  EXPECT_EQ(status_text(app).rfind(junk.string() + " : ", 0), 0u) << status_text(app);
   EXPECT_EQ(app.document_path, file);
 }
 
