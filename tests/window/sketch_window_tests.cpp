@@ -1042,6 +1042,38 @@ TEST_F(SketchSnapWindow, AHiddenSketchsPointsCatchNoSnap) {
   EXPECT_EQ(close(), 0);
 }
 
+// With the Dimension tool, a click on the middle of a line 26 points long takes the line, not an end point
+// 13 points off, and a click on empty canvas then gives the line's length with its value field open.
+TEST_F(SketchSnapWindow, ADimensionClickOnAShortLinesMiddleTakesTheLine) {
+  ASSERT_NO_FATAL_FAILURE(open_empty_sketch("XY"));
+  const auto m = mapping();
+  ASSERT_TRUE(m);
+  const double t = 44.0 / m->ppu, power = std::pow(10.0, std::floor(std::log10(t))), f = t / power;
+  const double g = f < 2.0 ? power : f < 5.0 ? 2.0 * power : 5.0 * power;
+  pick_tool("ribbon-tool", "Line", "Line");
+  const auto [ax, ay] = m->at(2.0 * g, 2.0 * g);
+  click(ax, ay);
+  settle();
+  ctrl_click(ax + 26.0f, ay);  // exactly where the pointer is
+  settle();
+  key("Escape");
+  const Json line = wait_entries("lines", 3);
+  ASSERT_FALSE(line.is_null()) << "no line: " << status();
+  ASSERT_NEAR(line["length"].get<double>() * m->ppu, 26.0, 1.5) << line.dump();
+  const std::size_t constraints = sketch()["constraints"].size();
+
+  pick_tool("ribbon-tool", "Dimension", "Dimension");
+  click(ax + 13.0f, ay);
+  settle();
+  click(ax + 13.0f, ay - 60.0f);
+  EXPECT_TRUE(wait_widget("text-field", "sketch-dimension-edit")) << "no value field: " << status();
+  const Json made = wait_entries("constraints", constraints + 1);
+  ASSERT_FALSE(made.is_null()) << "no dimension: " << status();
+  EXPECT_EQ(made["items"], Json::array({line["id"]})) << made.dump();
+  EXPECT_NEAR(made["value"].get<double>() * m->ppu, 26.0, 1.5) << made.dump();
+  EXPECT_EQ(close(), 0);
+}
+
 // A drawing brought into the sketch never stops the window: one of 300,000 segments is refused with its
 // count as soon as it is read, one of 1,000 goes in by the popup's Insert, every ping meanwhile answers
 // within a second, and SIGTERM then ends the program.
