@@ -870,6 +870,34 @@ std::vector<bool> free_variables_dense(const SparseMatrix& finite, double tolera
 // eigenvalues span the rest. Large groups take that part from the rotations of the rows' span, when
 // the span has the dimension of the rank and every part is clearly zero or clearly not; otherwise,
 // and for small groups, the eigenvectors are taken.
+// The same parts from a sparse factorisation of J^T J + mu I, mu the rank threshold t on its eigenvalues:
+// a variable's squared part off the span of the rows is mu times its diagonal entry of the inverse, about
+// its squared part in the directions of eigenvalues below t, where the others give at most t over their
+// eigenvalue. For a large group whose rows all meet a few variables, which no rotations reach cheaply.
+// None unless every part is clearly zero or clearly not.
+std::optional<std::vector<bool>> free_variables_sparse(const SparseMatrix& finite, double tolerance) {
+  const std::size_t n = finite.cols;
+  SparseNormal normal;
+  sparse_normal_equations(finite, normal);
+  Eigen::VectorXd rows = Eigen::VectorXd::Zero(normal.rows());
+  for (Eigen::Index c = 0; c < normal.outerSize(); ++c)
+    for (SparseNormal::InnerIterator it(normal, c); it; ++it) rows[it.row()] += std::abs(it.value());
+  const double mu = tolerance * tolerance * std::max(1.0, rows.size() ? rows.maxCoeff() : 0.0);
+  for (Eigen::Index i = 0; i < normal.rows(); ++i) normal.coeffRef(i, i) += mu;
+  Eigen::SimplicialLDLT<SparseNormal, Eigen::Lower, Eigen::AMDOrdering<int>> ldlt(normal);
+  if (ldlt.info() != Eigen::Success) return std::nullopt;
+  std::vector<bool> free(n, false);
+  Eigen::VectorXd unit = Eigen::VectorXd::Zero(Eigen::Index(n));
+  for (std::size_t c = 0; c < n; ++c) {
+    unit[Eigen::Index(c)] = 1.0;
+    const double part = mu * ldlt.solve(unit)[Eigen::Index(c)];
+    unit[Eigen::Index(c)] = 0.0;
+    if (!std::isfinite(part) || (part > 1e-6 && part < 1e-2)) return std::nullopt;
+    free[c] = part >= 1e-2;
+  }
+  return free;
+}
+
 std::vector<bool> free_variables_of(const SparseMatrix& finite, double tolerance,
                                     std::optional<std::uint64_t> known_rank) {
   const std::size_t n = finite.cols;
@@ -899,6 +927,8 @@ std::vector<bool> free_variables_of(const SparseMatrix& finite, double tolerance
       if (ok) return free;
     }
   }
+  if (sparse_enough(finite))
+    if (auto free = free_variables_sparse(finite, tolerance)) return *free;
   return free_variables_dense(finite, tolerance);
 }
 
