@@ -681,6 +681,80 @@ double largest_row_norm(const SparseMatrix& j) {
   return scale;
 }
 
+// The rows merged one by one into a triangular factor R by Givens rotations on its rows (each row of R
+// kept with its nonzeros), the columns taken with the least used first: a row's part left once its
+// entries under R's pivots are rotated away is its measure off the span of the rows before it. Rows that
+// all meet a few variables keep R's rows short, these variables coming last, where rotations kept as a
+// sequence make every new row pass all those before it.
+std::vector<bool> dependent_rows_merged(const SparseMatrix& j, double tolerance) {
+  const std::size_t m = j.rows, n = j.cols;
+  std::vector<bool> dependent(m, false);
+  std::vector<std::size_t> uses(n, 0), order(n), position(n);
+  for (std::size_t c : j.columns) ++uses[c];
+  for (std::size_t c = 0; c < n; ++c) order[c] = c;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return uses[a] < uses[b]; });
+  for (std::size_t k = 0; k < n; ++k) position[order[k]] = k;
+  const double threshold = tolerance * largest_row_norm(j);
+  using Row = std::vector<std::pair<std::size_t, double>>;  // (position, value), positions ascending
+  std::vector<Row> r(n);
+  std::vector<double> w(n, 0.0);
+  std::vector<char> held(n, 0);
+  std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> next;
+  std::vector<std::size_t> support;
+  Row merged;
+  for (std::size_t i = 0; i < m; ++i) {
+    support.clear();
+    const auto hold = [&](std::size_t p) {
+      if (!held[p]) held[p] = 1, support.push_back(p), next.push(p);
+    };
+    for (std::size_t e = j.row_start[i]; e < j.row_start[i + 1]; ++e) {
+      const std::size_t p = position[j.columns[e]];
+      w[p] = j.values[e];
+      hold(p);
+    }
+    bool accepted = false;
+    while (!next.empty()) {
+      const std::size_t p = next.top();
+      next.pop();
+      if (w[p] == 0.0) continue;
+      if (r[p].empty()) {
+        // No row of R has its pivot here: what is left of the row stands off their span.
+        double left = 0.0;
+        for (std::size_t q : support) left += w[q] * w[q];
+        if (std::sqrt(left) > threshold) {
+          Row row;
+          for (std::size_t q : support)
+            if (q >= p && w[q] != 0.0) row.emplace_back(q, w[q]);
+          std::sort(row.begin(), row.end());
+          r[p] = std::move(row);
+          accepted = true;
+        }
+        break;
+      }
+      Row& pivot = r[p];
+      const double a = pivot.front().second, b = w[p], h = std::hypot(a, b), c = a / h, sn = b / h;
+      merged.clear();
+      for (const auto& [q, x] : pivot) {
+        const double y = w[q];
+        merged.emplace_back(q, c * x + sn * y);
+        w[q] = -sn * x + c * y;
+        hold(q);
+      }
+      for (std::size_t q : support)
+        if (q > p && w[q] != 0.0 && !std::binary_search(pivot.begin(), pivot.end(), std::pair{q, -HUGE_VAL},
+                                                        [](const auto& u, const auto& v) { return u.first < v.first; }))
+          merged.emplace_back(q, sn * w[q]), w[q] = c * w[q];
+      w[p] = 0.0;
+      std::sort(merged.begin(), merged.end());
+      pivot.swap(merged);
+    }
+    dependent[i] = !accepted;
+    next = {};
+    for (std::size_t q : support) w[q] = 0.0, held[q] = 0;
+  }
+  return dependent;
+}
+
 // Distance of each row from the span of the earlier accepted rows.
 std::vector<bool> dependent_rows_of(const SparseMatrix& j, double tolerance) {
   const std::size_t m = j.rows;
@@ -691,7 +765,7 @@ std::vector<bool> dependent_rows_of(const SparseMatrix& j, double tolerance) {
   for (std::size_t i = 0; i < m; ++i) {
     std::size_t at = j.row_start[i], count = j.row_start[i + 1] - at;
     std::optional<double> d = span.distance(j.columns.data() + at, j.values.data() + at, count, threshold);
-    if (!d) return dependent_rows_dense(j, tolerance);
+    if (!d) return sparse_enough(j) ? dependent_rows_merged(j, tolerance) : dependent_rows_dense(j, tolerance);
     if (!(*d > threshold)) dependent[i] = true;
   }
   return dependent;
@@ -870,6 +944,34 @@ std::vector<bool> free_variables_dense(const SparseMatrix& finite, double tolera
 // eigenvalues span the rest. Large groups take that part from the rotations of the rows' span, when
 // the span has the dimension of the rank and every part is clearly zero or clearly not; otherwise,
 // and for small groups, the eigenvectors are taken.
+// The same parts from a sparse factorisation of J^T J + mu I, mu the rank threshold t on its eigenvalues:
+// a variable's squared part off the span of the rows is mu times its diagonal entry of the inverse, about
+// its squared part in the directions of eigenvalues below t, where the others give at most t over their
+// eigenvalue. For a large group whose rows all meet a few variables, which no rotations reach cheaply.
+// None unless every part is clearly zero or clearly not.
+std::optional<std::vector<bool>> free_variables_sparse(const SparseMatrix& finite, double tolerance) {
+  const std::size_t n = finite.cols;
+  SparseNormal normal;
+  sparse_normal_equations(finite, normal);
+  Eigen::VectorXd rows = Eigen::VectorXd::Zero(normal.rows());
+  for (Eigen::Index c = 0; c < normal.outerSize(); ++c)
+    for (SparseNormal::InnerIterator it(normal, c); it; ++it) rows[it.row()] += std::abs(it.value());
+  const double mu = tolerance * tolerance * std::max(1.0, rows.size() ? rows.maxCoeff() : 0.0);
+  for (Eigen::Index i = 0; i < normal.rows(); ++i) normal.coeffRef(i, i) += mu;
+  Eigen::SimplicialLDLT<SparseNormal, Eigen::Lower, Eigen::AMDOrdering<int>> ldlt(normal);
+  if (ldlt.info() != Eigen::Success) return std::nullopt;
+  std::vector<bool> free(n, false);
+  Eigen::VectorXd unit = Eigen::VectorXd::Zero(Eigen::Index(n));
+  for (std::size_t c = 0; c < n; ++c) {
+    unit[Eigen::Index(c)] = 1.0;
+    const double part = mu * ldlt.solve(unit)[Eigen::Index(c)];
+    unit[Eigen::Index(c)] = 0.0;
+    if (!std::isfinite(part) || (part > 1e-6 && part < 1e-2)) return std::nullopt;
+    free[c] = part >= 1e-2;
+  }
+  return free;
+}
+
 std::vector<bool> free_variables_of(const SparseMatrix& finite, double tolerance,
                                     std::optional<std::uint64_t> known_rank) {
   const std::size_t n = finite.cols;
@@ -899,6 +1001,8 @@ std::vector<bool> free_variables_of(const SparseMatrix& finite, double tolerance
       if (ok) return free;
     }
   }
+  if (sparse_enough(finite))
+    if (auto free = free_variables_sparse(finite, tolerance)) return *free;
   return free_variables_dense(finite, tolerance);
 }
 

@@ -290,16 +290,82 @@ sketch::SketchSelection group_sketch_refs(const std::vector<SketchItemRef>& refs
   return out;
 }
 
-sketch::ConstraintMap constraint_index_map(const std::vector<sketch::Constraint>& before,
-                                          const std::vector<sketch::Constraint>& after) {
+namespace {
+
+// Where each point before the edit stands after it. The edits keep every point at its index and append
+// what they make; one that removed points renumbered the rest, and then no point is known to be itself.
+std::vector<std::optional<std::uint64_t>> edit_point_map(const sketch::Sketch& before, const sketch::Sketch& after) {
+  std::vector<std::optional<std::uint64_t>> map(before.points.size());
+  if (after.points.size() >= before.points.size())
+    for (std::size_t i = 0; i < map.size(); ++i) map[i] = i;
+  return map;
+}
+
+// The entities of a constraint before the edit as they are after it: its points through the point map,
+// its curves where they still stand on the points they stood on; none when one of them did not survive.
+std::optional<sketch::ConstraintEntities> carried_entities(const sketch::Sketch& before, const sketch::Sketch& after,
+                                                           const std::vector<std::optional<std::uint64_t>>& points,
+                                                           const sketch::ConstraintEntities& e) {
+  const auto point = [&](std::uint64_t p) { return p < points.size() ? points[p] : std::nullopt; };
+  const auto same_point = [&](sketch::PointId was, sketch::PointId is) { return point(was.index) == is.index; };
+  sketch::ConstraintEntities out = e;
+  for (std::uint64_t& p : out.points) {
+    const auto to = point(p);
+    if (!to) return std::nullopt;
+    p = *to;
+  }
+  for (std::uint64_t l : e.lines)
+    if (l >= before.lines.size() || l >= after.lines.size() || !same_point(before.lines[l].a, after.lines[l].a) ||
+        !same_point(before.lines[l].b, after.lines[l].b))
+      return std::nullopt;
+  for (std::uint64_t c : e.circles)
+    if (c >= before.circles.size() || c >= after.circles.size() ||
+        !same_point(before.circles[c].center, after.circles[c].center))
+      return std::nullopt;
+  for (std::uint64_t a : e.arcs)
+    if (a >= before.arcs.size() || a >= after.arcs.size() || !same_point(before.arcs[a].center, after.arcs[a].center))
+      return std::nullopt;
+  for (std::uint64_t k : e.ellipses)
+    if (k >= before.ellipses.size() || k >= after.ellipses.size() ||
+        !same_point(before.ellipses[k].center, after.ellipses[k].center))
+      return std::nullopt;
+  for (std::uint64_t k : e.splines)
+    if (k >= before.splines.size() || k >= after.splines.size()) return std::nullopt;
+  for (std::uint64_t k : e.conics)
+    if (k >= before.conics.size() || k >= after.conics.size()) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
+sketch::ConstraintMap constraint_index_map(const sketch::Sketch& before, const sketch::Sketch& after) {
   std::map<std::string, std::deque<std::uint64_t>> queues;
-  for (std::size_t i = 0; i < after.size(); ++i) queues[sketch::constraint_text_form(after[i])].push_back(i);
-  sketch::ConstraintMap map(before.size());
-  for (std::size_t i = 0; i < before.size(); ++i) {
-    auto it = queues.find(sketch::constraint_text_form(before[i]));
+  for (std::size_t i = 0; i < after.constraints.size(); ++i)
+    queues[sketch::constraint_text_form(after.constraints[i])].push_back(i);
+  sketch::ConstraintMap map(before.constraints.size());
+  std::vector<bool> taken(after.constraints.size(), false);
+  for (std::size_t i = 0; i < before.constraints.size(); ++i) {
+    auto it = queues.find(sketch::constraint_text_form(before.constraints[i]));
     if (it == queues.end() || it->second.empty()) continue;
     map[i] = it->second.front();
+    taken[it->second.front()] = true;
     it->second.pop_front();
+  }
+  // A dimension whose value the edit changed continues as the first one left of its kind on the same
+  // entities carried through the edit, never as one that merely took its place in the list.
+  const auto points = edit_point_map(before, after);
+  for (std::size_t i = 0; i < before.constraints.size(); ++i) {
+    const sketch::Constraint& c = before.constraints[i];
+    if (map[i] || !sketch::is_dimensional(c)) continue;
+    const auto entities = carried_entities(before, after, points, sketch::constraint_entities(c));
+    if (!entities) continue;
+    for (std::size_t j = 0; j < after.constraints.size(); ++j)
+      if (!taken[j] && after.constraints[j].index() == c.index() &&
+          sketch::constraint_entities(after.constraints[j]) == *entities) {
+        map[i] = j;
+        taken[j] = true;
+        break;
+      }
   }
   return map;
 }

@@ -32,9 +32,10 @@ Read<PatternStep> read_pattern_direction(const Json& args, std::string_view key)
 // The references sorted by kind, in the order given; points reached through a suffix go to the points.
 sketch::SketchSelection group_sketch_refs(const std::vector<SketchItemRef>& refs);
 
-// For each constraint before an edit, the first unused one after it with the same full text, else none:
-// a dimension the edit changed is not the one it was, so its binding goes rather than moving to another.
-sketch::ConstraintMap constraint_index_map(const std::vector<sketch::Constraint>& before,
-                                          const std::vector<sketch::Constraint>& after);
+// For each constraint of the sketch before an edit, the first unused one after it with the same full text;
+// else, for a dimension the edit changed (scaled, trimmed), the first unused dimension of its kind on its
+// own entities carried through the edit's point map; else none, and its binding goes rather than moving
+// to another dimension.
+sketch::ConstraintMap constraint_index_map(const sketch::Sketch& before, const sketch::Sketch& after);
 
 }  // namespace vx::tools

@@ -2,6 +2,7 @@
 // it and stores it as one undo step, so that a failed call changes nothing.
 #include <cmath>
 
+#include "doc-model/document/feature_fields.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/deletion.hpp"
 #include "sketch/solve/solve.hpp"
@@ -76,15 +77,22 @@ ToolResult sketch_edit_tool(app::AppState& app, const Json& args) {
   auto op = arg_str(args, "op");
   if (!op) return Fail(missing_argument_error("op"));
   sketch::Sketch& s = loaded->sketch;
-  const std::vector<sketch::Constraint> before = s.constraints;
+  const sketch::Sketch before = s;
   auto result = apply_sketch_edit(s, *op, args);
   if (!result) return Fail(result.error());
   solve_sketch_copy(s);
-  sketch::ConstraintMap map = constraint_index_map(before, s.constraints);
+  sketch::ConstraintMap map = constraint_index_map(before, s);
+  // The bindings whose dimension continues as none after the edit, said in the answer as they go.
+  Json dropped = Json::array();
+  for (const doc::Binding& b : active_part_of(app).bindings)
+    if (const auto n = b.feature == loaded->id ? doc::constraint_field_index(b.field) : std::nullopt;
+        n && (*n >= map.size() || !map[*n]))
+      dropped.push_back(Json::object({{"field", b.field}, {"expression", b.expression}}));
   if (auto error = commit_sketch_edit(app, loaded->id, s, map, std::string(i18n::ui("Esquisse : ", "Sketch : ")) + *op))
     return Fail(*error);
   Json r = sketch_tool_report(app, loaded->id, s);
   r["result"] = std::move(*result);
+  if (!dropped.empty()) r["dropped_bindings"] = std::move(dropped);
   return r;
 }
 

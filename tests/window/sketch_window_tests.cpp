@@ -1042,6 +1042,84 @@ TEST_F(SketchSnapWindow, AHiddenSketchsPointsCatchNoSnap) {
   EXPECT_EQ(close(), 0);
 }
 
+// With the Dimension tool, a click on the middle of a line 26 points long takes the line, not an end point
+// 13 points off, and a click on empty canvas then gives the line's length with its value field open.
+TEST_F(SketchSnapWindow, ADimensionClickOnAShortLinesMiddleTakesTheLine) {
+  ASSERT_NO_FATAL_FAILURE(open_empty_sketch("XY"));
+  const auto m = mapping();
+  ASSERT_TRUE(m);
+  const double t = 44.0 / m->ppu, power = std::pow(10.0, std::floor(std::log10(t))), f = t / power;
+  const double g = f < 2.0 ? power : f < 5.0 ? 2.0 * power : 5.0 * power;
+  pick_tool("ribbon-tool", "Line", "Line");
+  const auto [ax, ay] = m->at(2.0 * g, 2.0 * g);
+  click(ax, ay);
+  settle();
+  ctrl_click(ax + 26.0f, ay);  // exactly where the pointer is
+  settle();
+  key("Escape");
+  const Json line = wait_entries("lines", 3);
+  ASSERT_FALSE(line.is_null()) << "no line: " << status();
+  ASSERT_NEAR(line["length"].get<double>() * m->ppu, 26.0, 1.5) << line.dump();
+  const std::size_t constraints = sketch()["constraints"].size();
+
+  pick_tool("ribbon-tool", "Dimension", "Dimension");
+  click(ax + 13.0f, ay);
+  settle();
+  click(ax + 13.0f, ay - 60.0f);
+  EXPECT_TRUE(wait_widget("text-field", "sketch-dimension-edit")) << "no value field: " << status();
+  const Json made = wait_entries("constraints", constraints + 1);
+  ASSERT_FALSE(made.is_null()) << "no dimension: " << status();
+  EXPECT_EQ(made["items"], Json::array({line["id"]})) << made.dump();
+  EXPECT_NEAR(made["value"].get<double>() * m->ppu, 26.0, 1.5) << made.dump();
+  EXPECT_EQ(close(), 0);
+}
+
+// A text's anchor clicked 8 mm above an earlier sketch's arched spline stays where it was clicked: the line
+// through a segment nearly tangent to the arch passes by the pointer, yet the arch itself is out of the
+// snap's reach, and placing the text brings nothing into the sketch.
+TEST_F(SketchSnapWindow, ATextAnchorBesideAnEarlierCurveStaysWhereItIsClicked) {
+  start();
+  ASSERT_TRUE(call("set_preferences", {{"language", "en"}}));
+  const auto made = call("create_sketch", {{"plane", "XY"},
+                                           {"entities", Json::array({{{"type", "spline"}, {"points", {{-5, 0}, {15, 12}, {35, 0}}}}})}});
+  ASSERT_TRUE(made) << made.error();
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"}}));
+  const Json features = answer("list_features", Json::object())["features"];
+  ASSERT_EQ(features.size(), 2u);
+  feature = features[1]["id"].get<std::uint32_t>();
+  open_from_tree(std::to_string(feature));
+  ASSERT_TRUE(starting("sketch-header", "Sketch"));
+  const auto m = mapping();
+  ASSERT_TRUE(m);
+  const double t = 44.0 / m->ppu, power = std::pow(10.0, std::floor(std::log10(t))), f = t / power;
+  const double g = f < 2.0 ? power : f < 5.0 ? 2.0 * power : 5.0 * power;
+  ASSERT_LT(std::abs(std::remainder(15.0, g)) + std::abs(std::remainder(20.0, g)), 1e-9) << "grid step " << g;
+
+  std::optional<Widget> text;
+  for (Patience waiting; waiting.more() && !text;) {
+    for (const Widget& w : widgets())
+      if (w.role.starts_with("ribbon") && w.label.starts_with("Text")) text = w;
+    if (!text) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(text) << "no Text tool on the ribbon";
+  click(*text);
+  ASSERT_TRUE(wait_tool("Text"));
+  settle();
+  const std::size_t points = count_of("points");
+  const auto [x, y] = m->at(15.0, 20.0);
+  click(x, y);
+  ASSERT_TRUE(wait_until([&] { return sketch().value("texts", 0) == 1; })) << "no text: " << status();
+  settle();
+  const Json s = sketch();
+  ASSERT_EQ(s["points"].size(), points + 1) << s.dump();
+  const Json& anchor = s["points"].back();
+  EXPECT_NEAR(anchor["at"][0].get<double>(), 15.0, 1e-6) << anchor.dump();
+  EXPECT_NEAR(anchor["at"][1].get<double>(), 20.0, 1e-6) << anchor.dump();
+  EXPECT_TRUE(s["splines"].empty()) << "the arch came into the sketch";
+  EXPECT_TRUE(s["constraints"].empty()) << s["constraints"].dump();
+  EXPECT_EQ(close(), 0);
+}
+
 // A drawing brought into the sketch never stops the window: one of 300,000 segments is refused with its
 // count as soon as it is read, one of 1,000 goes in by the popup's Insert, every ping meanwhile answers
 // within a second, and SIGTERM then ends the program.

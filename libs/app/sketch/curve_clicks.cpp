@@ -81,7 +81,10 @@ void text_click(SketchEditor& e, std::optional<SketchItem> hit, DVec2 at, bool c
     }
   }
   const SnapResult snap = snap_sketch_point(e, at.x, at.y, ctrl);
-  if (!ctrl && snap.kind != SnapKind::None) e.snap_records.push_back({snap, e.sketch.points.size()});
+  // A text placed by a model edge brings no edge into the sketch: its anchor stays where it was snapped.
+  const bool brings_edge = snap.kind == SnapKind::ModelEdge ||
+                           (snap.kind == SnapKind::Intersection && (snap.first.kind == -1 || snap.second.kind == -1));
+  if (!ctrl && snap.kind != SnapKind::None && !brings_edge) e.snap_records.push_back({snap, e.sketch.points.size()});
   const sketch::PointId anchor = sketch::add_point(e.sketch, snap.at.x, snap.at.y);
   sketch::Text& text = e.sketch.texts[tessellate::add_text(e.sketch, anchor, e.options.text_content, e.options.text_height)];
   text.font = e.options.text_font;

@@ -122,6 +122,50 @@ std::optional<sketch::Constraint> dimension_for_picks(const SketchEditor& e, Ske
   return std::nullopt;
 }
 
+namespace {
+
+double segment_distance(DVec2 p, DVec2 a, DVec2 b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+  const double t = l2 > 0.0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0.0;
+  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+}  // namespace
+
+std::optional<SketchItem> dimension_pick(const SketchEditor& e, double u, double v) {
+  const std::optional<SketchItem> hit = pick_sketch_item(e, u, v);
+  const sketch::Sketch& s = e.sketch;
+  if (!hit || hit->kind != SketchItemKind::Point || hit->index >= s.points.size()) return hit;
+  // The curves' reach of the hit test, in sketch units.
+  const double reach = 9.0 * (e.touch_seen ? 2.0 : 1.0) / e.pixels_per_unit;
+  const DVec2 at{u, v};
+  const double to_point = std::hypot(s.points[hit->index].pos.x - u, s.points[hit->index].pos.y - v);
+  if (to_point < reach) return hit;
+  std::optional<SketchItem> curve;
+  double best = reach;
+  for (std::size_t i = 0; i < s.lines.size(); ++i) {
+    if (i == s.axes.first.index || i == s.axes.second.index) continue;
+    const sketch::Line& l = s.lines[i];
+    if (l.a.index >= s.points.size() || l.b.index >= s.points.size()) continue;
+    if (const double d = segment_distance(at, s.points[l.a.index].pos, s.points[l.b.index].pos); d < best)
+      best = d, curve = SketchItem{SketchItemKind::Line, i};
+  }
+  for (std::size_t i = 0; i < s.circles.size(); ++i) {
+    if (s.circles[i].center.index >= s.points.size()) continue;
+    const DVec2 c = s.points[s.circles[i].center.index].pos;
+    if (const double d = std::abs(std::hypot(c.x - u, c.y - v) - s.circles[i].radius); d < best)
+      best = d, curve = SketchItem{SketchItemKind::Circle, i};
+  }
+  for (const auto& [kind, count] : {std::pair{SketchItemKind::Arc, s.arcs.size()}, {SketchItemKind::Ellipse, s.ellipses.size()}})
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::vector<DVec2> poly = fine_curve_polyline(e, kind, i);
+      for (std::size_t k = 0; k + 1 < poly.size(); ++k)
+        if (const double d = segment_distance(at, poly[k], poly[k + 1]); d < best)
+          best = d, curve = SketchItem{kind, i};
+    }
+  return curve ? curve : hit;
+}
+
 void dimension_tool_click(SketchEditor& e, std::optional<SketchItem> hit, float x, float y) {
   if (e.tool_picks.empty()) {
     if (hit) e.tool_picks.push_back(*hit);

@@ -11,6 +11,11 @@
 
 namespace vx::app {
 
+// What the Dimension tool takes at (u, v): the item `pick_sketch_item` gives, but a point farther than a
+// curve's reach gives way to the curve under the pointer, so that a short line's middle dimensions the
+// line rather than an end point some 13 pixels off.
+std::optional<SketchItem> dimension_pick(const SketchEditor& editor, double u, double v);
+
 // The Dimension tool's click: `hit` is the item under the click, `x`, `y` the click in screen points.
 void dimension_tool_click(SketchEditor& editor, std::optional<SketchItem> hit, float x, float y);
 

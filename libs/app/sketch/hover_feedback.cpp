@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/sketch/dimension_tool.hpp"
 #include "app/sketch/sketch_transforms.hpp"
 #include "sketch/geometry/curve_resolve.hpp"
 #include "sketch/tools/shapes.hpp"
@@ -35,7 +36,8 @@ std::optional<HoverSnap> hover_snap(const SketchEditor& e, const ViewRect& rect,
 std::optional<SketchItem> hovered_item(const SketchEditor& e, const ViewRect& rect, ScreenPoint pointer) {
   if (e.box_start || !e.drag_points.empty() || e.drag_circle || on_label(e, pointer)) return std::nullopt;
   const sketch::DVec2 at = pointer_sketch_point(e, pointer[0], pointer[1], rect);
-  const auto hit = pick_sketch_item(e, at.x, at.y);
+  // The Dimension tool lights what its click takes.
+  const auto hit = e.tool == SketchTool::Dimension ? dimension_pick(e, at.x, at.y) : pick_sketch_item(e, at.x, at.y);
   if (!hit) return std::nullopt;
   const sketch::Sketch& s = e.sketch;
   const bool point = hit->kind == SketchItemKind::Point;

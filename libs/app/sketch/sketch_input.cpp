@@ -476,7 +476,7 @@ void sketch_viewport_input(SketchEditor& e, const ViewRect& rect, float x, float
     case SketchTool::CircleTan2:
     case SketchTool::CircleTan3: tangent_circle_click(e, at, pick_sketch_item(e, at.x, at.y)); return;
     case SketchTool::ArcTangent: tangent_arc_click(e, at, pick_sketch_item(e, at.x, at.y), ctrl); return;
-    case SketchTool::Dimension: dimension_tool_click(e, pick_sketch_item(e, at.x, at.y), x, y); return;
+    case SketchTool::Dimension: dimension_tool_click(e, dimension_pick(e, at.x, at.y), x, y); return;
     case SketchTool::Blend: blend_click(e, pick_sketch_item(e, at.x, at.y)); return;
     case SketchTool::Text: text_click(e, pick_sketch_item(e, at.x, at.y), at, ctrl); return;
     case SketchTool::Mirror: mirror_click(e, pick_sketch_item(e, at.x, at.y), at, ctrl); return;

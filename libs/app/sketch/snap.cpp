@@ -376,9 +376,21 @@ void add_model_candidates(const ModelSnapTargets& t, DVec2 at, double reach, std
 }
 
 std::optional<SnapResult> model_edge_snap(const ModelSnapTargets& t, DVec2 at, double reach) {
+  // An edge is reached only where it passes within the snap distance: the line through a segment of a
+  // smooth edge runs on past its ends, and the one nearly tangent towards a pointer far off the edge
+  // offers a foot beside the pointer, which the point held on the edge then leaves for the edge itself.
+  const auto passes_near = [&](std::size_t i) {
+    if (t.edge_targets[i].infinite_line) return true;
+    const std::vector<DVec2>& points = t.edges[i].points;
+    if (points.size() == 1) return distance(points[0], at) < reach;
+    for (std::size_t k = 0; k + 1 < points.size(); ++k)
+      if (distance_to_segment(at, points[k], points[k + 1]) < reach) return true;
+    return false;
+  };
   std::vector<tessellate::IndexedSnapTarget> targets;
   targets.reserve(t.edge_targets.size());
-  for (std::size_t i = 0; i < t.edge_targets.size(); ++i) targets.push_back({i, &t.edge_targets[i]});
+  for (std::size_t i = 0; i < t.edge_targets.size(); ++i)
+    if (passes_near(i)) targets.push_back({i, &t.edge_targets[i]});
   const auto hit = tessellate::nearest_snap_target(targets, at.x, at.y, reach);
   if (!hit) return std::nullopt;
   return SnapResult{{hit->point.x, hit->point.y}, SnapKind::ModelEdge, {-1, hit->index}, {},

@@ -1,10 +1,7 @@
 #include "app/sketch3d/sketch3d_references.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdint>
-#include <map>
 #include <optional>
 
 #include "doc-model/document/document.hpp"
@@ -26,38 +23,12 @@ Vec3 vec(const features::Point3& p) { return {p.x, p.y, p.z}; }
 
 double distance(const Vec3& a, const Vec3& b) { return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
 
-// The snap points gathered so far, with the places they stand at in cells of a micrometre, so that a
-// model of many edges is gathered without comparing every point with every other.
-struct PointTargets {
-  std::vector<PointTarget3d>& list;
-  std::map<std::array<std::int64_t, 3>, std::vector<std::size_t>> cells;
-};
-
-std::optional<std::array<std::int64_t, 3>> cell_of(const Vec3& p) {
-  std::array<std::int64_t, 3> cell{};
-  for (std::size_t i = 0; i < 3; ++i) {
-    const double c = std::floor(p[i] * 1e3);
-    if (!(std::abs(c) < 1e15)) return std::nullopt;
-    cell[i] = static_cast<std::int64_t>(c);
-  }
-  return cell;
-}
-
-// One snap point per place: a vertex shared by three edges, a sketch point on a model corner or a circle's
-// start and end are offered once, under the first name that reached it.
-void add_point_target(PointTargets& targets, const Vec3& position, doc::PointRef anchor, const std::string& label) {
-  const auto cell = cell_of(position);
-  if (cell)
-    for (std::int64_t dx = -1; dx <= 1; ++dx)
-      for (std::int64_t dy = -1; dy <= 1; ++dy)
-        for (std::int64_t dz = -1; dz <= 1; ++dz) {
-          const auto found = targets.cells.find({(*cell)[0] + dx, (*cell)[1] + dy, (*cell)[2] + dz});
-          if (found == targets.cells.end()) continue;
-          for (const std::size_t i : found->second)
-            if (distance(targets.list[i].position, position) <= 1e-6) return;
-        }
-  if (cell) targets.cells[*cell].push_back(targets.list.size());
-  targets.list.push_back({label, std::move(anchor), position});
+// Every target is offered with its own anchor, also where another stands at the same place (a vertex
+// shared by three edges, a sketch point on a model corner, a circle's start and end): the anchor decides
+// what a point snapped there stays linked to.
+void add_point_target(std::vector<PointTarget3d>& targets, const Vec3& position, doc::PointRef anchor,
+                      const std::string& label) {
+  targets.push_back({label, std::move(anchor), position});
 }
 
 // The point half way along the polyline's length.
@@ -79,7 +50,7 @@ Vec3 halfway(const std::vector<Vec3>& line) {
 }
 
 void construction_references(const features::ConstructionGeometry& geometry, const doc::Feature& f, double reach,
-                             ModelReferences3d& out, PointTargets& points) {
+                             ModelReferences3d& out, std::vector<PointTarget3d>& points) {
   namespace cv = features::construction_value;
   if (const auto* plane = std::get_if<cv::Plane>(&geometry)) {
     out.planes.push_back({f.name, vec(plane->origin), vec(plane->x_dir), vec(plane->y_dir), f.id, std::nullopt});
@@ -101,7 +72,7 @@ void construction_references(const features::ConstructionGeometry& geometry, con
 }
 
 void sketch3d_references(const features::SolvedSketch3d& solved, const doc::Feature& f, ModelReferences3d& out,
-                         PointTargets& points) {
+                         std::vector<PointTarget3d>& points) {
   for (std::size_t k = 0; k < solved.points.size(); ++k)
     add_point_target(points, vec(solved.points[k]), doc::point_ref::SketchPoint{f.id, k}, f.name);
   for (std::size_t c = 0; c < solved.curves.size(); ++c) {
@@ -118,7 +89,7 @@ void sketch3d_references(const features::SolvedSketch3d& solved, const doc::Feat
 
 // A 2D sketch's points but its axis ends, and its curves chained end to end, on its plane.
 void sketch2d_references(const sketch::Sketch& s, const features::SketchFrame& frame, const doc::Feature& f,
-                         ModelReferences3d& out, PointTargets& points) {
+                         ModelReferences3d& out, std::vector<PointTarget3d>& points) {
   std::vector<std::size_t> shown;
   std::vector<features::Point2> flat;
   for (std::size_t k = 0; k < s.points.size(); ++k) {
@@ -144,7 +115,7 @@ void sketch2d_references(const sketch::Sketch& s, const features::SketchFrame& f
   }
 }
 
-void edge_references(const features::BodyTopology& topology, ModelReferences3d& out, PointTargets& points) {
+void edge_references(const features::BodyTopology& topology, ModelReferences3d& out, std::vector<PointTarget3d>& points) {
   for (std::size_t i = 0; i < topology.edges.size(); ++i) {
     const features::TopologyEdge& edge = topology.edges[i];
     if (edge.degenerate || edge.points.empty()) continue;
@@ -182,10 +153,7 @@ ModelReferences3d gather_model_references(const AppState& app, doc::FeatureId sk
     reach = 2.0 * std::max(std::hypot(dx, dy, dz), 20.0);
     if (std::max({dx, dy, dz}) > 0.0) out.model_size = std::max({dx, dy, dz});
   }
-  // The base planes come first and are always there, whatever the model.
-  for (const doc::BasePlane base : {doc::BasePlane::XY, doc::BasePlane::XZ, doc::BasePlane::YZ})
-    out.planes.push_back(base_plane_choice(base));
-  PointTargets points{out.point_targets, {}};
+  std::vector<PointTarget3d>& points = out.point_targets;
   add_point_target(points, {0, 0, 0}, doc::point_ref::Origin{}, std::string(i18n::ui("Origine", "Origin")));
   const features::PartEvaluation* evaluation = app.evaluation.get();
   if (!evaluation || app.document->parts.empty()) return out;

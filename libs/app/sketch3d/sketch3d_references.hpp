@@ -1,7 +1,6 @@
 #pragma once
 // What of the model a 3D sketch may use, gathered once when its edit opens from the evaluation of the
-// model as it stands before the sketch: the planes offered as work planes (the base planes XY, XZ and
-// YZ, then the construction planes), the named points sketch points snap and anchor to (the origin,
+// model as it stands before the sketch: the construction planes offered as work planes, the named points sketch points snap and anchor to (the origin,
 // construction points, other 3D sketches' points, the model's vertices, circle centres and edge
 // midpoints), the reference curves (construction axes, other 3D sketches' curves, the model's edges) and
 // the model's size.
@@ -24,7 +23,7 @@ struct ModelReferences3d {
   double model_size = 60.0;
 };
 
-// Nothing evaluated: the base planes and the origin alone. The features from `sketch` on offer nothing.
+// Nothing evaluated: the origin alone. The features from `sketch` on offer nothing.
 ModelReferences3d gather_model_references(const AppState& app, doc::FeatureId sketch);
 
 }  // namespace vx::app

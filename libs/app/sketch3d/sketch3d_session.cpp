@@ -51,7 +51,13 @@ Sketch3dEditState* open_sketch3d_state(AppState& app) {
     }
     // The model as evaluated up to the sketch: the open step has rolled the history back to it.
     ModelReferences3d refs = gather_model_references(app, *app.editing_feature);
-    s = init_sketch3d_edit_state(s, *working, app.viewport.camera, std::move(refs.planes), std::move(refs.point_targets),
+    // The base planes lead the model's construction planes, whatever the model: squares in the view and
+    // choices of the plane pick like them.
+    std::vector<PlaneChoice> planes;
+    for (const doc::BasePlane base : {doc::BasePlane::XY, doc::BasePlane::XZ, doc::BasePlane::YZ})
+      planes.push_back(base_plane_choice(base));
+    planes.insert(planes.end(), refs.planes.begin(), refs.planes.end());
+    s = init_sketch3d_edit_state(s, *working, app.viewport.camera, std::move(planes), std::move(refs.point_targets),
                                  std::move(refs.curve_elements), refs.model_size);
     s.face_names = std::move(refs.face_names);
     s.face_hints = std::move(refs.face_hints);

@@ -621,20 +621,24 @@ TEST(Sketch3dReferences, WhatTheModelBeforeTheSketchOffers) {
   EXPECT_EQ(s->planes[3].feature, doc::FeatureId{3});
   EXPECT_EQ(s->planes[3].origin, (Vec3{0, 0, 5}));
   EXPECT_DOUBLE_EQ(s->model_size, 40.0);
+  // The model offers its construction plane alone; the edit puts the base planes before it.
+  const ModelReferences3d gathered = gather_model_references(app, doc::FeatureId{4});
+  ASSERT_EQ(gathered.planes.size(), 1u);
+  EXPECT_EQ(gathered.planes[0].feature, doc::FeatureId{3});
   ASSERT_FALSE(s->point_targets.empty());
   EXPECT_EQ(s->point_targets[0].label, "Origin");
   // The plate's sketch first: its rectangle chained with the axes it touches, and its points but the
   // axes' unit ends; then twelve straight edges, each a reference curve with its two vertices and its
-  // midpoint. Each place is offered once, under the first name that reached it: the sketch's origin and
-  // its corner at (0, 0) are the origin, the plate's four lower vertices are the sketch's corners, and the
-  // eight vertices each shared by three edges leave the four upper ones.
+  // midpoint. Every target keeps its own anchor where others stand at the same place: a corner of the
+  // sketch on a vertex of the plate is offered as that sketch point and as the ends of the plate's edges
+  // there.
   ASSERT_EQ(s->curve_elements.size(), 1u + 12u);
   const CurveElement& chain = s->curve_elements[0];
   EXPECT_EQ(chain.feature, doc::FeatureId{1});
   EXPECT_EQ(chain.name, "Sketch1");
   EXPECT_TRUE(chain.sketch_curve && !chain.edge && !chain.curve_key.empty());
   for (const Vec3& p : chain.polyline) EXPECT_EQ(p[2], 0.0);
-  EXPECT_EQ(s->point_targets.size(), 1u + 3u + 4u + 12u);
+  EXPECT_EQ(s->point_targets.size(), 1u + 5u + 12u * 3u);
   std::size_t midpoints = 0, corners = 0, sketched = 0;
   for (const PointTarget3d& t : s->point_targets) {
     midpoints += std::holds_alternative<doc::point_ref::OnEdge>(t.anchor);
@@ -650,12 +654,22 @@ TEST(Sketch3dReferences, WhatTheModelBeforeTheSketchOffers) {
       EXPECT_EQ(p->sketch, doc::FeatureId{1});
     }
   }
-  EXPECT_EQ(sketched, 3u);
+  EXPECT_EQ(sketched, 5u);
   EXPECT_EQ(midpoints, 12u);
-  EXPECT_EQ(corners, 4u);
-  for (std::size_t i = 0; i < s->point_targets.size(); ++i)
-    for (std::size_t j = 0; j < i; ++j)
-      EXPECT_GT(gap(s->point_targets[i].position, s->point_targets[j].position), 1e-6) << i << " " << j;
+  EXPECT_EQ(corners, 24u);
+  for (const PointTarget3d& t : s->point_targets) {
+    const auto* p = std::get_if<doc::point_ref::SketchPoint>(&t.anchor);
+    if (!p || t.position == Vec3{0, 0, 0}) continue;
+    // Each of the three edges meeting at the corner offers its end there too.
+    EXPECT_EQ(std::ranges::count_if(s->point_targets,
+                                    [&](const PointTarget3d& o) {
+                                      return gap(o.position, t.position) < 1e-6 &&
+                                             (std::holds_alternative<doc::point_ref::Start>(o.anchor) ||
+                                              std::holds_alternative<doc::point_ref::End>(o.anchor));
+                                    }),
+              3)
+        << t.position[0] << ", " << t.position[1];
+  }
   for (std::size_t i = 1; i < s->curve_elements.size(); ++i) {
     EXPECT_TRUE(s->curve_elements[i].edge);
     EXPECT_EQ(s->curve_elements[i].name, "On edge");
@@ -663,8 +677,8 @@ TEST(Sketch3dReferences, WhatTheModelBeforeTheSketchOffers) {
 }
 
 // With no body there is no bounding box: a construction axis offers a reference 2 × 120 long through
-// its origin. A cylinder's closed circular edges each offer their start once (their end is the same
-// place), their centre, and no midpoint.
+// its origin. A cylinder's closed circular edges each offer their start and their end at one place,
+// their centre, and no midpoint.
 TEST(Sketch3dReferences, AnAxisWithoutABodyAndTheCirclesOfACylinder) {
   i18n::LanguageScope english(true);
   namespace ck = doc::construction;
@@ -682,7 +696,7 @@ TEST(Sketch3dReferences, AnAxisWithoutABodyAndTheCirclesOfACylinder) {
     const AppState app = test::state_of(std::move(part));
     ASSERT_FALSE(app.model_bounds);
     const ModelReferences3d refs = gather_model_references(app, doc::FeatureId{4});
-    ASSERT_EQ(refs.planes.size(), 3u) << "the base planes alone";
+    EXPECT_TRUE(refs.planes.empty()) << "no construction plane";
     ASSERT_EQ(refs.curve_elements.size(), 1u);
     const CurveElement& axis = refs.curve_elements[0];
     EXPECT_TRUE(axis.construction_axis);
@@ -712,14 +726,10 @@ TEST(Sketch3dReferences, AnAxisWithoutABodyAndTheCirclesOfACylinder) {
       if (const auto* p = std::get_if<doc::point_ref::Center>(&t.anchor); p && p->value == *e.edge) centre = t.position;
       if (const auto* p = std::get_if<doc::point_ref::OnEdge>(&t.anchor); p && p->edge == *e.edge) midpoint = true;
     }
-    // The start and the end are one place, offered once (by the circle or by the seam that reached it
-    // first).
-    const Vec3 first = e.polyline.front();
-    EXPECT_EQ(std::ranges::count_if(refs.point_targets, [&](const PointTarget3d& t) { return gap(t.position, first) < 1e-6; }),
-              1);
-    EXPECT_FALSE(end && start);
-    ASSERT_TRUE(centre);
-    EXPECT_NEAR(gap(first, *centre), 10.0, 1e-6);
+    // The start and the end are one place, each offered with its own anchor.
+    ASSERT_TRUE(start && end && centre);
+    EXPECT_LT(gap(*start, *end), 1e-6);
+    EXPECT_NEAR(gap(*start, *centre), 10.0, 1e-6);
     EXPECT_FALSE(midpoint);
   }
   EXPECT_EQ(circles, 2u);

@@ -215,6 +215,60 @@ TEST(SketchReferences, ThreeDCirclesAreCirclesAndSharedNamesAreNotLinks) {
   EXPECT_EQ(std::get<ls::Curve>(e.links.back().source).sketch, doc::FeatureId{3});
 }
 
+// An earlier sketch's ellipse is reached only within the snap distance: 8 mm outside it, where the line
+// through one of its segments passes by, a text's anchor and a point stay where they are clicked and
+// nothing comes into the sketch; beside it, a point still snaps onto it. A text placed on it brings no
+// edge in.
+TEST(SketchReferences, AModelCurveIsReachedOnlyWithinTheSnapDistance) {
+  i18n::LanguageScope english(true);
+  sketch::Sketch oval = sketch::empty_sketch();
+  const sketch::PointId centre = sketch::add_point(oval, 100, 60), major = sketch::add_point(oval, 120, 60);
+  oval.ellipses.push_back(sketch::Ellipse{centre, major, 10.0, false, std::nullopt});
+  doc::Part part = features::testing::plate();
+  part.features.push_back(features::testing::sketch_feature(3, std::move(oval)));
+  part.features.push_back(features::testing::sketch_feature(4, sketch::empty_sketch()));
+  part.next_id = 5;
+  doc::Document d = doc::new_document();
+  d.parts[0] = std::move(part);
+  AppState app = init_app_state(doc::Settings{}, std::move(d));
+  wait_for_rebuild(app);
+  app.editing_feature = doc::FeatureId{4};
+  SketchEditor e;
+  load_sketch(e, sketch::empty_sketch());
+  ASSERT_TRUE(prepare_sketch_view(e, xy_plane_frame, kRect));
+  e.show[static_cast<std::size_t>(SketchLayer::Snap)] = false;
+  e.model = app.evaluation ? app.evaluation->model : nullptr;
+  refresh_sketch_references(app, e);
+  ASSERT_TRUE(e.references);
+  const auto click = [&](SketchTool tool, double u, double v) {
+    set_sketch_tool(e, tool);
+    const ScreenPoint at = sketch_to_screen(e, u, v, kRect);
+    sketch_viewport_input(e, kRect, at[0], at[1], false);
+  };
+  const sketch::Sketch empty = e.sketch;
+  for (const DVec2 off : {DVec2{100, 78}, DVec2{131, 60}, DVec2{70, 52}}) {
+    SCOPED_TRACE(::testing::Message() << off.x << ", " << off.y);
+    EXPECT_EQ(snap_sketch_point(e, off.x, off.y, false).kind, SnapKind::None);
+    EXPECT_EQ(snap_sketch_point_scan(e, off.x, off.y, false).kind, SnapKind::None);
+  }
+  click(SketchTool::Text, 100, 78);
+  ASSERT_EQ(e.sketch.texts.size(), 1u);
+  const DVec2 anchor = e.sketch.points[e.sketch.texts[0].anchor.index].pos;
+  EXPECT_NEAR(anchor.x, 100, 1e-3);
+  EXPECT_NEAR(anchor.y, 78, 1e-3);
+  EXPECT_EQ(e.sketch.ellipses.size() + e.sketch.splines.size(), 0u) << "an edge came in";
+  EXPECT_EQ(e.sketch.constraints, empty.constraints);
+
+  // Beside the ellipse, within the snap distance: on it.
+  const double near = 0.3 / e.pixels_per_unit;
+  EXPECT_EQ(snap_sketch_point(e, 100, 70 + near, false).kind, SnapKind::ModelEdge);
+  // A text anchored there brings nothing in either.
+  click(SketchTool::Text, 100, 70 + near);
+  ASSERT_EQ(e.sketch.texts.size(), 2u);
+  EXPECT_EQ(e.sketch.ellipses.size() + e.sketch.splines.size(), 0u) << "an edge came in";
+  EXPECT_EQ(e.sketch.constraints, empty.constraints);
+}
+
 TEST(SketchReferences, PointsSnapToThemAndKeepIt) {
   i18n::LanguageScope english(true);
   References r;

@@ -180,19 +180,38 @@ TEST(SketchEdit, OperationsAnswerWhatTheyMade) {
 }
 
 TEST(SketchEdit, ConstraintsAfterAnEditFindWhatContinuesThem) {
+  const sketch::Sketch s = shapes();  // lines L2..L5, circle C0 about P7
+  sketch::Sketch two = s;
+  sketch::add_circle(two, sketch::add_point(two, 200, 0), 3);  // C1 about P11
   const sketch::Constraint h2 = k::Horizontal{sketch::LineId(2)};
   const sketch::Constraint v3 = k::Vertical{sketch::LineId(3)};
   const sketch::Constraint r5 = k::Radius{sketch::CircleId(0), 5};
   const sketch::Constraint r7 = k::Radius{sketch::CircleId(0), 7};
+  const sketch::Constraint q3 = k::Radius{sketch::CircleId(1), 3};
+  const sketch::Constraint q6 = k::Radius{sketch::CircleId(1), 6};
   const sketch::Constraint l4 = k::Length{sketch::LineId(4), 7};
+  const auto with = [](sketch::Sketch base, std::vector<sketch::Constraint> constraints) {
+    base.constraints = std::move(constraints);
+    return base;
+  };
   using Map = sketch::ConstraintMap;
+  const auto map = [&](const sketch::Sketch& base, std::vector<sketch::Constraint> before, std::vector<sketch::Constraint> after) {
+    return constraint_index_map(with(base, std::move(before)), with(base, std::move(after)));
+  };
   // Equal texts, each taken once and in order.
-  EXPECT_EQ(constraint_index_map({h2, h2, v3}, {v3, h2}), (Map{1, std::nullopt, 0}));
-  // A dimension whose value or item changed continues nothing, even left at its place.
-  EXPECT_EQ(constraint_index_map({h2, r5}, {v3, r7}), (Map{std::nullopt, std::nullopt}));
-  EXPECT_EQ(constraint_index_map({r5, h2}, {l4, v3}), (Map{std::nullopt, std::nullopt}));
-  EXPECT_EQ(constraint_index_map({r5, r7}, {r7}), (Map{std::nullopt, 0}));
-  EXPECT_EQ(constraint_index_map({r5}, {}), (Map{std::nullopt}));
+  EXPECT_EQ(map(s, {h2, h2, v3}, {v3, h2}), (Map{1, std::nullopt, 0}));
+  // A dimension whose value changed continues on its own entities, wherever it stands now.
+  EXPECT_EQ(map(s, {h2, r5}, {v3, r7}), (Map{std::nullopt, 1}));
+  EXPECT_EQ(map(two, {r5, q3}, {q6, r7}), (Map{1, 0}));
+  EXPECT_EQ(map(s, {r5, r7}, {r7}), (Map{std::nullopt, 0}));
+  // Never onto another kind or other entities, even left at its place.
+  EXPECT_EQ(map(s, {r5, h2}, {l4, v3}), (Map{std::nullopt, std::nullopt}));
+  EXPECT_EQ(map(two, {r5}, {q6}), (Map{std::nullopt}));
+  EXPECT_EQ(map(s, {r5}, {}), (Map{std::nullopt}));
+  // After an edit that removed points, the others are renumbered: a changed dimension continues as none.
+  sketch::Sketch fewer = s;
+  fewer.points.pop_back();
+  EXPECT_EQ(constraint_index_map(with(s, {r5}), with(fewer, {r7})), (Map{std::nullopt}));
 }
 
 const sketch::Sketch& stored_sketch(app::AppState& app, std::uint32_t id) {
@@ -266,10 +285,11 @@ TEST(SketchEditTools, FailuresChangeNothingAndEditsAreOneStepEach) {
   EXPECT_EQ(active_part_of(app).bindings.size(), 1u);
 }
 
-// A trim or a scale that changes a bound dimension drops its binding rather than handing it to whatever
-// dimension now stands at its place: here the trimmed circle's radius becomes the arc's, and the other
-// circle's radius moves into the trimmed one's number.
-TEST(SketchEditTools, AnEditThatChangesABoundDimensionDropsItsBinding) {
+// A trim that turns a bound dimension into another kind drops its binding rather than handing it to
+// whatever dimension now stands at its place (here the trimmed circle's radius becomes the arc's, and the
+// other circle's radius moves into the trimmed one's number), and the answer names the binding dropped. A
+// scale changes the dimension's value on the same entities: it is carried over with its binding.
+TEST(SketchEditTools, AnEditThatChangesABoundDimensionKeepsItsBindingOrSaysItDropped) {
   auto app = fresh_state();
   ok(app, "create_sketch", R"({"entities": [{"type": "circle", "center": [0, 0], "radius": 10},
                                              {"type": "line", "from": [-20, 1], "to": [20, 1]},
@@ -277,19 +297,27 @@ TEST(SketchEditTools, AnEditThatChangesABoundDimensionDropsItsBinding) {
   const Json trimmed = ok(app, "dimension", R"({"sketch": 1, "items": ["C0"], "value": 10})");
   ok(app, "dimension", R"({"sketch": 1, "items": ["C1"], "value": 5})");
   ok(app, "bind", R"({"feature": 1, "field": ")" + trimmed["field"].get<std::string>() + R"(", "expression": "10"})");
-  ok(app, "sketch_edit", R"({"sketch": 1, "op": "trim", "at": [0, 10], "item": "C0"})");
+  const Json cut = ok(app, "sketch_edit", R"({"sketch": 1, "op": "trim", "at": [0, 10], "item": "C0"})");
   EXPECT_TRUE(active_part_of(app).bindings.empty());
+  EXPECT_EQ(cut["dropped_bindings"], json(R"([{"field": ")" + trimmed["field"].get<std::string>() + R"(", "expression": "10"}])"))
+      << cut;
   const Json info = ok(app, "sketch_info", R"({"sketch": 1})");
   for (const Json& c : info["constraints"]) EXPECT_EQ(c.value("bound", Json()), Json()) << c;
 
-  // Scaled, the radius keeps its new value: a binding left on it would size it back on the next rebuild.
+  // Two circles scaled, each radius bound: both keep their bindings, each on its own circle's radius.
   auto scaled = fresh_state();
-  ok(scaled, "create_sketch", R"({"entities": [{"type": "circle", "center": [0, 0], "radius": 10}]})");
-  const Json radius = ok(scaled, "dimension", R"({"sketch": 1, "items": ["C0"], "value": 10})");
-  ok(scaled, "bind", R"({"feature": 1, "field": ")" + radius["field"].get<std::string>() + R"(", "expression": "10"})");
-  ok(scaled, "sketch_edit", R"({"sketch": 1, "op": "scale", "factor": 2, "items": ["C0"]})");
-  EXPECT_TRUE(active_part_of(scaled).bindings.empty());
+  ok(scaled, "create_sketch", R"({"entities": [{"type": "circle", "center": [0, 0], "radius": 10},
+                                                {"type": "circle", "center": [40, 0], "radius": 4}]})");
+  const Json first = ok(scaled, "dimension", R"({"sketch": 1, "items": ["C0"], "value": 10})");
+  const Json second = ok(scaled, "dimension", R"({"sketch": 1, "items": ["C1"], "value": 4})");
+  ok(scaled, "bind", R"({"feature": 1, "field": ")" + first["field"].get<std::string>() + R"(", "expression": "10"})");
+  ok(scaled, "bind", R"({"feature": 1, "field": ")" + second["field"].get<std::string>() + R"(", "expression": "4"})");
+  const Json bigger = ok(scaled, "sketch_edit", R"({"sketch": 1, "op": "scale", "factor": 2, "items": ["C0", "C1"]})");
+  EXPECT_FALSE(bigger.contains("dropped_bindings")) << bigger;
   EXPECT_NEAR(stored_sketch(scaled, 1).circles[0].radius, 20.0, 1e-9);
+  const std::vector<doc::Binding> kept{{doc::FeatureId{1}, first["field"].get<std::string>(), "10"},
+                                       {doc::FeatureId{1}, second["field"].get<std::string>(), "4"}};
+  EXPECT_EQ(active_part_of(scaled).bindings, kept);
 }
 
 // A binding written "c+03" names constraint 3 as "c3" does: an edit that takes out an earlier constraint
