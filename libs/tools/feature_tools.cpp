@@ -2,6 +2,7 @@
 #include "app/edit/rebuild_requests.hpp"
 #include "app/state/app_state.hpp"
 #include "features/edge_filters.hpp"
+#include "features/modify/blend.hpp"
 #include "features/topology.hpp"
 #include "features/topology_refs.hpp"
 #include "pennox/i18n/text.hpp"
@@ -192,7 +193,8 @@ ToolResult fillet_chamfer_tool(app::AppState& app, const Json& args, bool chamfe
   if (!topology) return Fail(std::string(i18n::ui("la piece n'a pas de corps", "the part has no body")));
   std::vector<std::size_t> picked;
   if (edges && edges->is_string() && edges->get_ref<const std::string&>() == "all") {
-    picked = features::collect_nameable_edges(topology->edges);
+    // A seam or a tangent edge takes no blend and would refuse the whole list: "all" leaves them out.
+    picked = features::blendable_edges(*app.evaluation->model, features::collect_nameable_edges(topology->edges));
   } else if (edges && edges->is_array()) {
     auto shown = display_edges(*topology);
     NearLookup nearest = [&](Vec3 p) { return nearest_edge(shown, p); };

@@ -103,12 +103,12 @@ TEST(CliFiles, ExchangeUnitsSolidsAndAQuietKernel) {
   EXPECT_NEAR(top_in, 10.0 / 25.4, 1e-6);
   EXPECT_NEAR(top_m, 0.01, 1e-8);
 
-  // glTF is in metres by its own rule: no unit to choose.
-  testing::write_all(home.work() / "g.txt", std::string(kPlate) + "export path=plate.glb unit=m\n");
+  // glTF is in metres by its own rule: a unit passed as to every export is taken, and the answer says so.
+  testing::write_all(home.work() / "g.txt", std::string(kPlate) + "export path=plate.glb unit=mm\n");
   CliRun gltf = home.run({"--headless", "run", "g.txt"});
-  EXPECT_EQ(gltf.status, 1);
-  EXPECT_NE(gltf.err.find("unit : le glTF est toujours en metres"), std::string::npos) << gltf.err;
-  EXPECT_FALSE(fs::exists(home.work() / "plate.glb"));
+  EXPECT_EQ(gltf.status, 0) << gltf.err;
+  EXPECT_NE((gltf.out + gltf.err).find("le glTF est ecrit en metres"), std::string::npos) << gltf.out << gltf.err;
+  EXPECT_TRUE(fs::exists(home.work() / "plate.glb"));
 
   CliRun back = home.run({"--headless", "--quiet", "import_file", "path=plate.igs"});
   ASSERT_EQ(back.status, 0) << back.err;

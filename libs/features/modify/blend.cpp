@@ -75,12 +75,13 @@ constexpr double kSmoothEdgeAngle = 1e-3;
 
 // Why the picked edges take no blend, before the kernel is asked: a face's seam parts no two faces, and
 // two tangent faces meet at no angle. None when every edge has its two faces at an angle.
+bool is_seam(const TopologyEdge& e) { return !e.face_a || !e.face_b || *e.face_a == *e.face_b; }
+
 std::optional<std::string> picked_edges_refusal(const BodyData& body, std::span<const std::int32_t> edges, bool chamfer) {
   const BodyTopology& topology = body.topology;
   const std::vector<bool> smooth = kernel::adapter::smooth_edges(body.shape, edges, kSmoothEdgeAngle);
   for (std::size_t k = 0; k < edges.size(); ++k) {
-    const TopologyEdge& e = topology.edges[static_cast<std::size_t>(edges[k])];
-    const bool seam = !e.face_a || !e.face_b || *e.face_a == *e.face_b;
+    const bool seam = is_seam(topology.edges[static_cast<std::size_t>(edges[k])]);
     if (!seam && !(k < smooth.size() && smooth[k])) continue;
     const std::string op(chamfer ? model("chanfrein impossible", "chamfer failed") : model("conge impossible", "fillet failed"));
     const std::string edge =
@@ -120,6 +121,18 @@ Outcome<SharedBody> apply_group(const SharedBody& body, doc::FeatureId id, const
 }
 
 }  // namespace
+
+std::vector<std::size_t> blendable_edges(const BodyData& body, std::span<const std::size_t> edges) {
+  std::vector<std::int32_t> picked;
+  picked.reserve(edges.size());
+  for (const std::size_t e : edges) picked.push_back(static_cast<std::int32_t>(e));
+  const std::vector<bool> smooth = kernel::adapter::smooth_edges(body.shape, picked, kSmoothEdgeAngle);
+  std::vector<std::size_t> kept;
+  kept.reserve(edges.size());
+  for (std::size_t k = 0; k < edges.size(); ++k)
+    if (!is_seam(body.topology.edges[edges[k]]) && !(k < smooth.size() && smooth[k])) kept.push_back(edges[k]);
+  return kept;
+}
 
 std::string shortest_decimal(double value) {
   char buffer[400];
