@@ -122,14 +122,28 @@ std::optional<JobFinish> apply_message(AppState& app, DocumentJobMessage message
   }
   if (auto* read = std::get_if<document_job::FileRead>(&message)) {
     doc::Feature feature;
+    const auto& request = read->request;
     feature.kind = import_feature_kind(read->path, doc_format(read->format), std::nullopt, kJobTolerance, true,
-                                       doc::BooleanOp::Union);
+                                       request ? request->op : doc::BooleanOp::Union);
     if (app.document->active >= app.document->parts.size()) return std::nullopt;
-    feature.name =
-        doc::unique_feature_name(app.document->parts[app.document->active], doc::default_feature_name(feature.kind));
-    // What the read left out is said beside the new feature, which holds the rest.
-    if (insert_feature(app, std::move(feature)) && !read->warning.empty()) show(app, read->warning, StatusKind::Warn);
-    return std::nullopt;
+    feature.name = request && request->name ? *request->name
+                                            : doc::unique_feature_name(app.document->parts[app.document->active],
+                                                                       doc::default_feature_name(feature.kind));
+    bool added = false;
+    if (request && request->added) {
+      auto id = insert_control_feature(app, std::move(feature));
+      added = id.has_value();
+      *request->added = std::move(id);
+    } else {
+      added = insert_feature(app, std::move(feature)).has_value();
+    }
+    if (!added) return std::nullopt;
+    // What the read left out is said beside the new feature, which holds the rest (a control call's
+    // answer says it).
+    if (!read->warning.empty() && !request) show(app, read->warning, StatusKind::Warn);
+    // The job holds its slot until the feature's rebuild has ended: other calls meanwhile are told a
+    // task runs, and a cancel of the job stops that rebuild too.
+    return job_finish::FeatureAdded{};
   }
   if (auto* drawing = std::get_if<document_job::DrawingRead>(&message)) {
     show_read_drawing(app, std::move(*drawing));
@@ -216,34 +230,33 @@ bool document_busy(const AppState& app) {
   return app.part_state->running() || app.assembly->assembly_job.has_value() || app.file_task->has_value();
 }
 
-void start_export_job(AppState& app, const ExportOptions& options, ExportFormat format,
-                      const std::filesystem::path& path) {
+bool start_export_job(AppState& app, const ExportOptions& options, ExportFormat format,
+                      const std::filesystem::path& path, std::optional<bool> assembly) {
   const std::string title = job_title({"Export de", "Exporting"}, path);
   const std::string writing = fmt::format("{} {}", i18n::ui("Ecriture de", "Writing"), persist::path_text(path));
-  if (app.edit_mode == EditMode::Assembly) {
+  if (assembly.value_or(app.edit_mode == EditMode::Assembly)) {
     if (app.active_assembly >= app.document->assemblies.size()) {
       show(app, std::string(i18n::ui("Aucun assemblage", "No assembly")), StatusKind::Critical);
-      return;
+      return false;
     }
     std::vector<features::SharedBody> results = evaluated_part_models(app);
-    start_document_job(app, title,
-                       [document = *app.document, assembly = app.active_assembly, results = std::move(results), path,
+    return start_document_job(app, title,
+                       [document = *app.document, index = app.active_assembly, results = std::move(results), path,
                         format, options, writing](DocumentJobLink link) {
                          // A kernel fault while writing the file becomes the export's error, not a crash.
                          kernel::bridge::init_kernel_thread();
                          jobs::report_job_progress(*link.progress, writing, std::nullopt);
-                         auto written = export_assembly_file(document, assembly, results, path, format, options,
+                         auto written = export_assembly_file(document, index, results, path, format, options,
                                                              link.cancel.get());
                          if (written) (void)link.sender.send(document_job::Written{path});
                          else (void)link.sender.send(document_job::Failed{written.error()});
                        });
-    return;
   }
   if (!app.evaluation || !app.evaluation->model) {
     show(app, std::string(i18n::ui("Aucun solide a exporter", "No solid to export")), StatusKind::Critical);
-    return;
+    return false;
   }
-  start_document_job(app, title,
+  return start_document_job(app, title,
                      [document = *app.document, part = active_part(app), model = app.evaluation->model, path, format,
                       options, writing](DocumentJobLink link) {
                        kernel::bridge::init_kernel_thread();
@@ -282,7 +295,7 @@ void start_import_job(AppState& app, const std::filesystem::path& path) {
                                       std::nullopt);
           return file;
         };
-        auto outcome = import_cad_file(document, path, {true, kJobTolerance}, read);
+        auto outcome = import_cad_file(document, path, {true, kJobTolerance}, read, link.cancel.get());
         if (!outcome) {
           (void)link.sender.send(document_job::Failed{outcome.error()});
           return;
@@ -292,11 +305,12 @@ void start_import_job(AppState& app, const std::filesystem::path& path) {
       });
 }
 
-void start_import_feature_job(AppState& app, const std::filesystem::path& path, kernel::traits::FileFormat format) {
-  start_document_job(app, job_title({"Import de", "Importing"}, path),
-                     [path = persist::path_text(path), format](DocumentJobLink link) {
-                       preread_import_job(std::move(link), path, format);
-                     });
+bool start_import_feature_job(AppState& app, const std::filesystem::path& path, kernel::traits::FileFormat format,
+                              std::optional<ImportFeatureRequest> request) {
+  return start_document_job(app, job_title({"Import de", "Importing"}, path),
+                            [path = persist::path_text(path), format, request](DocumentJobLink link) mutable {
+                              preread_import_job(std::move(link), path, format, std::move(request));
+                            });
 }
 
 void import_model_into_part(AppState& app, const std::filesystem::path& path) {

@@ -74,6 +74,13 @@ struct BreakLinkEntry {
   std::uint8_t flag = 0;
 };
 
+// What a control call asks of the Import feature a read adds to the active part, and where the feature's
+// id or the refusal of its step is told (the interface thread alone reads and writes it).
+struct ImportFeatureRequest {
+  doc::BooleanOp op = doc::BooleanOp::Union;
+  std::optional<std::string> name;  // none: the kind's default name
+  std::shared_ptr<std::optional<std::expected<doc::FeatureId, std::string>>> added;
+};
 namespace document_job {
 struct Opened {
   std::filesystem::path path;
@@ -90,6 +97,7 @@ struct FileRead {
   std::string path;
   kernel::traits::FileFormat format = kernel::traits::FileFormat::Step;
   std::string warning;  // what the read left out, in the model language; empty for none
+  std::optional<ImportFeatureRequest> request;  // none: the window's own import, with its defaults
 };
 struct Written {
   std::filesystem::path path;
@@ -113,11 +121,14 @@ struct Rendered {
 struct Failed {
   std::string text;  // in the interface language
 };
+// A control call's render has put its picture in the call's PictureFindings.
+struct Pictured {};
 }  // namespace document_job
 
 using DocumentJobMessage =
     std::variant<document_job::Opened, document_job::Imported, document_job::FileRead, document_job::Written,
-                 document_job::LinksBroken, document_job::Rendered, document_job::Failed, document_job::DrawingRead>;
+                 document_job::LinksBroken, document_job::Rendered, document_job::Failed, document_job::DrawingRead,
+                 document_job::Pictured>;
 
 // What every document job body is given besides its own inputs.
 struct DocumentJobLink {
@@ -136,10 +147,23 @@ struct OpenFindings {
 
 void open_document_job(DocumentJobLink link, std::filesystem::path path, std::uint64_t pass_through,
                        std::shared_ptr<OpenFindings> findings = {});
-void preread_import_job(DocumentJobLink link, std::string path, kernel::traits::FileFormat format);
+// A control call's read (`request`) adds its feature whatever the read found, but for a cancel: the
+// feature's rebuild then tells the failure as the feature's status, the read being tried again there.
+void preread_import_job(DocumentJobLink link, std::string path, kernel::traits::FileFormat format,
+                        std::optional<ImportFeatureRequest> request = std::nullopt);
 void break_links_job(DocumentJobLink link, std::vector<BreakLinkEntry> entries, std::uint32_t pass_through);
+// What a control call's render made, for the call: the picture encoded as PNG and the device that traced
+// it, or why it could not be encoded. Set before the job's Pictured is sent.
+struct PictureFindings {
+  std::mutex lock;
+  std::vector<std::uint8_t> png;
+  std::string device;
+  std::optional<std::string> refusal;
+};
 // Renders, writes the PNG beside the output path and renames it over; Rendered, or Failed with "Rendu
-// annule" / "Render cancelled" or the system's write error.
-void render_to_file_job(DocumentJobLink link, raytrace::RenderJobInput input);
+// annule" / "Render cancelled" or the system's write error. For a control call (`findings`), the picture
+// is encoded into `findings` instead, the output path unused, and Pictured sent.
+void render_to_file_job(DocumentJobLink link, raytrace::RenderJobInput input,
+                        std::shared_ptr<PictureFindings> findings = {});
 
 }  // namespace vx::app
