@@ -249,24 +249,18 @@ ToolResult import_file_tool(app::AppState& app, const Json& args) {
   if (auto refused = import_path_refusal(*path)) return Fail(std::move(*refused));
   auto op = arg_boolean_op(args, doc::BooleanOp::Union);
   if (!op) return Fail(op.error());
-  auto name = arg_str(args, "name");
-  if (name)
-    if (auto blank = blank_name_error(*name)) return Fail(std::move(*blank));
-  leave_open_edit(app);
-  // The read runs as the import's job, which then adds the feature and keeps its slot through the
-  // feature's rebuild: every other call is told at once that a task runs, and a cancel stops the read or
-  // the rebuild. The feature is added whatever the read found; its rebuild tells a failure.
-  const auto added = std::make_shared<std::optional<std::expected<doc::FeatureId, std::string>>>();
-  if (!app::start_import_feature_job(app, std::filesystem::path(*path), *format,
-                                     app::ImportFeatureRequest{*op, std::move(name), added}))
+  const doc::FileFormat file_format = *format == kernel::traits::FileFormat::Iges  ? doc::FileFormat::Iges
+                                      : *format == kernel::traits::FileFormat::Stl ? doc::FileFormat::Stl
+                                                                                  : doc::FileFormat::Step;
+  auto id = add_new_feature(app, app::import_feature_kind(*path, file_format, std::nullopt, 0.00001, true, *op),
+                            arg_str(args, "name"), std::nullopt);
+  if (!id) return Fail(id.error());
+  // The feature's rebuild reads the file under the import's job, which holds its slot until that rebuild
+  // has ended: every other call is told at once that a task runs, and a cancel stops the rebuild.
+  if (!app::hold_for_added_feature(app, std::filesystem::path(*path)))
     return Fail(app.status.report ? app.status.report->text : task_too_long());
-  return after_document_job(app, kImportWait, [&app, added, path = *path, format = *format]() -> ToolResult {
-    if (!*added) {
-      const auto said = std::exchange(app.status.report, std::nullopt);
-      return Fail(said ? said->text : std::string(i18n::ui("operation annulee", "operation cancelled")));
-    }
-    if (!**added) return Fail((*added)->error());
-    Json report = change_report(app, ***added);
+  return after_document_job(app, kImportWait, [&app, id = *id, path = *path, format = *format]() -> ToolResult {
+    Json report = change_report(app, id);
     // What the rebuild's read left out (entities of a kind the reader does not know) is said as a warning
     // beside the feature, after any other, from the read it stored: the control thread reads no file.
     if (const auto left = kernel::adapter::cached_unconverted(path, format, {true, 0.00001}); left && !left->empty()) {

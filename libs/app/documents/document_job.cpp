@@ -122,29 +122,17 @@ std::optional<JobFinish> apply_message(AppState& app, DocumentJobMessage message
   }
   if (auto* read = std::get_if<document_job::FileRead>(&message)) {
     doc::Feature feature;
-    const auto& request = read->request;
     feature.kind = import_feature_kind(read->path, doc_format(read->format), std::nullopt, kJobTolerance, true,
-                                       request ? request->op : doc::BooleanOp::Union);
+                                       doc::BooleanOp::Union);
     if (app.document->active >= app.document->parts.size()) return std::nullopt;
-    feature.name = request && request->name ? *request->name
-                                            : doc::unique_feature_name(app.document->parts[app.document->active],
-                                                                       doc::default_feature_name(feature.kind));
-    bool added = false;
-    if (request && request->added) {
-      auto id = insert_control_feature(app, std::move(feature));
-      added = id.has_value();
-      *request->added = std::move(id);
-    } else {
-      added = insert_feature(app, std::move(feature)).has_value();
-    }
-    if (!added) return std::nullopt;
-    // What the read left out is said beside the new feature, which holds the rest (a control call's
-    // answer says it).
-    if (!read->warning.empty() && !request) show(app, read->warning, StatusKind::Warn);
-    // The job holds its slot until the feature's rebuild has ended: other calls meanwhile are told a
-    // task runs, and a cancel of the job stops that rebuild too.
-    return job_finish::FeatureAdded{};
+    feature.name =
+        doc::unique_feature_name(app.document->parts[app.document->active], doc::default_feature_name(feature.kind));
+    // What the read left out is said beside the new feature, which holds the rest.
+    if (insert_feature(app, std::move(feature)) && !read->warning.empty()) show(app, read->warning, StatusKind::Warn);
+    return std::nullopt;
   }
+  // The slot is held until the added feature's rebuild has ended; the status it leaves stays.
+  if (std::holds_alternative<document_job::FeatureAdded>(message)) return job_finish::FeatureAdded{};
   if (auto* drawing = std::get_if<document_job::DrawingRead>(&message)) {
     show_read_drawing(app, std::move(*drawing));
     return std::nullopt;
@@ -305,12 +293,17 @@ void start_import_job(AppState& app, const std::filesystem::path& path) {
       });
 }
 
-bool start_import_feature_job(AppState& app, const std::filesystem::path& path, kernel::traits::FileFormat format,
-                              std::optional<ImportFeatureRequest> request) {
-  return start_document_job(app, job_title({"Import de", "Importing"}, path),
-                            [path = persist::path_text(path), format, request](DocumentJobLink link) mutable {
-                              preread_import_job(std::move(link), path, format, std::move(request));
-                            });
+void start_import_feature_job(AppState& app, const std::filesystem::path& path, kernel::traits::FileFormat format) {
+  start_document_job(app, job_title({"Import de", "Importing"}, path),
+                     [path = persist::path_text(path), format](DocumentJobLink link) {
+                       preread_import_job(std::move(link), path, format);
+                     });
+}
+
+bool hold_for_added_feature(AppState& app, const std::filesystem::path& path) {
+  return start_document_job(app, job_title({"Import de", "Importing"}, path), [](DocumentJobLink link) {
+    (void)link.sender.send(document_job::FeatureAdded{});
+  });
 }
 
 void import_model_into_part(AppState& app, const std::filesystem::path& path) {

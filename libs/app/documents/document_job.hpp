@@ -36,10 +36,12 @@ bool start_export_job(AppState& app, const ExportOptions& options, ExportFormat 
 // A CAD file read as new parts and assemblies of the document; a name of no known format is refused
 // with a Critical "Format non reconnu (STEP, IGES ou STL)" and starts no job.
 void start_import_job(AppState& app, const std::filesystem::path& path);
-// A CAD file checked by a job, then added to the active part as an Import feature (as a control call asks
-// it, `request`), the job's slot held until the feature's rebuild has ended. False when the job cannot start.
-bool start_import_feature_job(AppState& app, const std::filesystem::path& path, kernel::traits::FileFormat format,
-                              std::optional<ImportFeatureRequest> request = std::nullopt);
+// A CAD file checked by a job, then added to the active part as an Import feature.
+void start_import_feature_job(AppState& app, const std::filesystem::path& path, kernel::traits::FileFormat format);
+// The job of an Import feature a control call has just added: it holds the job slot until the feature's
+// rebuild, which reads the file, has ended, so that other calls are told a task runs and the call's cancel
+// stops that rebuild. False when the job cannot start.
+bool hold_for_added_feature(AppState& app, const std::filesystem::path& path);
 // The file of an import by path: its format from the extension, the import refused with a Critical
 // "Format non reconnu (STEP, IGES ou STL)" otherwise.
 void import_model_into_part(AppState& app, const std::filesystem::path& path);

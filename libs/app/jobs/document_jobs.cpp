@@ -132,18 +132,17 @@ void open_document_job(DocumentJobLink link, std::filesystem::path path, std::ui
   (void)link.sender.send(document_job::Opened{std::move(path), std::move(*loaded), pass_through});
 }
 
-void preread_import_job(DocumentJobLink link, std::string path, kernel::traits::FileFormat format,
-                        std::optional<ImportFeatureRequest> request) {
+void preread_import_job(DocumentJobLink link, std::string path, kernel::traits::FileFormat format) {
   kernel::bridge::init_kernel_thread();
   // The file is imported whole into the part: one of more solids than that takes is refused unread.
   auto read = import_with_progress(*link.progress, *link.cancel, path, format, kJobReadOptions, std::nullopt,
                                    features::kImportSolids);
-  if (!read && (!request || read.error().kind == kernel::traits::BuildErrorKind::Cancelled)) {
+  if (!read) {
     send_failure(link, features::import_read_error_text(read.error()));
     return;
   }
-  std::string warning = read ? kernel::adapter::unconverted_warning(read->unconverted) : std::string();
-  (void)link.sender.send(document_job::FileRead{std::move(path), format, std::move(warning), std::move(request)});
+  std::string warning = kernel::adapter::unconverted_warning(read->unconverted);
+  (void)link.sender.send(document_job::FileRead{std::move(path), format, std::move(warning)});
 }
 
 namespace {

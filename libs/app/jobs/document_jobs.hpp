@@ -74,13 +74,6 @@ struct BreakLinkEntry {
   std::uint8_t flag = 0;
 };
 
-// What a control call asks of the Import feature a read adds to the active part, and where the feature's
-// id or the refusal of its step is told (the interface thread alone reads and writes it).
-struct ImportFeatureRequest {
-  doc::BooleanOp op = doc::BooleanOp::Union;
-  std::optional<std::string> name;  // none: the kind's default name
-  std::shared_ptr<std::optional<std::expected<doc::FeatureId, std::string>>> added;
-};
 namespace document_job {
 struct Opened {
   std::filesystem::path path;
@@ -97,8 +90,10 @@ struct FileRead {
   std::string path;
   kernel::traits::FileFormat format = kernel::traits::FileFormat::Step;
   std::string warning;  // what the read left out, in the model language; empty for none
-  std::optional<ImportFeatureRequest> request;  // none: the window's own import, with its defaults
 };
+// A control call has added an Import feature, whose rebuild reads the file: the job holds its slot until
+// that rebuild has ended, other calls told meanwhile that a task runs.
+struct FeatureAdded {};
 struct Written {
   std::filesystem::path path;
 };
@@ -128,7 +123,7 @@ struct Pictured {};
 using DocumentJobMessage =
     std::variant<document_job::Opened, document_job::Imported, document_job::FileRead, document_job::Written,
                  document_job::LinksBroken, document_job::Rendered, document_job::Failed, document_job::DrawingRead,
-                 document_job::Pictured>;
+                 document_job::Pictured, document_job::FeatureAdded>;
 
 // What every document job body is given besides its own inputs.
 struct DocumentJobLink {
@@ -147,10 +142,7 @@ struct OpenFindings {
 
 void open_document_job(DocumentJobLink link, std::filesystem::path path, std::uint64_t pass_through,
                        std::shared_ptr<OpenFindings> findings = {});
-// A control call's read (`request`) adds its feature whatever the read found, but for a cancel: the
-// feature's rebuild then tells the failure as the feature's status, the read being tried again there.
-void preread_import_job(DocumentJobLink link, std::string path, kernel::traits::FileFormat format,
-                        std::optional<ImportFeatureRequest> request = std::nullopt);
+void preread_import_job(DocumentJobLink link, std::string path, kernel::traits::FileFormat format);
 void break_links_job(DocumentJobLink link, std::vector<BreakLinkEntry> entries, std::uint32_t pass_through);
 // What a control call's render made, for the call: the picture encoded as PNG and the device that traced
 // it, or why it could not be encoded. Set before the job's Pictured is sent.
