@@ -239,17 +239,30 @@ auto guarded(Run&& run) -> decltype(run()) {
 // "operation annulee" / "operation cancelled": the failure of a call its client gave up.
 std::string cancelled_error() { return std::string(i18n::ui("operation annulee", "operation cancelled")); }
 
+// Where the history stood when a call was admitted: its document (each open or switch installs another
+// journal, whose steps the call did not make) and the number of done steps.
+struct HistoryMark {
+  std::uint64_t document = 0;
+  std::size_t steps = 0;
+};
+HistoryMark history_mark(const app::AppState& app) { return {app.document_key, app.journal->done.size()}; }
+
 // A call its client gave up leaves the document as it was before the call: the rebuild its change started
 // is stopped (the job card's Stop) and the steps it recorded are undone, so that no half-made change stays
-// in the history. `history` is the number of done steps when the call was admitted; in the window, where
+// in the history. Nothing is undone once another document stands (an open that installed its document
+// before the cancel came has made no step to undo: the document stays as opened); in the window, where
 // other calls and the user's edits go on meanwhile, `revision` is the journal's revision after the call's
-// own change, and nothing is undone when the journal has moved since (the steps past `history` would
+// own change, and nothing is undone when the journal has moved since (the steps past the mark would
 // then not all be the call's).
-ToolResult cancelled_call(app::AppState& app, std::size_t history, std::optional<std::uint64_t> revision = {}) {
-  const bool own = !revision || app.journal->revision == *revision;
-  if (own && app.journal->done.size() > history) {
+bool own_history(const app::AppState& app, const HistoryMark& history, std::optional<std::uint64_t> revision) {
+  return app.document_key == history.document && (!revision || app.journal->revision == *revision);
+}
+
+ToolResult cancelled_call(app::AppState& app, const HistoryMark& history,
+                          std::optional<std::uint64_t> revision = {}) {
+  if (own_history(app, history, revision) && app.journal->done.size() > history.steps) {
     app::stop_rebuild(app);
-    if (doc::rewind_history(*app.journal, *app.document, history)) app::request_rebuild(app);
+    if (doc::rewind_history(*app.journal, *app.document, history.steps)) app::request_rebuild(app);
     // The feature the call made and selected is gone with its step.
     if (app.selected_feature && !doc::find_feature(active_part_of(app), *app.selected_feature))
       app.selected_feature.reset();
@@ -299,6 +312,8 @@ void run_parked(app::AppState& app, ToolName name, const Json& args, GraphicsHan
 // task is running.
 std::optional<ToolResult> parked_answer(app::AppState& app, ParkedCall& call) {
   if (call.job) {
+    // The call's own job is polled as the call is asked: its answer never waits on the frame's order.
+    if (answer_job_running(app, *call.job)) app::poll_document_job(app);
     if (answer_job_running(app, *call.job)) {
       if (std::chrono::steady_clock::now() < call.job->deadline) return std::nullopt;
       // Past the limit the job goes on and the frame's poll applies it.
@@ -307,8 +322,9 @@ std::optional<ToolResult> parked_answer(app::AppState& app, ParkedCall& call) {
     }
     if (rebuild_under_way(app)) return std::nullopt;
     const auto finish = std::move(call.job->finish);
+    const bool keeps_status = call.job->keeps_status;
     call.job.reset();
-    app.status.report.reset();
+    if (!keeps_status) app.status.report.reset();
     LaterReportScope scope(call.report);
     call.answer = guarded([&] { return finish(); });
   }
@@ -322,9 +338,12 @@ std::optional<ToolResult> parked_answer(app::AppState& app, ParkedCall& call) {
   return answer;
 }
 
-// A call given up while the document job it started runs stops that job, as the card's Stop does.
-void stop_call_job(app::AppState& app, ParkedCall& call) {
-  if (call.job && answer_job_running(app, *call.job)) app::cancel_document_job(app);
+// A call given up while the document job it started runs stops that job, as the card's Stop does; once
+// the job has installed another document (an open), the cancel comes too late and the job ends as it
+// would have.
+void stop_call_job(app::AppState& app, ParkedCall& call, const HistoryMark& history) {
+  if (call.job && answer_job_running(app, *call.job) && app.document_key == history.document)
+    app::cancel_document_job(app);
   call.job.reset();
 }
 
@@ -354,7 +373,7 @@ control::ToolResult control_dispatch(app::AppState& app, std::string_view tool, 
   if (!call) return Fail(call.error());
   if (reads_no_rebuild(call->name)) return guarded([&] { return run_handler(call->name, app, *call->args, graphics); });
   app.status.report.reset();
-  const std::size_t history = app.journal->done.size();
+  const HistoryMark history = history_mark(app);
   ToolResult result = with_status_warning(app, guarded([&] { return run_handler(call->name, app, *call->args, graphics); }));
   if (control::current_call_cancelled()) return cancelled_call(app, history);
   return result;
@@ -364,7 +383,7 @@ control::ToolOutcome window_dispatch(app::AppState& app, std::string_view tool, 
                                      GraphicsHandles* graphics) {
   auto call = admit_call(app, tool, args);
   if (!call) return ToolResult(Fail(call.error()));
-  const std::size_t history = app.journal->done.size();
+  const HistoryMark history = history_mark(app);
   control::ToolOutcome outcome;
   std::shared_ptr<ParkedCall> parked;
   // Reset when the handler runs: a call parked meanwhile keeps the status its own change left.
@@ -395,7 +414,7 @@ control::ToolOutcome window_dispatch(app::AppState& app, std::string_view tool, 
                                later = std::move(*later)]() -> std::optional<ToolResult> {
     // A simulation's own answer stops its jobs once its call is cancelled.
     const bool cancelled = control::current_call_cancelled();
-    if (cancelled && parked) stop_call_job(app, *parked);
+    if (cancelled && parked) stop_call_job(app, *parked, history);
     if (cancelled && name != ToolName::SimulationRun) return cancelled_call(app, history, *revision);
     std::optional<ToolResult> answer = guarded([&] { return later(); });
     if (cancelled) return cancelled_call(app, history, *revision);

@@ -1,5 +1,7 @@
 // export and save_document.
+#include <chrono>
 #include <filesystem>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -12,6 +14,7 @@
 #include "pennox/i18n/text.hpp"
 #include "tools/dispatch_text.hpp"
 #include "tools/handler_helpers.hpp"
+#include "tools/handler_support.hpp"
 #include "tools/handlers.hpp"
 #include "tools/words.hpp"
 
@@ -19,6 +22,9 @@ namespace vx::tools {
 namespace {
 
 using Fail = std::unexpected<std::string>;
+
+// How long export waits for its job before it gives up and cancels it, as the imports do.
+constexpr std::chrono::seconds kExportWait{900};
 
 std::string_view format_text(ExportFormat format) {
   switch (format) {
@@ -74,28 +80,30 @@ ToolResult export_tool(app::AppState& app, const Json& args) {
   }
   leave_open_edit(app);
   app::wait_for_rebuild(app);
-  const std::filesystem::path file(*path);
-  std::expected<void, std::string> written;
-  if (target == "assembly") {
-    if (app.active_assembly >= app.document->assemblies.size())
-      return Fail(std::string(i18n::ui("aucun assemblage", "no assembly")));
-    written = app::export_assembly_file(*app.document, app.active_assembly, app::evaluated_part_models(app), file,
-                                        app_format(*format), options);
-  } else {
+  const bool assembly = target == "assembly";
+  if (assembly && app.active_assembly >= app.document->assemblies.size())
+    return Fail(std::string(i18n::ui("aucun assemblage", "no assembly")));
+  if (!assembly) {
     const auto* eval = app.evaluation.get();
-    if (!eval || !eval->model || eval->bodies.empty())
-      return Fail(no_solid_to_export_text());
-    written =
-        app::export_part_file(*app.document, app::active_part(app), eval->model, file, app_format(*format), options);
+    if (!eval || !eval->model || eval->bodies.empty()) return Fail(no_solid_to_export_text());
   }
-  if (!written) return Fail(written.error());
-  Json r = Json::object();
-  r["path"] = *path;
-  r["format"] = std::string(format_text(*format));
+  // The file is written by the export's job: every other call is told at once that a task runs, and a
+  // cancel stops the writing.
+  app.status.report.reset();
+  if (!app::start_export_job(app, options, app_format(*format), std::filesystem::path(*path), assembly))
+    return Fail(app.status.report ? app.status.report->text : task_too_long());
   // glTF defines its own unit, the metre: the file is scaled to it whatever was asked, and the answer says so.
-  if (unit && *format == ExportFormat::Gltf)
-    r["note"] = std::string(i18n::ui("le glTF est ecrit en metres", "glTF is written in metres"));
-  return r;
+  const bool metres_note = unit && *format == ExportFormat::Gltf;
+  return after_document_job(app, kExportWait, [&app, path = *path, format = *format, metres_note]() -> ToolResult {
+    const auto said = std::exchange(app.status.report, std::nullopt);
+    if (!said || said->kind == app::StatusKind::Critical)
+      return Fail(said ? said->text : std::string(i18n::ui("operation annulee", "operation cancelled")));
+    Json r = Json::object();
+    r["path"] = path;
+    r["format"] = std::string(format_text(format));
+    if (metres_note) r["note"] = std::string(i18n::ui("le glTF est ecrit en metres", "glTF is written in metres"));
+    return r;
+  }, true);
 }
 
 ToolResult save_document_tool(app::AppState& app, const Json& args) {

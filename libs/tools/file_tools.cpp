@@ -255,17 +255,23 @@ ToolResult import_file_tool(app::AppState& app, const Json& args) {
   auto id = add_new_feature(app, app::import_feature_kind(*path, file_format, std::nullopt, 0.00001, true, *op),
                             arg_str(args, "name"), std::nullopt);
   if (!id) return Fail(id.error());
-  Json report = change_report(app, *id);
-  // What the rebuild's read left out (entities of a kind the reader does not know) is said as a warning
-  // beside the feature, after any other, from the read it stored: the control thread reads no file.
-  if (const auto left = kernel::adapter::cached_unconverted(*path, *format, {true, 0.00001}); left && !left->empty()) {
-    std::string text = kernel::adapter::unconverted_warning(*left);
-    if (const auto& said = app.status.report;
-        said && (said->kind == app::StatusKind::Warn || said->kind == app::StatusKind::Critical))
-      text = said->text + " - " + text;
-    app::set_status_owned(app.status, std::move(text), app::StatusKind::Warn);
-  }
-  return report;
+  // The feature's rebuild reads the file under the import's job, which holds its slot until that rebuild
+  // has ended: every other call is told at once that a task runs, and a cancel stops the rebuild.
+  if (!app::hold_for_added_feature(app, std::filesystem::path(*path)))
+    return Fail(app.status.report ? app.status.report->text : task_too_long());
+  return after_document_job(app, kImportWait, [&app, id = *id, path = *path, format = *format]() -> ToolResult {
+    Json report = change_report(app, id);
+    // What the rebuild's read left out (entities of a kind the reader does not know) is said as a warning
+    // beside the feature, after any other, from the read it stored: the control thread reads no file.
+    if (const auto left = kernel::adapter::cached_unconverted(path, format, {true, 0.00001}); left && !left->empty()) {
+      std::string text = kernel::adapter::unconverted_warning(*left);
+      if (const auto& said = app.status.report;
+          said && (said->kind == app::StatusKind::Warn || said->kind == app::StatusKind::Critical))
+        text = said->text + " - " + text;
+      app::set_status_owned(app.status, std::move(text), app::StatusKind::Warn);
+    }
+    return report;
+  }, true);
 }
 
 ToolResult rename_tool(app::AppState& app, const Json& args) {

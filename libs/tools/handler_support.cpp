@@ -39,7 +39,8 @@ bool answer_job_running(const app::AppState& app, const JobAnswer& answer) {
   return app.file_task->has_value() && (*app.file_task)->cancel == answer.job;
 }
 
-ToolResult after_document_job(app::AppState& app, std::chrono::seconds limit, std::function<ToolResult()> finish) {
+ToolResult after_document_job(app::AppState& app, std::chrono::seconds limit, std::function<ToolResult()> finish,
+                              bool keeps_status) {
   if (job_answer != nullptr && app.file_task->has_value()) {
     if (auto& kept = *job_answer) {
       // A nested call's rest comes first; its refusal is the answer.
@@ -47,8 +48,10 @@ ToolResult after_document_job(app::AppState& app, std::chrono::seconds limit, st
         if (auto done = first(); !done) return done;
         return then();
       };
+      kept->keeps_status = kept->keeps_status || keeps_status;
     } else {
-      kept = JobAnswer{(*app.file_task)->cancel, std::chrono::steady_clock::now() + limit, std::move(finish)};
+      kept = JobAnswer{(*app.file_task)->cancel, std::chrono::steady_clock::now() + limit, std::move(finish),
+                       keeps_status};
     }
     return Json::object();
   }

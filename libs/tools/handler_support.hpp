@@ -45,6 +45,7 @@ struct JobAnswer {
   std::shared_ptr<std::atomic<bool>> job;  // the job's cancel flag, which tells it from a later one
   std::chrono::steady_clock::time_point deadline;
   std::function<ToolResult()> finish;
+  bool keeps_status = false;  // `finish` reads the statuses the job's rebuild left (an added feature's warnings)
 };
 // While it lives, `after_document_job` on this thread leaves the rest of the handler to `into`.
 class JobAnswerScope {
@@ -60,7 +61,8 @@ class JobAnswerScope {
 // `finish` once the document job the handler started has ended (wait_for_document_job, its refusal past
 // `limit`); within a JobAnswerScope, while the job runs, an empty object now and `finish` left to the
 // scope's owner (after the rest a nested call left there). `finish` keeps copies of what it reads.
-ToolResult after_document_job(app::AppState& app, std::chrono::seconds limit, std::function<ToolResult()> finish);
+ToolResult after_document_job(app::AppState& app, std::chrono::seconds limit, std::function<ToolResult()> finish,
+                              bool keeps_status = false);
 // The job of `answer` still holds the document job slot.
 bool answer_job_running(const app::AppState& app, const JobAnswer& answer);
 // "tache trop longue" / "task too long".

@@ -1,8 +1,13 @@
 // render_image: the shown view (or a standard one) path-traced into a PNG, the user's camera untouched.
 #include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <utility>
 #include <string_view>
 
 #include "app/assembly_scene/assembly_job.hpp"
+#include "app/documents/document_job.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/render/render_collect.hpp"
 #include "app/render/render_commands.hpp"
@@ -14,6 +19,7 @@
 #include "pennox/i18n/text.hpp"
 #include "pennox/posix/write_target.hpp"
 #include "raytrace/png_writer.hpp"
+#include "tools/handler_support.hpp"
 #include "tools/handlers.hpp"
 #include "tools/output_args.hpp"
 #include "tools/view_answers.hpp"
@@ -22,6 +28,9 @@ namespace vx::tools {
 namespace {
 
 using Fail = std::unexpected<std::string>;
+
+// How long render_image waits for its job before it gives up: its longest renders take minutes.
+constexpr std::chrono::seconds kRenderWait{3600};
 
 // Puts the camera back whichever way the call ends.
 struct CameraRestore {
@@ -43,8 +52,8 @@ ToolResult render_image_tool(app::AppState& app, const Json& args) {
   app::wait_for_rebuild(app);
   if (app.edit_mode == app::EditMode::Assembly) app::wait_assembly_jobs(app);
   render::Viewport& viewport = app.edit_mode == app::EditMode::Assembly ? app.assembly_viewport : app.viewport;
-  std::optional<std::vector<std::uint8_t>> pixels;
-  std::string engine;
+  std::optional<raytrace::CollectedScene> collected;
+  raytrace::RenderCamera camera;
   {
     CameraRestore restore{viewport.camera, viewport.camera};
     if (read->view) {
@@ -53,36 +62,50 @@ ToolResult render_image_tool(app::AppState& app, const Json& args) {
       app::apply_view_command(viewport, app::view_command::Fit{});
     }
     app::load_appearance_textures(app);
-    auto collected = app::collect_render_scene(app);
+    collected = app::collect_render_scene(app);
     if (!collected) return Fail(std::string(i18n::ui("Rien a rendre", "Nothing to render")));
-    const doc::RenderSettings& settings = app.document->render;
-    // One render at a time: a final render under way is stopped, its file never written.
-    app::cancel_final_render(app);
-    app::halt_canvas_render(app.render_panel->canvas);
-    const raytrace::PreparedScene prepared =
-        raytrace::prepare_trace_scene(*app.render->cache, *collected, app.render->device, app.render->gpu);
-    raytrace::SilentProgressSink sink;
-    // The call's cancel flag stops the render at its next row or dispatch.
-    const std::atomic<bool> never{false};
-    const std::atomic<bool>& cancel = control::current_call_cancel() ? *control::current_call_cancel() : never;
-    auto image = raytrace::run_render_job(prepared, raytrace::trace_settings_from_render_settings(settings),
-                                          app::render_camera(app),
-                                          raytrace::RenderSize{read->width, read->height, read->passes}, sink, cancel);
-    if (!image) return Fail(std::string(i18n::ui("Rendu annule", "Render cancelled")));
-    pixels = std::move(image->pixels);
-    engine = std::move(image->device);
+    camera = app::render_camera(app);
   }
-  auto png = raytrace::write_png(read->width, read->height, *pixels);
-  if (!png) return Fail(png.error());
-  std::optional<std::string> written;
-  if (read->path) {
-    if (auto error = write_picture_file(*read->path, *png)) return Fail(*error);
-    written = read->path;
-  }
-  Json r = picture_answer(read->width, read->height, written,
-                          std::string_view(reinterpret_cast<const char*>(png->data()), png->size()), read->inline_png);
-  r["engine"] = engine;
-  return r;
+  const doc::RenderSettings& settings = app.document->render;
+  // One render at a time: a final render under way is stopped, its file never written.
+  app::cancel_final_render(app);
+  app::halt_canvas_render(app.render_panel->canvas);
+  // The picture is traced by the render's job: every other call is told at once that a task runs, and the
+  // call's cancel (or the job card's Stop) ends the render at its next row or dispatch.
+  raytrace::RenderJobInput input{std::move(*collected), raytrace::trace_settings_from_render_settings(settings),
+                                 std::string(),         camera,
+                                 app.render->cache,     read->width,
+                                 read->height,          read->passes,
+                                 app.render->device,    app.render->gpu};
+  auto findings = std::make_shared<app::PictureFindings>();
+  if (!app::start_document_job(app, std::string(i18n::ui("Rendu de l'image", "Rendering the picture")),
+                               [input = std::move(input), findings](app::DocumentJobLink link) mutable {
+                                 app::render_to_file_job(std::move(link), std::move(input), findings);
+                               }))
+    return Fail(app.status.report ? app.status.report->text : task_too_long());
+  return after_document_job(app, kRenderWait, [&app, findings, size = *read]() -> ToolResult {
+    std::vector<std::uint8_t> png;
+    std::string engine;
+    {
+      const std::lock_guard held(findings->lock);
+      if (findings->refusal) return Fail(*findings->refusal);
+      png = std::move(findings->png);
+      engine = std::move(findings->device);
+    }
+    if (png.empty()) {
+      const auto said = std::exchange(app.status.report, std::nullopt);
+      return Fail(said ? said->text : std::string(i18n::ui("Rendu annule", "Render cancelled")));
+    }
+    std::optional<std::string> written;
+    if (size.path) {
+      if (auto error = write_picture_file(*size.path, png)) return Fail(*error);
+      written = size.path;
+    }
+    Json r = picture_answer(size.width, size.height, written,
+                            std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), size.inline_png);
+    r["engine"] = engine;
+    return r;
+  });
 }
 
 }  // namespace vx::tools

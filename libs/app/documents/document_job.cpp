@@ -154,6 +154,8 @@ std::optional<JobFinish> apply_message(AppState& app, DocumentJobMessage message
     if (insert_feature(app, std::move(feature)) && !read->warning.empty()) show(app, read->warning, StatusKind::Warn);
     return std::nullopt;
   }
+  // The slot is held until the added feature's rebuild has ended; the status it leaves stays.
+  if (std::holds_alternative<document_job::FeatureAdded>(message)) return job_finish::FeatureAdded{};
   if (auto* drawing = std::get_if<document_job::DrawingRead>(&message)) {
     show_read_drawing(app, std::move(*drawing));
     return std::nullopt;
@@ -239,34 +241,33 @@ bool document_busy(const AppState& app) {
   return app.part_state->running() || app.assembly->assembly_job.has_value() || app.file_task->has_value();
 }
 
-void start_export_job(AppState& app, const ExportOptions& options, ExportFormat format,
-                      const std::filesystem::path& path) {
+bool start_export_job(AppState& app, const ExportOptions& options, ExportFormat format,
+                      const std::filesystem::path& path, std::optional<bool> assembly) {
   const std::string title = job_title({"Export de", "Exporting"}, path);
   const std::string writing = fmt::format("{} {}", i18n::ui("Ecriture de", "Writing"), persist::path_text(path));
-  if (app.edit_mode == EditMode::Assembly) {
+  if (assembly.value_or(app.edit_mode == EditMode::Assembly)) {
     if (app.active_assembly >= app.document->assemblies.size()) {
       show(app, std::string(i18n::ui("Aucun assemblage", "No assembly")), StatusKind::Critical);
-      return;
+      return false;
     }
     std::vector<features::SharedBody> results = evaluated_part_models(app);
-    start_document_job(app, title,
-                       [document = *app.document, assembly = app.active_assembly, results = std::move(results), path,
+    return start_document_job(app, title,
+                       [document = *app.document, index = app.active_assembly, results = std::move(results), path,
                         format, options, writing](DocumentJobLink link) {
                          // A kernel fault while writing the file becomes the export's error, not a crash.
                          kernel::bridge::init_kernel_thread();
                          jobs::report_job_progress(*link.progress, writing, std::nullopt);
-                         auto written = export_assembly_file(document, assembly, results, path, format, options,
+                         auto written = export_assembly_file(document, index, results, path, format, options,
                                                              link.cancel.get());
                          if (written) (void)link.sender.send(document_job::Written{path});
                          else (void)link.sender.send(document_job::Failed{written.error()});
                        });
-    return;
   }
   if (!app.evaluation || !app.evaluation->model) {
     show(app, std::string(i18n::ui("Aucun solide a exporter", "No solid to export")), StatusKind::Critical);
-    return;
+    return false;
   }
-  start_document_job(app, title,
+  return start_document_job(app, title,
                      [document = *app.document, part = active_part(app), model = app.evaluation->model, path, format,
                       options, writing](DocumentJobLink link) {
                        kernel::bridge::init_kernel_thread();
@@ -305,7 +306,7 @@ void start_import_job(AppState& app, const std::filesystem::path& path) {
                                       std::nullopt);
           return file;
         };
-        auto outcome = import_cad_file(document, path, {true, kJobTolerance}, read);
+        auto outcome = import_cad_file(document, path, {true, kJobTolerance}, read, link.cancel.get());
         if (!outcome) {
           (void)link.sender.send(document_job::Failed{outcome.error()});
           return;
@@ -320,6 +321,12 @@ void start_import_feature_job(AppState& app, const std::filesystem::path& path, 
                      [path = persist::path_text(path), format](DocumentJobLink link) {
                        preread_import_job(std::move(link), path, format);
                      });
+}
+
+bool hold_for_added_feature(AppState& app, const std::filesystem::path& path) {
+  return start_document_job(app, job_title({"Import de", "Importing"}, path), [](DocumentJobLink link) {
+    (void)link.sender.send(document_job::FeatureAdded{});
+  });
 }
 
 void import_model_into_part(AppState& app, const std::filesystem::path& path) {

@@ -29,14 +29,19 @@ std::string job_title(const i18n::TextPair& verb, const std::filesystem::path& p
 // False, with the reason as a Critical status, when the thread cannot start; the slot is then empty.
 bool start_document_job(AppState& app, std::string title, std::function<void(DocumentJobLink)> body);
 
-// The active part (outside the assembly workspace) or the active assembly, written by a job.
-void start_export_job(AppState& app, const ExportOptions& options, ExportFormat format,
-                      const std::filesystem::path& path);
+// The active part or the active assembly (`assembly`; none: the assembly in the assembly workspace),
+// written by a job. False, said on the status line, when there is nothing to write or the job cannot start.
+bool start_export_job(AppState& app, const ExportOptions& options, ExportFormat format,
+                      const std::filesystem::path& path, std::optional<bool> assembly = std::nullopt);
 // A CAD file read as new parts and assemblies of the document; a name of no known format is refused
 // with a Critical "Format non reconnu (STEP, IGES ou STL)" and starts no job.
 void start_import_job(AppState& app, const std::filesystem::path& path);
 // A CAD file checked by a job, then added to the active part as an Import feature.
 void start_import_feature_job(AppState& app, const std::filesystem::path& path, kernel::traits::FileFormat format);
+// The job of an Import feature a control call has just added: it holds the job slot until the feature's
+// rebuild, which reads the file, has ended, so that other calls are told a task runs and the call's cancel
+// stops that rebuild. False when the job cannot start.
+bool hold_for_added_feature(AppState& app, const std::filesystem::path& path);
 // The file of an import by path: its format from the extension, the import refused with a Critical
 // "Format non reconnu (STEP, IGES ou STL)" otherwise.
 void import_model_into_part(AppState& app, const std::filesystem::path& path);

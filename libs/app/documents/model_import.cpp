@@ -10,6 +10,7 @@
 #include "app/document/record_builders.hpp"
 #include "app/edit/undo_steps.hpp"
 #include "doc-model/edits/model_helpers.hpp"
+#include "kernel/adapter/file_guard.hpp"
 #include "kernel/traits/build_error.hpp"
 #include "persist/config.hpp"
 #include "pennox/i18n/text.hpp"
@@ -44,15 +45,11 @@ std::string component_name(std::string name) {
   return name;
 }
 
-std::vector<std::string> part_names(const doc::Document& d) {
+template <class List>
+std::vector<std::string> names_of(const List& items) {
   std::vector<std::string> out;
-  for (const auto& p : d.parts) out.push_back(p.name);
-  return out;
-}
-
-std::vector<std::string> assembly_names(const doc::Document& d) {
-  std::vector<std::string> out;
-  for (const auto& a : d.assemblies) out.push_back(a.name);
+  out.reserve(items.size());
+  for (const auto& item : items) out.push_back(item.name);
   return out;
 }
 
@@ -182,7 +179,13 @@ doc::Sketch3dFeature sketch_of_curves(std::span<const kernel::adapter::SummaryEd
 std::expected<ImportOutcome, std::string> import_model_items(const doc::Document& original,
                                                              const std::filesystem::path& path, doc::FileFormat format,
                                                              const doc::ImportOptions& options,
-                                                             const kernel::adapter::ImportSummary& file) {
+                                                             const kernel::adapter::ImportSummary& file,
+                                                             const std::atomic<bool>* cancel) {
+  // Every loop hears the cancel: a file's items run to hundreds of thousands.
+  const auto stopped = [cancel] { return cancel != nullptr && cancel->load(std::memory_order_relaxed); };
+  const auto cancelled = [] {
+    return std::unexpected(kernel::traits::build_error_text(kernel::traits::BuildError::cancelled()));
+  };
   const std::string stem = stem_of(path);
   const std::string path_text = persist::path_text(path);
   doc::Document document = original;
@@ -192,14 +195,16 @@ std::expected<ImportOutcome, std::string> import_model_items(const doc::Document
   // out, and a file of nothing else is a failed import.
   std::vector<std::optional<doc::Index>> body_parts;
   std::optional<doc::Index> first_part;
+  doc::UniqueNames part_names(names_of(document.parts));
   for (std::size_t i = 0; i < file.bodies.size(); ++i) {
+    if (stopped()) return cancelled();
     const kernel::adapter::SummaryBody& body = file.bodies[i];
     if (!body.has_faces && body.free_edges.empty()) {
       body_parts.emplace_back();
       continue;
     }
     const std::string wanted = blank(body.name) ? fmt::format("{}{}", stem, i + 1) : body.name;
-    doc::Part part = doc::new_part(unique_name(part_names(document), wanted));
+    doc::Part part = doc::new_part(part_names.take(wanted));
     if (body.color)
       part.color = doc::Color{static_cast<float>((*body.color)[0]), static_cast<float>((*body.color)[1]),
                               static_cast<float>((*body.color)[2])};
@@ -223,12 +228,15 @@ std::expected<ImportOutcome, std::string> import_model_items(const doc::Document
       nodes.push_back(
           {std::nullopt, static_cast<std::int32_t>(i), file.bodies[i].name, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}});
   std::map<std::size_t, doc::Index> node_assembly;
+  doc::UniqueNames assembly_names(names_of(document.assemblies));
   for (std::size_t n = 0; n < nodes.size(); ++n) {
+    if (stopped()) return cancelled();
     if (nodes[n].body) continue;
     const std::string wanted = blank(nodes[n].name) ? stem : nodes[n].name;
-    document.assemblies.push_back(new_assembly(unique_name(assembly_names(document), wanted)));
+    document.assemblies.push_back(new_assembly(assembly_names.take(wanted)));
     node_assembly[n] = document.assemblies.size() - 1;
   }
+  std::map<doc::Index, ComponentAdder> adders;
   auto source_of = [&](std::size_t n) -> std::optional<doc::ComponentSource> {
     if (const auto& b = nodes[n].body) {
       if (*b >= 0 && static_cast<std::size_t>(*b) < body_parts.size() && body_parts[static_cast<std::size_t>(*b)])
@@ -240,13 +248,15 @@ std::expected<ImportOutcome, std::string> import_model_items(const doc::Document
     return doc::component_source::Assembly{it->second};
   };
   for (std::size_t n = 0; n < nodes.size(); ++n) {
+    if (stopped()) return cancelled();
     if (!nodes[n].parent) continue;
     const auto source = source_of(n);
     const auto parent = node_assembly.find(static_cast<std::size_t>(*nodes[n].parent));
     if (!source || *nodes[n].parent < 0 || parent == node_assembly.end()) continue;
-    add_component(document.assemblies[parent->second], component_name(nodes[n].name), *source,
-                  transform_from_matrix(nodes[n].placement));
+    adders.try_emplace(parent->second, document.assemblies[parent->second])
+        .first->second.add(component_name(nodes[n].name), *source, transform_from_matrix(nodes[n].placement));
   }
+  adders.clear();
 
   std::vector<std::size_t> roots;
   for (std::size_t n = 0; n < nodes.size(); ++n)
@@ -257,10 +267,13 @@ std::expected<ImportOutcome, std::string> import_model_items(const doc::Document
   } else if (roots.size() == 1 && nodes[roots[0]].body) {
     outcome.assembly = std::nullopt;
   } else {
-    doc::Assembly top = new_assembly(unique_name(assembly_names(document), stem));
-    for (std::size_t n : roots)
+    doc::Assembly top = new_assembly(assembly_names.take(stem));
+    ComponentAdder adder(top);
+    for (std::size_t n : roots) {
+      if (stopped()) return cancelled();
       if (const auto source = source_of(n))
-        add_component(top, component_name(nodes[n].name), *source, transform_from_matrix(nodes[n].placement));
+        adder.add(component_name(nodes[n].name), *source, transform_from_matrix(nodes[n].placement));
+    }
     document.assemblies.push_back(std::move(top));
     outcome.assembly = document.assemblies.size() - 1;
   }
@@ -270,19 +283,37 @@ std::expected<ImportOutcome, std::string> import_model_items(const doc::Document
   return outcome;
 }
 
+std::string document_import_refusal(std::uint64_t solids) {
+  return fmt::format("{}{}{}{}", i18n::ui("le fichier donne ", "the file gives "), solids,
+                     i18n::ui(" solides, une importation en document en prend au plus ",
+                              " solids, a document import takes at most "),
+                     kImportDocumentSolids);
+}
+
 std::expected<ImportOutcome, std::string> import_cad_file(const doc::Document& document,
                                                           const std::filesystem::path& path,
-                                                          const doc::ImportOptions& options,
-                                                          const BodyReader& read) {
+                                                          const doc::ImportOptions& options, const BodyReader& read,
+                                                          const std::atomic<bool>* cancel) {
   const auto format = format_of(path);
   if (!format) return std::unexpected(std::string("format non reconnu (STEP, IGES ou STL)"));
   const std::string path_text = persist::path_text(path);
+  if (*format != doc::FileFormat::Stl) {
+    // Each placed solid becomes a component: a file of more is refused by its count before the kernel
+    // builds them all.
+    const auto scan = kernel::adapter::scan_model_file(
+        path_text, *format == doc::FileFormat::Iges ? kernel::adapter::ModelFileKind::Iges
+                                                    : kernel::adapter::ModelFileKind::Step,
+        [cancel] { return cancel != nullptr && cancel->load(std::memory_order_relaxed); });
+    if (scan.stopped) return std::unexpected(kernel::traits::build_error_text(kernel::traits::BuildError::cancelled()));
+    if (scan.acceptable() && scan.solids > kImportDocumentSolids)
+      return std::unexpected(document_import_refusal(scan.solids));
+  }
   const kernel::adapter::ImportOptions reading{options.heal, options.tolerance};
   auto file = read ? read(path_text, kernel_format(*format), reading)
                    : kernel::adapter::import_bodies(path_text, kernel_format(*format), reading, {});
   if (!file) return std::unexpected(kernel::traits::build_error_text(file.error()));
   persist::note_imported_file(path_text);
-  return import_model_items(document, path, *format, options, *file);
+  return import_model_items(document, path, *format, options, *file, cancel);
 }
 
 }  // namespace vx::app

@@ -61,22 +61,40 @@ std::uint32_t fresh_component_id(const doc::Assembly& assembly) {
 
 std::uint32_t add_component(doc::Assembly& assembly, std::string_view name, doc::ComponentSource source,
                             doc::Transform transform) {
-  const std::uint32_t id = fresh_component_id(assembly);
-  assembly.next_component = id + 1;
-  std::string unique;
-  for (std::uint64_t n = 1;; ++n) {
-    unique = std::string(name) + ":" + std::to_string(n);
-    if (std::none_of(assembly.components.begin(), assembly.components.end(),
-                     [&](const doc::Component& c) { return c.name == unique; }))
-      break;
-  }
+  return ComponentAdder(assembly).add(name, std::move(source), transform);
+}
+
+namespace {
+
+std::vector<std::string> component_names(const doc::Assembly& assembly) {
+  std::vector<std::string> names;
+  names.reserve(assembly.components.size());
+  for (const doc::Component& c : assembly.components) names.push_back(c.name);
+  return names;
+}
+
+}  // namespace
+
+ComponentAdder::ComponentAdder(doc::Assembly& assembly)
+    : assembly_(assembly), names_(component_names(assembly), doc::UniqueNames::Style::Numbered) {
+  for (const doc::Component& c : assembly.components) top_ = std::max(top_, c.id.value);
+}
+
+std::uint32_t ComponentAdder::add(std::string_view name, doc::ComponentSource source, doc::Transform transform) {
+  constexpr std::uint32_t last = std::numeric_limits<std::uint32_t>::max();
+  // Above every id in use and the counter, as fresh_component_id finds it; an id at the top of the range
+  // leaves only its search for a free one below.
+  const std::uint32_t id =
+      top_ == last ? fresh_component_id(assembly_) : std::max({assembly_.next_component, std::uint32_t{1}, top_ + 1});
+  top_ = std::max(top_, id);
+  assembly_.next_component = id + 1;
   doc::Component component;
   component.id = doc::ComponentId{id};
-  component.name = std::move(unique);
+  component.name = names_.take(name);
   component.source = std::move(source);
   component.transform = transform;
-  component.grounded = assembly.components.empty();
-  assembly.components.push_back(std::move(component));
+  component.grounded = assembly_.components.empty();
+  assembly_.components.push_back(std::move(component));
   return id;
 }
 

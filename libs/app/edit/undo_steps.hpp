@@ -40,6 +40,19 @@ std::uint32_t fresh_component_id(const doc::Assembly& assembly);
 // that the counter then passes; the first component of an assembly is grounded.
 std::uint32_t add_component(doc::Assembly& assembly, std::string_view name, doc::ComponentSource source,
                             doc::Transform transform);
+// add_component for many components of one assembly: its names and ids are read once, so that each
+// component costs near-constant time where add_component's search of the list cost time in the list's
+// length for each candidate name. Nothing else may change the assembly while the adder lives.
+class ComponentAdder {
+ public:
+  explicit ComponentAdder(doc::Assembly& assembly);
+  std::uint32_t add(std::string_view name, doc::ComponentSource source, doc::Transform transform);
+
+ private:
+  doc::Assembly& assembly_;
+  doc::UniqueNames names_;
+  std::uint32_t top_ = 0;  // the highest id in use
+};
 std::uint32_t add_part_component(doc::Assembly& assembly, std::string_view name, doc::Index part,
                                  doc::Transform transform);
 

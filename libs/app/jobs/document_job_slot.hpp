@@ -30,8 +30,11 @@ struct Opened {
   std::filesystem::path path;
   std::vector<std::string> notes;
 };
+// A feature added from the job's read: the status its step and read left stays.
+struct FeatureAdded {};
 }  // namespace job_finish
-using JobFinish = std::variant<job_finish::ShowStatus, job_finish::LinksBroken, job_finish::Opened>;
+using JobFinish =
+    std::variant<job_finish::ShowStatus, job_finish::LinksBroken, job_finish::Opened, job_finish::FeatureAdded>;
 
 struct DocumentJob {
   std::optional<double> start_time;  // set by the first frame that shows the job

@@ -8,6 +8,7 @@
 #include "pennox/i18n/text.hpp"
 #include "persist/config.hpp"
 #include "persist/embedded_files.hpp"
+#include "raytrace/png_writer.hpp"
 
 namespace vx::app {
 namespace {
@@ -145,8 +146,38 @@ void preread_import_job(DocumentJobLink link, std::string path, kernel::traits::
   (void)link.sender.send(document_job::FileRead{std::move(path), format, std::move(warning)});
 }
 
-void render_to_file_job(DocumentJobLink link, raytrace::RenderJobInput input) {
+namespace {
+
+void render_picture(DocumentJobLink link, raytrace::RenderJobInput input, PictureFindings& findings) {
+  raytrace::JobProgressSink sink(link.progress);
+  sink.report(i18n::ui("Preparation de la scene", "Preparing the scene"), false, 0);
+  raytrace::TraceSceneCache scratch;
+  raytrace::TraceSceneCache& cache = input.cache ? *input.cache : scratch;
+  const raytrace::PreparedScene prepared = raytrace::prepare_trace_scene(cache, input.scene, input.device, input.gpu);
+  auto image = raytrace::run_render_job(prepared, input.settings, input.camera,
+                                        raytrace::RenderSize{input.width, input.height, input.passes}, sink,
+                                        *link.cancel);
+  if (!image) {
+    send_failure(link, std::string(i18n::ui("Rendu annule", "Render cancelled")));
+    return;
+  }
+  auto png = raytrace::write_png(static_cast<std::uint32_t>(input.width), static_cast<std::uint32_t>(input.height),
+                                 image->pixels);
+  {
+    const std::lock_guard held(findings.lock);
+    if (png) findings.png = std::move(*png);
+    else findings.refusal = std::move(png.error());
+    findings.device = std::move(image->device);
+  }
+  (void)link.sender.send(document_job::Pictured{});
+}
+
+}  // namespace
+
+void render_to_file_job(DocumentJobLink link, raytrace::RenderJobInput input,
+                        std::shared_ptr<PictureFindings> findings) {
   kernel::bridge::init_kernel_thread();
+  if (findings) return render_picture(std::move(link), std::move(input), *findings);
   raytrace::JobProgressSink sink(link.progress);
   raytrace::RenderOutcome outcome = raytrace::run_final_render(std::move(input), sink, *link.cancel);
   if (auto* shot = std::get_if<raytrace::RenderShot>(&outcome)) {

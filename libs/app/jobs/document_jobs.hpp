@@ -91,6 +91,9 @@ struct FileRead {
   kernel::traits::FileFormat format = kernel::traits::FileFormat::Step;
   std::string warning;  // what the read left out, in the model language; empty for none
 };
+// A control call has added an Import feature, whose rebuild reads the file: the job holds its slot until
+// that rebuild has ended, other calls told meanwhile that a task runs.
+struct FeatureAdded {};
 struct Written {
   std::filesystem::path path;
 };
@@ -113,11 +116,14 @@ struct Rendered {
 struct Failed {
   std::string text;  // in the interface language
 };
+// A control call's render has put its picture in the call's PictureFindings.
+struct Pictured {};
 }  // namespace document_job
 
 using DocumentJobMessage =
     std::variant<document_job::Opened, document_job::Imported, document_job::FileRead, document_job::Written,
-                 document_job::LinksBroken, document_job::Rendered, document_job::Failed, document_job::DrawingRead>;
+                 document_job::LinksBroken, document_job::Rendered, document_job::Failed, document_job::DrawingRead,
+                 document_job::Pictured, document_job::FeatureAdded>;
 
 // What every document job body is given besides its own inputs.
 struct DocumentJobLink {
@@ -138,8 +144,18 @@ void open_document_job(DocumentJobLink link, std::filesystem::path path, std::ui
                        std::shared_ptr<OpenFindings> findings = {});
 void preread_import_job(DocumentJobLink link, std::string path, kernel::traits::FileFormat format);
 void break_links_job(DocumentJobLink link, std::vector<BreakLinkEntry> entries, std::uint32_t pass_through);
+// What a control call's render made, for the call: the picture encoded as PNG and the device that traced
+// it, or why it could not be encoded. Set before the job's Pictured is sent.
+struct PictureFindings {
+  std::mutex lock;
+  std::vector<std::uint8_t> png;
+  std::string device;
+  std::optional<std::string> refusal;
+};
 // Renders, writes the PNG beside the output path and renames it over; Rendered, or Failed with "Rendu
-// annule" / "Render cancelled" or the system's write error.
-void render_to_file_job(DocumentJobLink link, raytrace::RenderJobInput input);
+// annule" / "Render cancelled" or the system's write error. For a control call (`findings`), the picture
+// is encoded into `findings` instead, the output path unused, and Pictured sent.
+void render_to_file_job(DocumentJobLink link, raytrace::RenderJobInput input,
+                        std::shared_ptr<PictureFindings> findings = {});
 
 }  // namespace vx::app

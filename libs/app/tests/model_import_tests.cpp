@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fstream>
+
 #include "app/documents/model_export.hpp"
+#include "app/edit/undo_steps.hpp"
 #include "doc-model/edits/model_helpers.hpp"
 #include "features/evaluate.hpp"
 #include "kernel/adapter/adapter.hpp"
 #include "kernel/adapter/measurement.hpp"
+#include "pennox/i18n/text.hpp"
 #include "persist/embedded_files.hpp"
+#include "testing/crafted_model_files.hpp"
 #include "testing/temp_folder.hpp"
 
 namespace vx::app {
@@ -106,6 +112,106 @@ TEST(ModelImport, StructureBecomesAssembliesOfPlacedComponents) {
   ASSERT_EQ(one->document.parts.size(), 1u);
   EXPECT_EQ(one->document.active, 0u);
   EXPECT_EQ(unique_name(std::vector<std::string>{"A", "A (2)"}, "A"), "A (3)");
+}
+
+// Names are taken in turn as the first free candidate, whatever was taken before and in what order: the
+// same names the search of the whole list gave, found in time near-linear in the items.
+TEST(ModelImport, ManyItemsOfOneNameTakeTheFirstFreeNumbersInTurn) {
+  doc::UniqueNames bracketed(std::vector<std::string>{"A", "A (3)", "B (2)"});
+  std::vector<std::string> taken;
+  for (const char* wanted : {"A", "A", "A", "B", "B", "B", "A (2)"}) taken.push_back(bracketed.take(wanted));
+  EXPECT_EQ(taken, (std::vector<std::string>{"A (2)", "A (4)", "A (5)", "B", "B (3)", "B (4)", "A (2) (2)"}));
+  doc::UniqueNames numbered(std::vector<std::string>{"Box:2"}, doc::UniqueNames::Style::Numbered);
+  taken.clear();
+  for (int i = 0; i < 3; ++i) taken.push_back(numbered.take("Box"));
+  EXPECT_EQ(taken, (std::vector<std::string>{"Box:1", "Box:3", "Box:4"}));
+
+  // A file of 20,000 placements of one box, each under a wrapper of one name, beside a document that
+  // holds some of the names: each item gets the name the one-at-a-time search gave.
+  constexpr int kWrappers = 20000;
+  ImportSummary file;
+  file.bodies = {solid("Box"), solid("Box")};
+  file.instances.push_back({std::nullopt, std::nullopt, "Top", kIdentity});
+  for (int i = 0; i < kWrappers; ++i) {
+    file.instances.push_back({0, std::nullopt, "wrap", kIdentity});
+    file.instances.push_back({static_cast<std::int32_t>(file.instances.size() - 1), 0, "Box", kIdentity});
+  }
+  doc::Document before = doc::new_document();
+  before.parts[0].name = "Box";
+  before.parts[0].next_id = 2;
+  before.assemblies.push_back(doc::Assembly{});
+  before.assemblies[0].name = "wrap (2)";
+  const ImportOutcome out = import(before, file);
+  ASSERT_EQ(out.document.parts.size(), 3u);
+  EXPECT_EQ(out.document.parts[1].name, "Box (2)");
+  EXPECT_EQ(out.document.parts[2].name, "Box (3)");
+  ASSERT_EQ(out.document.assemblies.size(), kWrappers + 2u);
+  EXPECT_EQ(out.document.assemblies[1].name, "Top");
+  EXPECT_EQ(out.document.assemblies[2].name, "wrap");
+  EXPECT_EQ(out.document.assemblies[3].name, "wrap (3)");
+  EXPECT_EQ(out.document.assemblies.back().name, "wrap (" + std::to_string(kWrappers + 1) + ")");
+  const doc::Assembly& top = out.document.assemblies[1];
+  ASSERT_EQ(top.components.size(), static_cast<std::size_t>(kWrappers));
+  EXPECT_EQ(top.components[0].name, "wrap:1");
+  EXPECT_EQ(top.components.back().name, "wrap:" + std::to_string(kWrappers));
+  EXPECT_EQ(top.components.back().id, doc::ComponentId{kWrappers});
+  EXPECT_EQ(top.next_component, kWrappers + 1u);
+  EXPECT_TRUE(top.components[0].grounded);
+  EXPECT_FALSE(top.components[1].grounded);
+
+  // A cancel stops the making of the items: nothing is made.
+  std::atomic<bool> cancel{true};
+  EXPECT_EQ(import_model_items(before, "/m/x.step", doc::FileFormat::Step, kOptions, file, &cancel).error(),
+            "operation annulee");
+}
+
+// The components an adder makes take the ids and names add_component gives one at a time: above every id
+// in use and the counter, the first free number of the name.
+TEST(ModelImport, AComponentAdderGivesTheIdsAndNamesOfAddComponent) {
+  doc::Assembly one, many;
+  for (doc::Assembly* a : {&one, &many}) {
+    a->next_component = 3;
+    add_component(*a, "Arm", doc::component_source::Part{0}, {});
+    a->components.back().id = doc::ComponentId{9};  // a hand-made record above its counter
+    a->components.back().name = "Arm:2";
+  }
+  ComponentAdder adder(many);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(adder.add("Arm", doc::component_source::Part{0}, {}),
+              add_component(one, "Arm", doc::component_source::Part{0}, {}));
+    EXPECT_EQ(many.components.back().name, one.components.back().name);
+  }
+  EXPECT_EQ(one.components.back().name, "Arm:4");
+  EXPECT_EQ(one.components.back().id, doc::ComponentId{12});
+  EXPECT_EQ(many.next_component, one.next_component);
+}
+
+// A document import has a bound of its own, told by the file's scan before the kernel builds anything:
+// a box placed 2^17 times through mapped items is refused with its count, its read never asked.
+TEST(ModelImport, ADocumentImportOfMorePlacedSolidsThanItTakesIsRefusedBeforeTheRead) {
+  TempFolder dir;
+  const fs::path many = dir.path() / "many.step";
+  std::ofstream(many) << vx::testing::crafted_step_box({.doublings = 17, .spacing = 20.0});
+  bool read = false;
+  const BodyReader reader = [&read](const std::string&, kernel::traits::FileFormat,
+                                    const kernel::adapter::ImportOptions&)
+      -> std::expected<ImportSummary, kernel::traits::BuildError> {
+    read = true;
+    return std::unexpected(kernel::traits::BuildError::cancelled());
+  };
+  for (const bool english : {false, true}) {
+    i18n::LanguageScope language(english);
+    const auto refused = import_cad_file(doc::new_document(), many, kOptions, reader);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), english ? "the file gives 131072 solids, a document import takes at most 100000"
+                                       : "le fichier donne 131072 solides, une importation en document en prend au plus 100000");
+  }
+  EXPECT_FALSE(read);
+  // Within the bound the file is read.
+  const fs::path few = dir.path() / "few.step";
+  std::ofstream(few) << vx::testing::crafted_step_box({.doublings = 3, .spacing = 20.0});
+  (void)import_cad_file(doc::new_document(), few, kOptions, reader);
+  EXPECT_TRUE(read);
 }
 
 SummaryEdge edge(std::uint8_t kind, std::vector<kernel::traits::Point3> points, bool closed = false) {

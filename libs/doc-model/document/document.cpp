@@ -62,11 +62,26 @@ Document new_document() {
 std::string unique_part_name(const Document& document) { return first_free_name(document.parts, "Part"); }
 
 std::string unique_name(std::span<const std::string> names, std::string_view wanted) {
-  auto taken = [&](std::string_view n) { return std::find(names.begin(), names.end(), n) != names.end(); };
-  if (!taken(wanted)) return std::string(wanted);
-  for (std::uint64_t n = 2;; ++n) {
-    std::string candidate = fmt::format("{} ({})", wanted, n);
-    if (!taken(candidate)) return candidate;
+  return UniqueNames(names).take(wanted);
+}
+
+UniqueNames::UniqueNames(std::span<const std::string> taken, Style style)
+    : style_(style), taken_(taken.begin(), taken.end()) {}
+
+std::string UniqueNames::candidate(std::string_view wanted, std::uint64_t n) const {
+  if (style_ == Style::Numbered) return fmt::format("{}:{}", wanted, n);
+  return n == 1 ? std::string(wanted) : fmt::format("{} ({})", wanted, n);
+}
+
+std::string UniqueNames::take(std::string_view wanted) {
+  const auto at = next_.try_emplace(std::string(wanted), 1).first;
+  // Names are only ever added: every candidate below the kept number stays taken.
+  for (std::uint64_t n = at->second;; ++n) {
+    std::string name = candidate(wanted, n);
+    if (taken_.insert(name).second) {
+      at->second = n + 1;
+      return name;
+    }
   }
 }
 

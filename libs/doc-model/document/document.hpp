@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "doc-model/records/appearance_records.hpp"
@@ -50,6 +52,24 @@ std::string unique_part_name(const Document& document);
 std::string unique_assembly_name(const Document& document);
 // `wanted`, or "{} ({})" with the smallest number from 2 that no name takes.
 std::string unique_name(std::span<const std::string> names, std::string_view wanted);
+
+// Names made unique one after another against those taken so far, each taken in turn: a set of the
+// taken names and, per wanted name, the number below which every candidate is taken, so that naming n
+// items costs time near-linear in n where a search of the list for each candidate cost its cube.
+// Bracketed: `wanted`, then "{} (2)", "{} (3)", ... (unique_name); Numbered: "{}:1", "{}:2", ...
+class UniqueNames {
+ public:
+  enum class Style : std::uint8_t { Bracketed, Numbered };
+  explicit UniqueNames(std::span<const std::string> taken = {}, Style style = Style::Bracketed);
+  // The first free candidate for `wanted`, now taken.
+  std::string take(std::string_view wanted);
+
+ private:
+  std::string candidate(std::string_view wanted, std::uint64_t n) const;
+  Style style_;
+  std::unordered_set<std::string> taken_;
+  std::unordered_map<std::string, std::uint64_t> next_;
+};
 
 // The base name of a new feature of that kind, French whatever the language.
 std::string default_feature_name(const FeatureKind& kind);

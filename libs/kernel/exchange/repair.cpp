@@ -267,15 +267,22 @@ bool repair_bodies(VextrelXdeReader::Data& reader, ProgressState& state) {
       }
     }
     Handle(BRepTools_ReShape) model_reshape = new BRepTools_ReShape();
+    bool replaced = false;
     for (std::size_t b = 0; b < reader.bodies.size(); ++b) {
       TopoDS_Shape shape = reader.bodies[b].shape;
       if (!whole[b] && reshapes[b]) shape = (*reshapes[b])->Apply(shape, TopAbs_SHAPE);
-      if (!shape.IsNull() && !shape.IsEqual(starting[b])) model_reshape->Replace(starting[b], shape);
+      if (!shape.IsNull() && !shape.IsEqual(starting[b])) {
+        model_reshape->Replace(starting[b], shape);
+        replaced = true;
+      }
       reader.bodies[b].shape = shape;
     }
-    if (!reader.model_shape.IsNull()) reader.model_shape = model_reshape->Apply(reader.model_shape, TopAbs_SHAPE);
+    // The model's walk takes seconds over a file's hundreds of thousands of placements, and hears no stop:
+    // it is made only when a body changed, and not once the read is cancelled.
+    if (replaced && !state.is_cancelled() && !reader.model_shape.IsNull())
+      reader.model_shape = model_reshape->Apply(reader.model_shape, TopAbs_SHAPE);
   });
-  return true;
+  return !state.is_cancelled();
 }
 
 }  // namespace vx::kernel::exchange

@@ -553,6 +553,52 @@ TEST(ToolFiles, InTheWindowAnOpenRunsAsItsJobAndItsCancelStopsIt) {
   jobs::wait_for_threads(std::chrono::seconds(30));
 }
 
+// A cancel that comes once the open has installed its document comes too late: it changes nothing, and
+// above all takes back none of the history steps the open kept, which the call never made. Whether or
+// not a frame asked the call for its answer between the install and the cancel.
+TEST(ToolFiles, InTheWindowACancelAfterTheOpenInstalledItsDocumentChangesNothing) {
+  i18n::LanguageScope english(true);
+  TempFolder folder;
+  const fs::path path = long_history_document(folder.path());
+  for (const bool asked_between : {false, true}) {
+    SCOPED_TRACE(asked_between ? "asked between" : "cancelled at once");
+    auto app = fresh_state();
+    const jobs::CancelFlag cancel = jobs::new_cancel_flag();
+    control::ToolOutcome outcome;
+    {
+      control::CallCancelScope scope(cancel);
+      outcome = window_dispatch(app, "open_document", path_args(path));
+    }
+    auto* later = std::get_if<control::LaterAnswer>(&outcome);
+    ASSERT_NE(later, nullptr);
+    // The frame's poll installs the document the job read: the race's moment.
+    for (int i = 0; i < 60000 && !app.document_path; ++i) {
+      app::poll_document_job(app);
+      if (!app.document_path) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(app.document_path);
+    const std::size_t steps = app.journal->done.size();
+    ASSERT_EQ(steps, 501u);
+    control::CallCancelScope scope(cancel);
+    if (asked_between) {
+      EXPECT_FALSE((*later)());
+    }
+    cancel->store(true);
+    const auto answer = (*later)();
+    ASSERT_TRUE(answer) << "the cancelled call did not answer at once";
+    for (int i = 0; i < 60000 && app.file_task->has_value(); ++i) {
+      app::poll_document_job(app);
+      app::poll_rebuild(app);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    app::wait_for_rebuild(app);
+    EXPECT_TRUE(app.document_path);
+    EXPECT_EQ(app.journal->done.size(), steps);
+    EXPECT_EQ(app.document->parts[0].features.size(), 540u);
+  }
+  jobs::wait_for_threads(std::chrono::seconds(30));
+}
+
 // An import_document in the window leaves the frame free as well: a ping from any client meanwhile is
 // told at once that a task runs, where it waited for the import's end, and the import answers once its
 // job and rebuild are over.
@@ -577,6 +623,70 @@ TEST(ToolFiles, InTheWindowAnImportLetsOtherCallsBeToldATaskRuns) {
   ASSERT_TRUE(*answer) << answer->error();
   EXPECT_EQ((**answer)["new_parts"], 1) << **answer;
   EXPECT_EQ(ok(app, "ping", Json::object())["app"], "Vextrel");
+}
+
+// An import_file and an export in the window run as their jobs too (the import's through the rebuild of
+// the feature it adds): a ping meanwhile is told at once that a task runs, where it waited silently,
+// and each answers once its job is over. A cancel of the import stops its job and adds nothing.
+TEST(ToolFiles, InTheWindowAnImportFileAndAnExportLetOtherCallsBeToldATaskRuns) {
+  i18n::LanguageScope english(true);
+  TempFolder folder;
+  const fs::path few = folder.path() / "few.step";
+  std::ofstream(few) << vx::testing::crafted_step_box({.doublings = 2, .spacing = 20.0});
+  auto app = fresh_state();
+  const auto answer_of = [&app](control::ToolOutcome outcome) -> control::ToolResult {
+    auto* later = std::get_if<control::LaterAnswer>(&outcome);
+    EXPECT_NE(later, nullptr) << "the call held the frame";
+    if (!later) return std::get<control::ToolResult>(std::move(outcome));
+    EXPECT_EQ(error_of(app, "ping", Json::object()), "a task is running (open, import, export)");
+    std::optional<control::ToolResult> answer;
+    for (int i = 0; i < 60000 && !answer; ++i) {
+      app::poll_document_job(app);
+      app::poll_rebuild(app);
+      answer = (*later)();
+      if (!answer) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(answer) << "never answered";
+    return answer ? std::move(*answer) : control::ToolResult(std::unexpected(std::string("none")));
+  };
+  Json args = path_args(few);
+  args["operation"] = "new_body";
+  const auto imported = answer_of(window_dispatch(app, "import_file", args));
+  ASSERT_TRUE(imported) << imported.error();
+  EXPECT_EQ((*imported)["name"], "Import1") << *imported;
+  EXPECT_FALSE(imported->contains("error")) << *imported;
+  ASSERT_TRUE(app.evaluation);
+  EXPECT_FALSE(app.evaluation->bodies.empty());
+  EXPECT_EQ(std::get<doc::feature_kind::Import>(app.document->parts[0].features.back().kind).value.op,
+            doc::BooleanOp::NewBody);
+
+  const fs::path out = folder.path() / "out.step";
+  const auto exported = answer_of(window_dispatch(app, "export", path_args(out)));
+  ASSERT_TRUE(exported) << exported.error();
+  EXPECT_EQ((*exported)["format"], "StepAp214");
+  EXPECT_TRUE(fs::exists(out));
+  EXPECT_EQ(ok(app, "ping", Json::object())["app"], "Vextrel");
+
+  const std::size_t features = app.document->parts[0].features.size();
+  const jobs::CancelFlag cancel = jobs::new_cancel_flag();
+  control::ToolOutcome outcome;
+  {
+    control::CallCancelScope scope(cancel);
+    outcome = window_dispatch(app, "import_file", path_args(few));
+  }
+  auto* later = std::get_if<control::LaterAnswer>(&outcome);
+  ASSERT_NE(later, nullptr);
+  const jobs::CancelFlag job = (*app.file_task)->cancel;
+  cancel->store(true);
+  control::CallCancelScope scope(cancel);
+  const auto answer = (*later)();
+  ASSERT_TRUE(answer);
+  ASSERT_FALSE(*answer);
+  EXPECT_EQ(answer->error(), "operation cancelled");
+  EXPECT_TRUE(jobs::cancelled(job));
+  EXPECT_FALSE(app.file_task->has_value());
+  EXPECT_EQ(app.document->parts[0].features.size(), features);
+  jobs::wait_for_threads(std::chrono::seconds(30));
 }
 
 // A wait past its limit gives up but leaves the job running: every tool is refused until the frame's

@@ -368,6 +368,57 @@ TEST(RenderJob, TheWrittenRenderIsShownAndJoinsTheGallery) {
 }
 
 }  // namespace
+// In the window a render_image traces its picture as the render's job: the frame goes on, every other
+// call is told at once that a task runs, the answer comes once the job is over, and a call given up
+// meanwhile stops the job.
+TEST(RenderJob, InTheWindowARenderImageRunsAsItsJobAndItsCancelStopsIt) {
+  i18n::LanguageScope english(true);
+  for (const bool cancelled : {false, true}) {
+    SCOPED_TRACE(cancelled ? "cancelled" : "answered");
+    auto app = block_state();
+    const jobs::CancelFlag cancel = jobs::new_cancel_flag();
+    const Json args = Json::parse(cancelled ? R"({"width": 4000, "height": 3000, "passes": 500})"
+                                            : R"({"width": 32, "height": 24, "passes": 1})");
+    control::ToolOutcome outcome;
+    {
+      control::CallCancelScope scope(cancel);
+      outcome = window_dispatch(app, "render_image", args);
+    }
+    auto* later = std::get_if<control::LaterAnswer>(&outcome);
+    ASSERT_NE(later, nullptr) << "the render held the frame";
+    ASSERT_TRUE(app.file_task->has_value());
+    const jobs::CancelFlag job = (*app.file_task)->cancel;
+    const auto busy = control_dispatch(app, "ping", Json::object());
+    ASSERT_FALSE(busy);
+    EXPECT_EQ(busy.error(), "a task is running (open, import, export)");
+    control::CallCancelScope scope(cancel);
+    std::optional<control::ToolResult> answer;
+    if (cancelled) {
+      cancel->store(true);
+      answer = (*later)();
+      ASSERT_TRUE(answer) << "the cancelled call did not answer at once";
+      ASSERT_FALSE(*answer);
+      EXPECT_EQ(answer->error(), "operation cancelled");
+      EXPECT_TRUE(jobs::cancelled(job));
+      EXPECT_FALSE(app.file_task->has_value());
+      // The job's thread ends and lets go of its flag.
+      for (int i = 0; i < 6000 && job.use_count() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      EXPECT_EQ(job.use_count(), 1);
+    } else {
+      for (int i = 0; i < 6000 && !answer; ++i) {
+        app::poll_document_job(app);
+        answer = (*later)();
+        if (!answer) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      ASSERT_TRUE(answer) << "the render was never answered";
+      ASSERT_TRUE(*answer) << answer->error();
+      EXPECT_EQ((**answer)["width"], 32);
+      EXPECT_TRUE((**answer).contains("png_base64"));
+      EXPECT_EQ(ok(app, "ping", "{}")["app"], "Vextrel");
+    }
+  }
+}
+
 // A final render is no file task: the tools answer while it runs, and render_image stops it before
 // tracing its own picture; the stopped render writes nothing.
 TEST(RenderJob, RenderImageCancelsTheFinalRenderUnderWay) {
