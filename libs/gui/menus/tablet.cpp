@@ -461,7 +461,13 @@ bool drawer_file_rows(app::AppState& app, Ui& list) {
 
 void main_menu(app::AppState& app, pennox::Context& ctx) {
   app::InterfaceState& menus = *app.menus;
-  if (!menus.main_menu_open) return;
+  bool& shown = ctx.memory().get<bool>(pennox::hash_id<"tablet-menu-shown">(0), false);
+  if (!menus.main_menu_open) {
+    shown = false;
+    return;
+  }
+  if (!shown) app::forget_deleted_recent_files(app);
+  shown = true;
   // As a menu, a press outside the drawer (its scrim, the top bar) only closes it: nothing under it acts.
   if (ctx.pressed_outside() || scrim(ctx, "tablet-menu-scrim")) {
     menus.main_menu_open = false;
