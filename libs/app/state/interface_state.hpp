@@ -46,6 +46,9 @@ struct InterfaceState {
   // workspace, an empty view) drops it, so that no band of an earlier view pushes the framing.
   std::optional<ShownBar> view_band_shown;
   bool view_band_drawn = false;
+  // Where the phone's landscape pill stood in the last frame ({x0, y0, x1, y1}, screen points), none in the
+  // other layouts: the windows floating in the view's corner stand clear of it.
+  std::optional<std::array<float, 4>> pill_shown;
 };
 
 // The preview camera the settings window opens with.

@@ -21,6 +21,7 @@
 #include "app/sketch/constraints_panel.hpp"
 #include "app/browser/browser_actions.hpp"
 #include "app/state/app_state.hpp"
+#include "app/state/interface_state.hpp"
 #include "app/touch/touch_bar.hpp"
 #include "app/frame/workspace_texts.hpp"
 #include "app/view/view_commands.hpp"
@@ -622,7 +623,16 @@ void mate_kind_picker(app::AppState& app, Ui& ui, Rect room) {
   app::AssemblyState& s = *app.assembly;
   int code = 2;
   std::optional<doc::MateKind> clicked;
-  floating(ui, room, "mate-kind-picker", {12, 12}, 190, [&](Ui& box) {
+  // 12 from the view's corner, unless the phone's landscape pill stands there: then beside it, or under
+  // it where the view is too narrow, so that the title row and its check mark can be reached.
+  Vec2 offset{12, 12};
+  if (const auto& pill = app.menus->pill_shown) {
+    const Rect p{(*pill)[0], (*pill)[1], (*pill)[2], (*pill)[3]};
+    const Rect corner{room.x0 + offset.x, room.y0 + offset.y, room.x0 + offset.x + 190.0f, room.y0 + offset.y + 40.0f};
+    if (!p.intersect(corner).empty())
+      offset = p.x1 + 12.0f + 190.0f <= room.x1 ? Vec2{p.x1 + 12.0f - room.x0, 12.0f} : Vec2{12.0f, p.y1 + 12.0f - room.y0};
+  }
+  floating(ui, room, "mate-kind-picker", offset, 190, [&](Ui& box) {
     code = kit::panel_title(box, i18n::ui("Contrainte", "Joint"), {"mate-kind-picker-close", "mate-kind-picker-confirm"});
     (void)box.label(i18n::ui("Type de contrainte", "Joint type"), box.style().font("Body"),
                     theme::active_palette().text_secondary());
