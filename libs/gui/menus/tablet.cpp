@@ -699,7 +699,8 @@ void tablet_panels(app::AppState& app, Ui& root, bool portrait) {
   top.edge = pennox::Edge::Top;
   top.default_size = top.min_size = top.max_size = kTopBar;
   top.margin = {8.0f, 8.0f, 4.0f, 4.0f};
-  top.fill = theme::active_palette().window();
+  top.fill = theme::active_palette().panel();
+  top.border = theme::active_palette().border();
   pennox::show_panel(root, top, [&](Ui& panel) {
     Ui row = panel.child(panel.available_rect(), pennox::Layout::row());
     top_row(app, row, !portrait, requests);
