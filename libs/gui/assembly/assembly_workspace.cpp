@@ -941,12 +941,22 @@ void assembly_panel_rows(app::AppState& app, Ui& pane) {
     // cover it. The other controls' width is the last frame's.
     constexpr float kField = 84.0f, kNarrowField = 60.0f, kGap = 8.0f;
     const bool valued = app::joint_drive_range(m).has_value();
+    double value = 0;
+    if (const auto* dist = std::get_if<doc::mate_kind::Distance>(&m.kind)) value = dist->value;
+    if (const auto* ang = std::get_if<doc::mate_kind::Angle>(&m.kind)) value = ang->value;
+    const std::string_view suffix = std::holds_alternative<doc::mate_kind::Distance>(m.kind) ? " mm" : " deg";
+    // Never narrower than its value and unit with the field's insets ("159.936 mm" read "159.936 mr").
+    const float least =
+        valued ? std::max(kNarrowField, pane.text_size(pane.style().font("Body"),
+                                                       widgets::trimmed_number(value, 3) + std::string(suffix)).x +
+                                            16.0f)
+               : 0.0f;
     float& fixed_width = pane.ctx().memory().get<float>(pennox::hash_id<"mate-row-controls">(m.id), 0.0f);
     const float room = pane.available_rect().width();
     const float name_width = pane.text_size(font, m.name).x;
     const float spare = room - name_width - kGap - fixed_width;
-    const bool own_line = spare < (valued ? kNarrowField : 0.0f);
-    const float field_width = own_line ? kField : std::min(kField, spare);
+    const bool own_line = spare < least;
+    const float field_width = own_line ? std::max(kField, least) : std::max(least, std::min(kField, spare));
     Ui row = bounded_row(pane);
     std::string text = fmt::format("{}   {}", m.name, app::mate_kind_name(m.kind));
     const std::string shown_name = widgets::fitted_text(row, font, m.name, room);
@@ -964,12 +974,9 @@ void assembly_panel_rows(app::AppState& app, Ui& pane) {
     Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
     std::optional<app::PendingAssemblyEdit> value_edit;
     if (valued) {
-      double value = 0;
-      if (const auto* dist = std::get_if<doc::mate_kind::Distance>(&m.kind)) value = dist->value;
-      if (const auto* ang = std::get_if<doc::mate_kind::Angle>(&m.kind)) value = ang->value;
       // Dragged sideways 0.1 a point within the limits, or typed; one drag is one step.
       widgets::DragFieldOptions range{.speed = 0.1, .decimals = 3};
-      range.suffix = std::holds_alternative<doc::mate_kind::Distance>(m.kind) ? " mm" : " deg";
+      range.suffix = suffix;
       if (m.limits) {
         range.min = std::min((*m.limits)[0], (*m.limits)[1]);
         range.max = std::max((*m.limits)[0], (*m.limits)[1]);
