@@ -1692,7 +1692,11 @@ void name_row(FileDialog& d, Ui& body, float width) {
     const std::string current = d.custom_filter ? d.custom_filter->name
                                 : d.filter_index < d.filters.size() ? filter_display_text(d.filters[d.filter_index])
                                                                     : std::string();
-    if (ImGui::BeginCombo("##pennox_file_dialog_filter", current.c_str())) {
+    // Cut to the closed list's room with "…": a phone's narrower dialog showed "Vextrel (.vxtl) (".
+    const std::string preview =
+        widgets::fitted_text(row, row.style().font("Body"), current,
+                             r.width() - ImGui::GetFrameHeight() - 2.0f * ImGui::GetStyle().FramePadding.x);
+    if (ImGui::BeginCombo("##pennox_file_dialog_filter", preview.c_str())) {
       for (std::size_t i = 0; i < d.filters.size(); ++i) {
         const bool chosen = !d.custom_filter && i == d.filter_index;
         const std::string row_text = filter_display_text(d.filters[i]);
