@@ -940,17 +940,24 @@ void assembly_panel_rows(app::AppState& app, Ui& pane) {
     // to kNarrowField for a longer name; past that the controls take the line under the name rather than
     // cover it. The other controls' width is the last frame's.
     constexpr float kField = 84.0f, kNarrowField = 60.0f, kGap = 8.0f;
-    const bool valued = app::joint_drive_range(m).has_value();
+    const std::optional<std::pair<double, double>> range = app::joint_drive_range(m);
+    const bool valued = range.has_value();
     double value = 0;
     if (const auto* dist = std::get_if<doc::mate_kind::Distance>(&m.kind)) value = dist->value;
     if (const auto* ang = std::get_if<doc::mate_kind::Angle>(&m.kind)) value = ang->value;
     const std::string_view suffix = std::holds_alternative<doc::mate_kind::Distance>(m.kind) ? " mm" : " deg";
-    // Never narrower than its value and unit with the field's insets ("159.936 mm" read "159.936 mr").
-    const float least =
-        valued ? std::max(kNarrowField, pane.text_size(pane.style().font("Body"),
-                                                       widgets::trimmed_number(value, 3) + std::string(suffix)).x +
-                                            16.0f)
-               : 0.0f;
+    // Never narrower than its value and unit with the field's insets ("159.936 mm" read "159.936 mr"); while
+    // a drive moves the value, as wide as its range's ends, so that the row keeps still under the pointer.
+    float least = 0.0f;
+    if (valued) {
+      const bool driven = s.joint_drive && s.joint_drive->mate == m.id && s.joint_drive->assembly == app.active_assembly;
+      std::vector<double> shown_values{value};
+      if (driven) shown_values = {s.joint_drive->low, s.joint_drive->high};
+      least = kNarrowField;
+      for (const double v : shown_values)
+        least = std::max(least, pane.text_size(pane.style().font("Body"), widgets::trimmed_number(v, 3) + std::string(suffix)).x +
+                                    16.0f);
+    }
     float& fixed_width = pane.ctx().memory().get<float>(pennox::hash_id<"mate-row-controls">(m.id), 0.0f);
     const float room = pane.available_rect().width();
     const float name_width = pane.text_size(font, m.name).x;
