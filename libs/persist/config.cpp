@@ -68,12 +68,12 @@ bool is_existing_file(const std::string& entry) {
   return std::filesystem::is_regular_file(std::filesystem::path(entry), ec);
 }
 
+}  // namespace
+
 std::vector<std::string> existing_only(std::vector<std::string> list) {
   std::erase_if(list, [](const std::string& e) { return !is_existing_file(e); });
   return list;
 }
-
-}  // namespace
 
 std::optional<std::filesystem::path> config_dir() {
   if (const char* appdata = env("APPDATA")) return std::filesystem::path(appdata) / "Vextrel";

@@ -40,6 +40,9 @@ std::vector<std::string> read_recents(const std::filesystem::path& recents_file,
 std::vector<std::string> add_recent_file(const std::filesystem::path& recents_file,
                                          const std::filesystem::path& document);
 
+// The entries that name existing files, in their order.
+std::vector<std::string> existing_only(std::vector<std::string> list);
+
 // After a document was opened or saved: stores it and returns the entries naming existing files.
 std::vector<std::string> note_recent_file(const std::filesystem::path& document);
 

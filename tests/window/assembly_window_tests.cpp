@@ -445,6 +445,75 @@ TEST_P(AssemblyWindowTest, ADistanceBetweenCoplanarTopsStartsAtZeroAndTypedSlide
   EXPECT_EQ(close(), 0);
 }
 
+// A Coaxial chosen between the flat tops of A and B cannot hold: it is added, and the status line and the
+// pane's hint say why in place of the joint hint, until the next pick.
+TEST_P(AssemblyWindowTest, AJointThatCannotHoldSaysWhyOnTheStatusLine) {
+  const Language& t = GetParam();
+  ASSERT_NO_FATAL_FAILURE(start_with_boxes(t));
+  const std::string a_name = (*call("get_part", Json::object()))["name"].get<std::string>();
+  ASSERT_NO_FATAL_FAILURE(new_assembly_and_insert_b(t.new_assembly, t.insert));
+  ASSERT_TRUE(call("move_component", {{"component", 2}, {"translation", Json::array({70, 0, 0})}, {"absolute", true}}));
+  ASSERT_NO_FATAL_FAILURE(pick_tops(t, {a_name + ":1", "B:1"}));
+  ASSERT_NO_FATAL_FAILURE(choose_mate_kind(t.coaxial));
+  ASSERT_EQ(assembly()["mates"].size(), 1u);
+  const std::string why = std::string(t.code) == "en" ? "Coaxialite1 : two axes expected" : "Coaxialite1 : deux axes attendus";
+  std::optional<Widget> line, hint;
+  EXPECT_TRUE(wait_until([&] {
+    line = hint = std::nullopt;
+    for (const Widget& w : widgets()) {
+      if (w.role == "status-line") line = w;
+      if (w.role == "assembly-hint") hint = w;
+    }
+    return line && line->label.starts_with(why) && hint && hint->label.starts_with(why);
+  })) << (line ? line->label : "no status line") << " / " << (hint ? hint->label : "no hint");
+  // The next pick brings the joint hint back.
+  const auto box = settled_widget("assembly-instance", a_name + ":1");
+  ASSERT_TRUE(box);
+  click(box->x0 + 0.75f * (box->x1 - box->x0), box->y0 + 0.7f * (box->y1 - box->y0));
+  EXPECT_TRUE(wait_until([&] {
+    for (const Widget& w : widgets())
+      if (w.role == "status-line") return !w.label.starts_with(why);
+    return false;
+  }));
+  EXPECT_EQ(close(), 0);
+}
+
+// On a phone held sideways (844 x 390) the joint picker stands clear of the floating pill beside the rail:
+// a kind chosen and its check mark tapped add the joint.
+TEST_P(AssemblyWindowTest, OnAPhoneHeldSidewaysTheJointPickerStandsClearOfThePillAndItsCheckMarkAdds) {
+  const Language& t = GetParam();
+  ASSERT_NO_FATAL_FAILURE(start_with_boxes(t));
+  const std::string a_name = (*call("get_part", Json::object()))["name"].get<std::string>();
+  ASSERT_NO_FATAL_FAILURE(new_assembly_and_insert_b(t.new_assembly, t.insert));
+  ASSERT_TRUE(call("move_component", {{"component", 2}, {"translation", Json::array({70, 0, 0})}, {"absolute", true}}));
+  ASSERT_NO_FATAL_FAILURE(pick_tops(t, {a_name + ":1", "B:1"}));
+  ASSERT_TRUE(wait_widget("mate-kind", t.coincident)) << "the picker shows with two picks";
+  const auto tablet = wait_widget("toggle", "t-tablet");
+  ASSERT_TRUE(tablet);
+  click(*tablet);
+  ASSERT_TRUE(xdotool(server_->display, {"windowsize", "--sync", std::to_string(*window_), "844", "390"}));
+  ASSERT_TRUE(wait_widget("panel", "phone-rail"));
+  const auto pill = settled_widget("phone-pill", "phone-pill");
+  ASSERT_TRUE(pill);
+  const auto picker = settled_widget("area", "mate-kind-picker");
+  ASSERT_TRUE(picker) << "the picks are kept across the layouts";
+  const auto apart = [&](const Widget& a, const Widget& b) {
+    return a.x1 <= b.x0 || a.x0 >= b.x1 || a.y1 <= b.y0 || a.y0 >= b.y1;
+  };
+  EXPECT_TRUE(apart(*picker, *pill)) << "the picker " << picker->x0 << ", " << picker->y0 << " under the pill to "
+                                     << pill->x1 << ", " << pill->y1;
+  const auto kind = settled_widget("mate-kind", t.coincident);
+  ASSERT_TRUE(kind);
+  EXPECT_LE(kind->y1, 390.0f);
+  click(*kind);
+  const auto confirm = settled_widget("button", "mate-kind-picker-confirm");
+  ASSERT_TRUE(confirm);
+  EXPECT_TRUE(apart(*confirm, *pill));
+  click(*confirm);
+  EXPECT_TRUE(wait_until([&] { return assembly()["mates"].size() == 1u; })) << "the check mark added no joint";
+  EXPECT_EQ(close(), 0);
+}
+
 // 80 typed into a Distance's field, then its ▷: the drive runs, and reads through the control server while
 // it runs (the assembly's record, its JSON, the history) answer the recorded value and placements and leave it
 // running, B still moving in the view, as does a turn of the view; the ▷ again stops it and puts back what

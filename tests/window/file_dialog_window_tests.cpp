@@ -309,6 +309,40 @@ TEST_F(FileDialogLayoutTest, OnAPhoneTheSaveDialogFitsTheWindowAndItsSaveButtonS
   EXPECT_EQ(close(), 0);
 }
 
+// On a phone held sideways (844 x 390) the Save dialog fits the window down too: its close cross at the
+// top, Cancel and Save above the bottom edge, and a click on Save saves under the typed name.
+TEST_F(FileDialogLayoutTest, OnAPhoneHeldSidewaysTheSaveDialogFitsTheWindowAndItsSaveButtonSaves) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 10}}));
+  const auto tablet = wait_widget("toggle", "t-tablet");
+  ASSERT_TRUE(tablet);
+  click(*tablet);
+  ASSERT_TRUE(xdotool(server_->display, {"windowsize", "--sync", std::to_string(*window_), "844", "390"}));
+  ASSERT_TRUE(wait_widget("panel", "phone-rail")) << "the phone's rail";
+  key("ctrl+s");
+  const auto name = settled_widget("text-field", "pennox_file_dialog_name");
+  ASSERT_TRUE(name);
+  for (const auto& [role, label] : {std::pair<const char*, const char*>{"dialog_close", "x"},
+                                    {"button", "pennox_file_dialog_confirm"},
+                                    {"button", "pennox_file_dialog_cancel"}}) {
+    const auto w = settled_widget(role, label);
+    ASSERT_TRUE(w) << label;
+    EXPECT_GE(w->y0, 0.0f) << label << " is past the window's top edge";
+    EXPECT_LE(w->y1, 390.0f) << label << " is past the window's bottom edge";
+    EXPECT_LE(w->x1, 844.0f) << label;
+  }
+  click(*name);
+  ASSERT_TRUE(wait_focused("pennox_file_dialog_name"));
+  key("ctrl+a");
+  ASSERT_TRUE(xdotool(server_->display, {"type", (home_.path() / "sideways-plate").string()}));
+  const auto save = settled_widget("button", "pennox_file_dialog_confirm");
+  ASSERT_TRUE(save);
+  click(*save);
+  EXPECT_TRUE(wait_until([&] { return fs::exists(home_.path() / "sideways-plate.vxtl"); })) << "Save did not save";
+  EXPECT_EQ(close(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, FileDialogWindowTest, ::testing::ValuesIn(kLanguages),
                          [](const ::testing::TestParamInfo<Texts>& info) { return std::string(info.param.name); });
 

@@ -414,6 +414,63 @@ TEST_F(MenusWindowTest, OnAPhoneTheMainMenuOpensOnTheFirstTapAfterAWorkspaceIsCh
   EXPECT_EQ(close(), 0);
 }
 
+// On a phone the main menu lists the recent files after its settings, under "Recent": the list wheeled
+// to its end shows them in the drawer, and a tap on one opens it.
+TEST_F(MenusWindowTest, OnAPhoneTheMainMenuListsTheRecentFilesAndATapOpensOne) {
+  write_language("en");
+  start();
+  const fs::path first = home_.path() / "first.vxtl", second = home_.path() / "second.vxtl";
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 30}, {"depth", 20}, {"height", 10}}));
+  ASSERT_TRUE(call("save_document", {{"path", first.string()}}));
+  ASSERT_TRUE(call("save_document", {{"path", second.string()}}));
+  ASSERT_TRUE(phone_cell("Tools"));
+  const auto menu = settled_widget("dock-button", "t-menu");
+  ASSERT_TRUE(menu);
+  click(*menu);
+  const auto drawer = settled_widget("sheet", "tablet-menu");
+  ASSERT_TRUE(drawer);
+  const auto inside = [&](const std::optional<Widget>& w) {
+    return w && w->y0 >= drawer->y0 && w->y1 <= drawer->y1 && w->x1 <= drawer->x1;
+  };
+  std::optional<Widget> row = widget("menu_item", "first.vxtl");
+  for (int i = 0; i < 40 && !inside(row); ++i) {
+    point_at(drawer->cx(), drawer->cy());
+    ASSERT_TRUE(xdotool(server_->display, {"click", "5"}));
+    wait_frames(2);
+    row = widget("menu_item", "first.vxtl");
+  }
+  ASSERT_TRUE(inside(row)) << "the recent file never came into the drawer";
+  const auto newer = widget("menu_item", "second.vxtl");
+  ASSERT_TRUE(newer);
+  EXPECT_LT(newer->y1, row->y0 + 1.0f) << "the latest file first";
+  click(*settled_widget("menu_item", "first.vxtl"));
+  const auto file_shown = [&] {
+    const auto info = call("info", Json::object());
+    return info && (*info)["file"].is_string() ? (*info)["file"].get<std::string>() : std::string();
+  };
+  EXPECT_TRUE(wait_until([&] { return file_shown() == first.string(); })) << file_shown();
+  EXPECT_TRUE(gone("sheet", "tablet-menu")) << "a file command closes the drawer";
+  EXPECT_EQ(close(), 0);
+}
+
+// A recent file deleted from disk after it was listed: the File menu no longer offers it.
+TEST_F(MenusWindowTest, TheFileMenuLeavesOutARecentFileDeletedFromDisk) {
+  write_language("en");
+  start();
+  const fs::path first = home_.path() / "first.vxtl", second = home_.path() / "second.vxtl";
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 30}, {"depth", 20}, {"height", 10}}));
+  ASSERT_TRUE(call("save_document", {{"path", first.string()}}));
+  ASSERT_TRUE(call("save_document", {{"path", second.string()}}));
+  ASSERT_TRUE(fs::remove(first));
+  const auto file = wait_widget("button", "file-menu");
+  ASSERT_TRUE(file);
+  click(*file);
+  ASSERT_TRUE(settled_widget("menu_item", "second.vxtl"));
+  EXPECT_FALSE(widget("menu_item", "first.vxtl")) << "a deleted file is offered";
+  key("Escape");
+  EXPECT_EQ(close(), 0);
+}
+
 TEST_F(MenusWindowTest, OnAPhoneTheSearchSheetFindsAndRunsACommand) {
   start();
   ASSERT_TRUE(call("create_sketch", {{"entities", Json::parse(R"([{"type": "circle", "center": [0, 0], "radius": 10}])")}}));

@@ -167,10 +167,10 @@ class RenderWindowTest : public WindowTest, public ::testing::WithParamInterface
   }
   // Types the value into the field and waits until the part's colour channel has it.
   void enter_number(const std::string& field, int channel, int value) {
-    const auto w = settled_widget("number-field", field);
+    const auto w = settled_widget("drag-field", field);
     ASSERT_TRUE(w) << field;
     click(*w);
-    wait_frames(3);
+    ASSERT_TRUE(wait_keyboard("number-field", field)) << "a click opens the field for typing";
     key("ctrl+a");
     type(std::to_string(value));
     key("Return");
@@ -203,7 +203,7 @@ TEST_P(RenderWindowTest, ThePanelsColourReachesTheDocumentAndThePicture) {
   ASSERT_TRUE(before);
   const int start_red = reddish(before->at(cx, cy));
 
-  const auto colour = wait_widget("button", "appearance-color");
+  const auto colour = wait_widget("colour-button", "appearance-color");
   ASSERT_TRUE(colour);
   click(*colour);
   enter_number("appearance-color-r", 0, 230);
@@ -253,10 +253,10 @@ TEST_P(RenderWindowTest, ColourValuesLeftByTabAreKept) {
   const auto tab = wait_widget("workspace-tab", text("Rendu", "Render"));
   ASSERT_TRUE(tab);
   click(*tab);
-  const auto colour = wait_widget("button", "appearance-color");
+  const auto colour = wait_widget("colour-button", "appearance-color");
   ASSERT_TRUE(colour);
   click(*colour);
-  const auto red = settled_widget("number-field", "appearance-color-r");
+  const auto red = settled_widget("drag-field", "appearance-color-r");
   ASSERT_TRUE(red);
   click(*red);
   ASSERT_TRUE(wait_keyboard("number-field", "appearance-color-r"));
@@ -295,13 +295,13 @@ TEST_P(RenderWindowTest, ABodysColourShowsInTheShadedViewAsInTheRender) {
   click(*wait_widget("segment", text("Corps", "Bodies")));
   ASSERT_TRUE(wait_widget("callout", text("Cliquer un corps dans la vue (Ctrl : plusieurs)", "Click a body in the view (Ctrl: several)")));
   click(fx, fy);
-  const auto colour = wait_widget("button", "appearance-color");
+  const auto colour = wait_widget("colour-button", "appearance-color");
   ASSERT_TRUE(colour) << "the body's appearance in the panel";
   click(*colour);
   for (const auto& [field, value] : {std::pair<const char*, const char*>{"appearance-color-r", "30"},
                                      {"appearance-color-g", "60"},
                                      {"appearance-color-b", "200"}}) {
-    const auto w = settled_widget("number-field", field);
+    const auto w = settled_widget("drag-field", field);
     ASSERT_TRUE(w) << field;
     click(*w);
     ASSERT_TRUE(wait_keyboard("number-field", field)) << field;

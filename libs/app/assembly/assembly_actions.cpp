@@ -132,13 +132,17 @@ std::optional<std::uint32_t> add_mate_and_solve(AppState& app, doc::MateKind kin
   solve_active_assembly(app, std::move(copy), fmt::format("{} {}", i18n::ui("Ajouter", "Add"), name), false);
   if (app.journal->revision != revision) start_mate_transition(app, shown);
   // A mate kept but not held says why, as its preview would have.
+  app.assembly->mate_warning.reset();
   if (const auto& report = app.assembly->last_solve) {
     std::optional<std::string> why;
     for (const auto& [mate, error] : report->errors)
       if (mate == *id) why = error;
     if (!why && std::find(report->conflicting.begin(), report->conflicting.end(), *id) != report->conflicting.end())
       why = std::string(i18n::ui("contraintes en conflit", "conflicting joints"));
-    if (why) set_status_owned(app.status, fmt::format("{} : {}", name, *why), StatusKind::Warn);
+    if (why) {
+      app.assembly->mate_warning = fmt::format("{} : {}", name, *why);
+      set_status(app.status, *app.assembly->mate_warning, StatusKind::Warn);
+    }
   }
   return id;
 }
@@ -171,6 +175,7 @@ void create_mate(AppState& app, doc::MateKind kind) {
 void preview_mate(AppState& app, doc::MateKind kind) {
   AssemblyState& s = *app.assembly;
   end_mate_preview(app);
+  s.mate_warning.reset();
   std::vector<doc::MateRef> refs = current_mate_refs(app);
   if (refs.size() != 2 || !has_assembly(app)) return;
   kind = measure_mate_value(app, kind, refs[0], refs[1]);
@@ -182,7 +187,8 @@ void preview_mate(AppState& app, doc::MateKind kind) {
     const std::string why = report.errors.empty()
                                 ? std::string(i18n::ui("contraintes en conflit", "conflicting joints"))
                                 : report.errors.front().second;
-    set_status(app.status, fmt::format("{} : {}", mate_kind_name(kind), why), StatusKind::Warn);
+    s.mate_warning = fmt::format("{} : {}", mate_kind_name(kind), why);
+    set_status(app.status, *s.mate_warning, StatusKind::Warn);
     return;
   }
   s.mate_preview =
@@ -237,6 +243,7 @@ void toggle_mating(AppState& app) {
   s.component_move.reset();
   s.mating = !s.mating;
   s.mate_picks.clear();
+  s.mate_warning.reset();
   app.assembly_viewport.selection = {};
   if (s.mating) {
     s.selected_component.reset();
@@ -461,6 +468,7 @@ std::pair<std::string, StatusKind> assembly_hint(const AppState& app) {
   using i18n::ui;
   const AssemblyState& s = *app.assembly;
   if (s.mating) {
+    if (s.mate_warning) return {*s.mate_warning, StatusKind::Warn};
     switch (s.mate_picks.size()) {
       case 0:
         return {std::string(ui("Contraintes : cliquez un element (face, arete, sommet, element de construction) d'un "

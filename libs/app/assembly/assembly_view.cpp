@@ -141,6 +141,7 @@ void joint_frame(AppState& app, const AssemblyInput& in) {
     if (auto pick = pick_assembly_element(app, in.rect, *in.pointer)) {
       end_assembly_motion(app);
       add_mate_pick(s.mate_picks, std::move(*pick));
+      s.mate_warning.reset();
       if (s.mate_kind && current_mate_refs(app).size() == 2) preview_mate(app, *s.mate_kind);
     }
   if (in.escape) assembly_escape(app);

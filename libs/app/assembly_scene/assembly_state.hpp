@@ -259,6 +259,9 @@ struct AssemblyState {
   std::vector<MatePick> mate_picks;
   std::optional<doc::MateKind> mate_kind;
   std::optional<MatePreview> mate_preview;
+  // Why the joint last previewed or added in joints mode cannot hold: the status line says it in place of
+  // the joint hint until the next pick.
+  std::optional<std::string> mate_warning;
   std::optional<ComponentMove> component_move;
   std::optional<assembly::MateSolveReport> last_solve;
   std::uint64_t solves = 0;  // counts the writes of `last_solve`, for what is made from it

@@ -1,5 +1,7 @@
 #include "app/commands/file_menu.hpp"
 
+#include <utility>
+
 #include "app/assembly/export_window.hpp"
 #include "app/base/status.hpp"
 #include "app/documents/file_actions.hpp"
@@ -7,6 +9,7 @@
 #include "app/documents/saving.hpp"
 #include "app/web/update_state.hpp"
 #include "features/evaluate.hpp"
+#include "persist/config.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
@@ -47,6 +50,11 @@ std::vector<FileMenuRow> file_menu_rows(std::span<const std::string> recent_file
     rows.push_back({E::Recent, i18n::TextPair::same(name), "", "file-text", i18n::TextPair::same(path), path});
   }
   return rows;
+}
+
+void forget_deleted_recent_files(AppState& app) {
+  // Only a window's list is the user's files on disk, as read at its start.
+  if (app.window) app.recent_files = persist::existing_only(std::move(app.recent_files));
 }
 
 ExportMenuChoice export_menu_choice(bool drawing_mode, bool assembly_mode, bool part_has_solid,

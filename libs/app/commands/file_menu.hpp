@@ -44,6 +44,10 @@ struct FileMenuRow {
 // The menu's rows, the recent files last, in their order.
 std::vector<FileMenuRow> file_menu_rows(std::span<const std::string> recent_files);
 
+// As a menu of the recent files opens in the window: the files deleted from disk since they were listed
+// leave the list.
+void forget_deleted_recent_files(AppState& app);
+
 // What "Export..." does: the drawing export dialog, the export panel with a format, or the warning
 // "Aucun solide a exporter" / "No solid to export".
 enum class ExportMenuAction : std::uint8_t { DrawingExport, ExportPanel, NoSolid };

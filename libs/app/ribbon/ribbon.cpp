@@ -246,10 +246,11 @@ RibbonGroup construct_group(const PartRibbonInput& in) {
                               construction_menu({CT::CylinderAxis, CT::PerpendicularAtPoint, CT::TwoPlanesAxis,
                                                  CT::TwoPointsAxis, CT::EdgeAxis, CT::PerpendicularToFace},
                                                 "minus")));
+  // The points placed freely come first.
   g.tools.push_back(menu_tool("crosshair", "Point", "Point",
-                              construction_menu({CT::VertexPoint, CT::TwoEdgesPoint, CT::ThreePlanesPoint,
-                                                 CT::CenterPoint, CT::EdgePlanePoint, CT::PathPoint,
-                                                 CT::CoordinatesPoint, CT::PlanePoint, CT::FacePoint},
+                              construction_menu({CT::CoordinatesPoint, CT::PlanePoint, CT::FacePoint, CT::VertexPoint,
+                                                 CT::TwoEdgesPoint, CT::ThreePlanesPoint, CT::CenterPoint,
+                                                 CT::EdgePlanePoint, CT::PathPoint},
                                                 "crosshair")));
   // A single method: the click builds it, no menu of one row in between.
   g.tools.push_back(tool("axis-3d", "Repere", "Frame", ac::Construct{CT::CoordinateSystem}));

@@ -49,6 +49,9 @@ struct InterfaceState {
   // (its rectangle in `bar`): while the tool is open Home and Fit frame the model beside it.
   std::optional<ShownBar> measure_window_shown;
   bool view_band_drawn = false;
+  // Where the phone's landscape pill stood in the last frame ({x0, y0, x1, y1}, screen points), none in the
+  // other layouts: the windows floating in the view's corner stand clear of it.
+  std::optional<std::array<float, 4>> pill_shown;
 };
 
 // The preview camera the settings window opens with.

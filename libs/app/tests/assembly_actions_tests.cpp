@@ -74,6 +74,25 @@ TEST(AssemblyActions, MatesAreMeasuredNamedRecordedAndKeptWhenTheyConflict) {
   }
 }
 
+// In joints mode a mate added that cannot hold says why on the joint hint, a Warn, in place of the next
+// step's hint; a mate that holds, or leaving joints mode, brings the hint back.
+TEST(AssemblyActions, AMateThatCannotHoldIsNamedWithItsReasonOnTheJointHint) {
+  i18n::LanguageScope english(true);
+  AppState app = assembly_state(two_plates());
+  toggle_mating(app);
+  const auto joints = assembly_hint(app);
+  add_mate_and_solve(app, mk::Coaxial{}, face(1, "F2/end"), face(2, "F2/start"), false);
+  EXPECT_EQ(assembly_hint(app),
+            (std::pair<std::string, StatusKind>{
+                "Coaxialite1 : two axes expected (cylindrical faces, circular or straight edges, axes)", StatusKind::Warn}));
+  add_mate_and_solve(app, mk::Distance{0}, face(1, "F2/end"), face(2, "F2/start"), true);
+  EXPECT_EQ(assembly_hint(app), joints);
+  add_mate_and_solve(app, mk::Coaxial{}, face(1, "F2/end"), face(2, "F2/start"), false);
+  toggle_mating(app);
+  toggle_mating(app);
+  EXPECT_EQ(assembly_hint(app), joints);
+}
+
 // A mate's value typed in moves the part; undone, the view shows the part back where the history puts it,
 // and redone, where the value had moved it.
 TEST(AssemblyActions, UndoOfAMateValueShowsThePlacementsItPutsBack) {

@@ -165,9 +165,9 @@ TEST(RibbonSolid, MenusAndHints) {
     for (CT k : kinds) out.push_back(ac::Construct{k});
     return out;
   };
-  EXPECT_EQ(commands("Point"), constructs({CT::VertexPoint, CT::TwoEdgesPoint, CT::ThreePlanesPoint, CT::CenterPoint,
-                                           CT::EdgePlanePoint, CT::PathPoint, CT::CoordinatesPoint, CT::PlanePoint,
-                                           CT::FacePoint}));
+  EXPECT_EQ(commands("Point"), constructs({CT::CoordinatesPoint, CT::PlanePoint, CT::FacePoint, CT::VertexPoint,
+                                           CT::TwoEdgesPoint, CT::ThreePlanesPoint, CT::CenterPoint,
+                                           CT::EdgePlanePoint, CT::PathPoint}));
   // Frame has one method: its click pushes it, with no menu in between.
   const RibbonTool& frame = find_tool(ribbon, "Frame");
   ASSERT_TRUE(std::holds_alternative<AppCommand>(frame.action));

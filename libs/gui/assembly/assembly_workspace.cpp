@@ -21,6 +21,7 @@
 #include "app/sketch/constraints_panel.hpp"
 #include "app/browser/browser_actions.hpp"
 #include "app/state/app_state.hpp"
+#include "app/state/interface_state.hpp"
 #include "app/touch/touch_bar.hpp"
 #include "app/frame/workspace_texts.hpp"
 #include "app/view/view_commands.hpp"
@@ -622,7 +623,16 @@ void mate_kind_picker(app::AppState& app, Ui& ui, Rect room) {
   app::AssemblyState& s = *app.assembly;
   int code = 2;
   std::optional<doc::MateKind> clicked;
-  floating(ui, room, "mate-kind-picker", {12, 12}, 190, [&](Ui& box) {
+  // 12 from the view's corner, unless the phone's landscape pill stands there: then beside it, or under
+  // it where the view is too narrow, so that the title row and its check mark can be reached.
+  Vec2 offset{12, 12};
+  if (const auto& pill = app.menus->pill_shown) {
+    const Rect p{(*pill)[0], (*pill)[1], (*pill)[2], (*pill)[3]};
+    const Rect corner{room.x0 + offset.x, room.y0 + offset.y, room.x0 + offset.x + 190.0f, room.y0 + offset.y + 40.0f};
+    if (!p.intersect(corner).empty())
+      offset = p.x1 + 12.0f + 190.0f <= room.x1 ? Vec2{p.x1 + 12.0f - room.x0, 12.0f} : Vec2{12.0f, p.y1 + 12.0f - room.y0};
+  }
+  floating(ui, room, "mate-kind-picker", offset, 190, [&](Ui& box) {
     code = kit::panel_title(box, i18n::ui("Contrainte", "Joint"), {"mate-kind-picker-close", "mate-kind-picker-confirm"});
     (void)box.label(i18n::ui("Type de contrainte", "Joint type"), box.style().font("Body"),
                     theme::active_palette().text_secondary());
@@ -931,13 +941,30 @@ void assembly_panel_rows(app::AppState& app, Ui& pane) {
     // to kNarrowField for a longer name; past that the controls take the line under the name rather than
     // cover it. The other controls' width is the last frame's.
     constexpr float kField = 84.0f, kNarrowField = 60.0f, kGap = 8.0f;
-    const bool valued = app::joint_drive_range(m).has_value();
+    const std::optional<std::pair<double, double>> range = app::joint_drive_range(m);
+    const bool valued = range.has_value();
+    double value = 0;
+    if (const auto* dist = std::get_if<doc::mate_kind::Distance>(&m.kind)) value = dist->value;
+    if (const auto* ang = std::get_if<doc::mate_kind::Angle>(&m.kind)) value = ang->value;
+    const std::string_view suffix = std::holds_alternative<doc::mate_kind::Distance>(m.kind) ? " mm" : " deg";
+    // Never narrower than its value and unit with the field's insets ("159.936 mm" read "159.936 mr"); while
+    // a drive moves the value, as wide as its range's ends, so that the row keeps still under the pointer.
+    float least = 0.0f;
+    if (valued) {
+      const bool driven = s.joint_drive && s.joint_drive->mate == m.id && s.joint_drive->assembly == app.active_assembly;
+      std::vector<double> shown_values{value};
+      if (driven) shown_values = {s.joint_drive->low, s.joint_drive->high};
+      least = kNarrowField;
+      for (const double v : shown_values)
+        least = std::max(least, pane.text_size(pane.style().font("Body"), widgets::trimmed_number(v, 3) + std::string(suffix)).x +
+                                    16.0f);
+    }
     float& fixed_width = pane.ctx().memory().get<float>(pennox::hash_id<"mate-row-controls">(m.id), 0.0f);
     const float room = pane.available_rect().width();
     const float name_width = pane.text_size(font, m.name).x;
     const float spare = room - name_width - kGap - fixed_width;
-    const bool own_line = spare < (valued ? kNarrowField : 0.0f);
-    const float field_width = own_line ? kField : std::min(kField, spare);
+    const bool own_line = spare < least;
+    const float field_width = own_line ? std::max(kField, least) : std::max(least, std::min(kField, spare));
     Ui row = bounded_row(pane);
     std::string text = fmt::format("{}   {}", m.name, app::mate_kind_name(m.kind));
     const std::string shown_name = widgets::fitted_text(row, font, m.name, room);
@@ -955,12 +982,9 @@ void assembly_panel_rows(app::AppState& app, Ui& pane) {
     Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
     std::optional<app::PendingAssemblyEdit> value_edit;
     if (valued) {
-      double value = 0;
-      if (const auto* dist = std::get_if<doc::mate_kind::Distance>(&m.kind)) value = dist->value;
-      if (const auto* ang = std::get_if<doc::mate_kind::Angle>(&m.kind)) value = ang->value;
       // Dragged sideways 0.1 a point within the limits, or typed; one drag is one step.
       widgets::DragFieldOptions range{.speed = 0.1, .decimals = 3};
-      range.suffix = std::holds_alternative<doc::mate_kind::Distance>(m.kind) ? " mm" : " deg";
+      range.suffix = suffix;
       if (m.limits) {
         range.min = std::min((*m.limits)[0], (*m.limits)[1]);
         range.max = std::max((*m.limits)[0], (*m.limits)[1]);

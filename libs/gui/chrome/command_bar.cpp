@@ -134,8 +134,10 @@ bool file_menu_contents(app::AppState& app, Ui& menu, FileMenuPart part) {
     if (row.entry == E::Recent && !recent_heading) {
       widgets::separator_line(menu);
       if (part == FileMenuPart::Recents) {
-        // The tablet drawer's caption: indented, semibold.
-        Ui heading = menu.child(pennox::Layout::row());
+        // The tablet drawer's caption: indented, semibold, in a line of its own height (a row as tall as
+        // the drawer's endless list centred it half a million points down, and the rows after it).
+        const pennox::Rect a = menu.available_rect();
+        Ui heading = menu.child({a.x0, a.y0, a.x1, a.y0 + 24.0f}, pennox::Layout::row());
         heading.add_space(14.0f);
         (void)heading.label(i18n::ui("Recents", "Recent"), theme::font(menu.ctx(), theme::GEIST_SEMIBOLD, 12.0f),
                             p.text_muted());
@@ -197,6 +199,7 @@ bool draw_command_bar(app::AppState& app, Ui& bar, const CommandBarLook& look) {
     const pennox::Response file = file_menu_button(bar);
     widgets::register_widget(bar, "button", "file-menu", file);
     answered = file.clicked;
+    if (file.clicked) app::forget_deleted_recent_files(app);
     widgets::menu_below(bar, file, file_menu_id(), 340.0f, [&](Ui& menu) { file_menu_contents(app, menu); });
     widgets::vertical_separator(bar);
   }

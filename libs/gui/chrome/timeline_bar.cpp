@@ -174,14 +174,16 @@ void chip(Ui& row, const app::TimelineChip& c, std::size_t i, std::size_t n, con
   if (was_dragging && !resp.held) out.dropped = i;
   const bool drag_gesture = dragging || was_dragging;
 
+  // Outlines: the accent's line (slot 28) round the selected chip, the soft border (slot 17) round an
+  // evaluated one, the stronger border (slot 18) dashed round a rolled-back one.
   pennox::Color fill{}, outline{}, tint{};
   switch (c.look) {
-    case app::ChipLook::Selected: fill = p.accent_soft(), outline = p.accent(), tint = p.accent(); break;
+    case app::ChipLook::Selected: fill = p.accent_soft(), outline = p.slot(28), tint = p.accent(); break;
     case app::ChipLook::Evaluated:
-      fill = p.panel(), outline = c.error ? p.danger() : p.separator();
+      fill = p.panel(), outline = c.error ? p.danger() : p.border();
       tint = c.suppressed ? p.text_disabled() : p.text_secondary();
       break;
-    case app::ChipLook::RolledBack: outline = p.border(), tint = p.text_disabled(); break;
+    case app::ChipLook::RolledBack: outline = p.slot(18), tint = p.text_disabled(); break;
   }
   if (c.look != app::ChipLook::RolledBack) row.paint(pennox::Shape::filled(r, fill, radius));
   if (c.look == app::ChipLook::RolledBack) dashed_outline(row, r, outline);
@@ -332,7 +334,7 @@ void timeline_bar(app::AppState& app, Ui& view, bool large) {
   const Palette& p = theme::active_palette();
   const Rect bar = view.carve(pennox::Edge::Bottom, large ? kTimelineLargeHeight : kTimelineHeight);
   view.paint(pennox::Shape::filled(bar, large ? p.panel() : p.bar()));
-  if (large) view.paint(pennox::Shape::stroked(bar, p.separator(), 1.0f));
+  if (large) view.paint(pennox::Shape::stroked(bar, p.border(), 1.0f));
   pennox::Response panel;
   panel.rect = bar;
   widgets::register_widget(view, "panel", large ? "tablet-timeline" : "vextrel_timeline", panel);

@@ -217,7 +217,7 @@ void view_cube_paint(Ui& ui, Rect view, const render::OrbitCamera& camera, const
       .hovered = hovered ? int(*hovered) : -1,
       .english = i18n::ui_english(),
       .colours = {p.danger().to_imgui(), p.success().to_imgui(), p.accent().to_imgui(), p.accent_soft().to_imgui(),
-                  p.window().to_imgui(), p.border().to_imgui(), p.text_secondary().to_imgui()},
+                  p.window().to_imgui(), p.slot(18).to_imgui(), p.text_secondary().to_imgui()},
       .font = label_imfont,
       .font_size = label_font.size,
       .glyphs = label_glyphs(label_imfont),
@@ -242,7 +242,8 @@ void view_cube_paint(Ui& ui, Rect view, const render::OrbitCamera& camera, const
       ImVec2 pts[4];
       for (std::size_t k = 0; k < 4; ++k) pts[k] = im(f.polygon[k]);
       list.AddConvexPolyFilled(pts, 4, (hot ? p.accent_soft() : p.window()).to_imgui());
-      if (p.border().a != 0) list.AddPolyline(pts, 4, p.border().to_imgui(), ImDrawFlags_Closed, 1.0f);
+      // The faces' outline is the stronger border (slot 18), not the soft one round the panels.
+      if (p.slot(18).a != 0) list.AddPolyline(pts, 4, p.slot(18).to_imgui(), ImDrawFlags_Closed, 1.0f);
       if (f.labelled) face_label(ui, list, l, f.face, hot ? p.accent() : p.text_secondary());
     }
     // A mesh that opened a draw command of its own (a full vertex buffer) is drawn afresh next time.

@@ -209,7 +209,7 @@ std::optional<std::size_t> input_chips(Ui& ui, const std::vector<app::InputChip>
     used = r.x1 - ui.available_rect().x0 + kGap;
     row->paint(pennox::Shape::filled(r, chip.active ? p.accent_soft() : p.field(), 6.0f));
     row->paint(pennox::Shape::stroked(r, chip.active ? p.accent() : p.border(), chip.active ? 1.5f : 1.0f, 6.0f));
-    Ui inside = row->child(r.shrink(kPad, 3.0f, kPad, 3.0f), pennox::Layout::column());
+    Ui inside = row->child(r.shrink(kPad, kPad, 3.0f, 3.0f), pennox::Layout::column());
     inside.set_spacing({0.0f, 0.0f});
     const float text_room = r.width() - 2.0f * kPad;
     (void)inside.label(widgets::fitted_text(inside, label_font, label, text_room), label_font, p.text());

@@ -914,7 +914,8 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
   render_ui::render_windows(app, ctx);
   assembly::export_window(app, ctx);
   if (phone) menus::phone_overlays(app, ctx, *layout == app::LayoutMode::PhoneLandscape);
-  else if (layout) {
+  else app.menus->pill_shown.reset();
+  if (!phone && layout) {
     menus::tablet_overlays(app, ctx);
     menus::tablet_browser_tab_area(app, ctx);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -25,27 +26,40 @@ namespace vx::kit {
 
 using pennox::Ui;
 
+namespace {
+
+// Where a row's label and its editor do not fit side by side (a phone's feature panel or properties
+// pane), the label stands on a line of its own over the editor, which the editor drawn right to left from
+// the row's end would otherwise cover. The editor's width is the one the last pass drew.
+struct Stacking {
+  float width = 0.0f, beside = 0.0f;
+  float* editor_width = nullptr;
+  bool stacked = false;
+  Stacking(Ui& ui, pennox::FontId font, std::string_view label, pennox::Id key)
+      : width(ui.available_rect().width()), beside(ui.text_size(font, label).x + ui.spacing().x),
+        editor_width(&ui.ctx().memory().get<float>(key, 0.0f)),
+        stacked(*editor_width > 0.0f && beside + *editor_width > width + 0.5f) {}
+  // The editor as drawn: another pass when it now asks for the other arrangement.
+  void drawn(Ui& ui, float editor) {
+    if (std::abs(editor - *editor_width) <= 0.5f) return;
+    *editor_width = editor;
+    if (stacked != (beside + editor > width + 0.5f)) ui.ctx().request_pass();
+  }
+};
+
+}  // namespace
+
 void labelled_row(Ui& ui, std::string_view label, const std::function<void(Ui&)>& editor) {
   const pennox::FontId font = widgets::font(ui, theme::PROPORTIONAL, 12.0f);
   const pennox::Color colour = theme::active_palette().text_secondary();
-  const float width = ui.available_rect().width();
-  const float beside = ui.text_size(font, label).x + ui.spacing().x;
-  // The editor's width as the last pass drew it: where the label and the editor do not fit side by side
-  // (a phone's feature panel), the label stands on a line of its own over the editor, which the editor
-  // drawn right to left from the row's end would otherwise cover.
-  float& editor_width = ui.ctx().memory().get<float>(pennox::hash_id(pennox::hash_id<"labelled-row">(ui.id()), label), 0.0f);
-  const bool stacked = editor_width > 0.0f && beside + editor_width > width + 0.5f;
-  if (stacked) (void)ui.label(widgets::fitted_text(ui, font, label, width), font, colour);
+  Stacking stacking(ui, font, label, pennox::hash_id(pennox::hash_id<"labelled-row">(ui.id()), label));
+  if (stacking.stacked) (void)ui.label(widgets::fitted_text(ui, font, label, stacking.width), font, colour);
   const pennox::Rect a = ui.available_rect();
   Ui row = ui.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + kDialogRowHeight)}, pennox::Layout::row());
-  if (!stacked) (void)row.label(label, font, colour);
+  if (!stacking.stacked) (void)row.label(label, font, colour);
   Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
   editor(right);
-  const float drawn = right.min_rect().width();
-  if (std::abs(drawn - editor_width) > 0.5f) {
-    editor_width = drawn;
-    if (stacked != (beside + drawn > width + 0.5f)) ui.ctx().request_pass();
-  }
+  stacking.drawn(ui, right.min_rect().width());
   row.take(right);
   ui.take(row);
 }
@@ -83,17 +97,23 @@ LabelDrag drag_label(Ui& row, std::string_view label, std::string_view key, doub
 
 DraggedRow dragged_row(Ui& ui, std::string_view label, std::string_view key, double& value, double speed, double min,
                        double max, const std::function<void(Ui&)>& editor) {
+  const pennox::FontId font = widgets::font(ui, theme::PROPORTIONAL, 12.0f);
+  Stacking stacking(ui, font, label, pennox::hash_id(pennox::hash_id<"dragged-row">(ui.id()), key));
+  // Stacked, the label keeps its drag on its own line.
+  std::optional<LabelDrag> drag;
+  if (stacking.stacked) drag = drag_label(ui, widgets::fitted_text(ui, font, label, stacking.width), key, value, speed, min, max);
   const pennox::Rect a = ui.available_rect();
   Ui row = ui.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + kDialogRowHeight)}, pennox::Layout::row());
-  const LabelDrag drag = drag_label(row, label, key, value, speed, min, max);
+  if (!drag) drag = drag_label(row, label, key, value, speed, min, max);
   DraggedRow out;
-  if (drag.value && *drag.value != value) {
-    value = *drag.value;
+  if (drag->value && *drag->value != value) {
+    value = *drag->value;
     out.changed = true;
   }
-  out.first_move = drag.first_move;
+  out.first_move = drag->first_move;
   Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
   editor(right);
+  stacking.drawn(ui, right.min_rect().width());
   row.take(right);
   ui.take(row);
   return out;

@@ -309,6 +309,7 @@ void phone_pill(app::AppState& app, pennox::Context& ctx) {
     pennox::Response whole;
     whole.rect = shown;
     widgets::register_widget(body, "phone-pill", "phone-pill", whole);
+    app.menus->pill_shown = std::array<float, 4>{shown.x0, shown.y0, shown.x1, shown.y1};
   });
   // In the pill's order: the title's tools page, the sheet, the right pane, undo, then the editor's end.
   if (out.title) app::toggle_tools_sheet(app);
@@ -558,6 +559,7 @@ void phone_panels(app::AppState& app, Ui& root, bool landscape) {
 
 void phone_overlays(app::AppState& app, pennox::Context& ctx, bool landscape) {
   if (landscape) phone_pill(app, ctx);
+  else app.menus->pill_shown.reset();
   phone_sheet(app, ctx, landscape);
   tablet_overlays(app, ctx);
 }

@@ -461,7 +461,13 @@ bool drawer_file_rows(app::AppState& app, Ui& list) {
 
 void main_menu(app::AppState& app, pennox::Context& ctx) {
   app::InterfaceState& menus = *app.menus;
-  if (!menus.main_menu_open) return;
+  bool& shown = ctx.memory().get<bool>(pennox::hash_id<"tablet-menu-shown">(0), false);
+  if (!menus.main_menu_open) {
+    shown = false;
+    return;
+  }
+  if (!shown) app::forget_deleted_recent_files(app);
+  shown = true;
   // As a menu, a press outside the drawer (its scrim, the top bar) only closes it: nothing under it acts.
   if (ctx.pressed_outside() || scrim(ctx, "tablet-menu-scrim")) {
     menus.main_menu_open = false;
@@ -693,7 +699,8 @@ void tablet_panels(app::AppState& app, Ui& root, bool portrait) {
   top.edge = pennox::Edge::Top;
   top.default_size = top.min_size = top.max_size = kTopBar;
   top.margin = {8.0f, 8.0f, 4.0f, 4.0f};
-  top.fill = theme::active_palette().window();
+  top.fill = theme::active_palette().panel();
+  top.border = theme::active_palette().border();
   pennox::show_panel(root, top, [&](Ui& panel) {
     Ui row = panel.child(panel.available_rect(), pennox::Layout::row());
     top_row(app, row, !portrait, requests);

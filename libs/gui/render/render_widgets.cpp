@@ -1,6 +1,7 @@
 #include "gui/render/render_widgets.hpp"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 
@@ -12,6 +13,7 @@
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/palette.hpp"
 #include "pennox/widgets/buttons.hpp"
+#include "pennox/widgets/colour_button.hpp"
 #include "pennox/widgets/drag_field.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
@@ -145,33 +147,17 @@ bool colour_row(pennox::Ui& ui, std::string_view id, std::string_view label, doc
   const theme::Palette& p = theme::active_palette();
   pennox::Ui row = row_in(ui, 22.0f);
   row.label(label, row.style().font("Body"), p.text());
-  bool& open = ui.ctx().memory().get<bool>(pennox::hash_id(ui.id(), id), false);
-  const Rect r = row.allocate({44.0f, 18.0f});
-  const pennox::Response button = row.interact(r, pennox::hash_id(row.id(), id), pennox::Sense::Click);
-  auto byte = [](float c) { return static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); };
-  row.paint(Shape::filled(r, Color{byte(colour[0]), byte(colour[1]), byte(colour[2]), 255}, 3.0f));
-  row.paint(Shape::stroked(r, button.hovered ? p.border_hover() : p.border(), 1.0f, 3.0f));
-  widgets::register_widget(row, "button", id, button, open);
+  // The toolkit's colour button, opaque: its red, green and blue bytes are written back, each only when it
+  // moved, so that the others keep their value finer than a byte.
+  const auto byte = [](float c) { return static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); };
+  const std::array<std::uint8_t, 3> before{byte(colour[0]), byte(colour[1]), byte(colour[2])};
+  std::array<std::uint8_t, 3> bytes = before;
+  const bool changed = widgets::colour_button(row, id, bytes).changed;
   ui.take(row);
-  if (button.clicked) open = !open;
-  if (!open) return false;
-  bool changed = false;
-  pennox::Ui fields = row_in(ui, 26.0f);
-  static constexpr std::string_view names[] = {"-r", "-g", "-b"};
-  for (std::size_t c = 0; c < 3; ++c) {
-    double v = std::round(std::clamp(colour[c], 0.0f, 1.0f) * 255.0f);
-    widgets::NumberFieldOptions options;
-    options.min = 0;
-    options.max = 255;
-    options.decimals = 0;
-    const std::string field = std::string(id) + std::string(names[c]);
-    if (widgets::number_field(fields, field, v, 56.0f, options).changed) {
-      colour[c] = static_cast<float>(std::clamp(v, 0.0, 255.0) / 255.0);
-      changed = true;
-    }
-  }
-  ui.take(fields);
-  return changed;
+  if (!changed) return false;
+  for (std::size_t c = 0; c < 3; ++c)
+    if (bytes[c] != before[c]) colour[c] = static_cast<float>(bytes[c]) / 255.0f;
+  return true;
 }
 
 void wrapped_text(pennox::Ui& ui, std::string_view text, pennox::Color colour, float size) {

@@ -25,8 +25,9 @@ float slider_value(float fraction, float lo, float hi, bool logarithmic);
 bool labelled_slider(pennox::Ui& ui, std::string_view label, float& value, float lo, float hi, std::string_view suffix,
                      bool logarithmic, bool enabled = true);
 
-// "Couleur" / "Color" (or `label`) and a button painted in the colour; a click shows or hides the red, green
-// and blue fields (0 to 255) under it, named "<id>-r", "<id>-g", "<id>-b". True when a field changed it.
+// "Couleur" / "Color" (or `label`) and the toolkit's colour button (`widgets::colour_button`, registered
+// under `id`); a click shows or hides its red, green and blue drag fields (0 to 255), "<id>-r", "<id>-g",
+// "<id>-b". True when a field changed the colour.
 bool colour_row(pennox::Ui& ui, std::string_view id, std::string_view label, doc::Rgb& colour);
 
 // "Passes" and a drag field for the pass count, 1 to 20000 ("render-passes"). True when it changed.

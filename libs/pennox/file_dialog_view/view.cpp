@@ -313,9 +313,10 @@ void list_keys(FileDialog& d, Keys& keys, pennox::Context& ctx) {
 
 }  // namespace
 
-Geometry dialog_geometry(float w, float h, float frame) {
+Geometry dialog_geometry(float w, float h, float frame, float frame_height) {
   const float width = std::min(std::max(w - 80.0f, 640.0f), 1080.0f);
-  return {std::max(std::min(width, w - frame), 1.0f), std::min(std::max(h - 150.0f, 380.0f), 660.0f)};
+  const float height = std::min(std::max(h - 150.0f, 380.0f), 660.0f);
+  return {std::max(std::min(width, w - frame), 1.0f), std::max(std::min(height, h - frame_height), 1.0f)};
 }
 
 void handle_keys(FileDialog& d, pennox::Context& ctx) {
@@ -1691,7 +1692,11 @@ void name_row(FileDialog& d, Ui& body, float width) {
     const std::string current = d.custom_filter ? d.custom_filter->name
                                 : d.filter_index < d.filters.size() ? filter_display_text(d.filters[d.filter_index])
                                                                     : std::string();
-    if (ImGui::BeginCombo("##pennox_file_dialog_filter", current.c_str())) {
+    // Cut to the closed list's room with "…": a phone's narrower dialog showed "Vextrel (.vxtl) (".
+    const std::string preview =
+        widgets::fitted_text(row, row.style().font("Body"), current,
+                             r.width() - ImGui::GetFrameHeight() - 2.0f * ImGui::GetStyle().FramePadding.x);
+    if (ImGui::BeginCombo("##pennox_file_dialog_filter", preview.c_str())) {
       for (std::size_t i = 0; i < d.filters.size(); ++i) {
         const bool chosen = !d.custom_filter && i == d.filter_index;
         const std::string row_text = filter_display_text(d.filters[i]);
@@ -1740,7 +1745,8 @@ void file_dialog_body(FileDialog& d, Ui& body, float w, float h) {
   body.add_space(4.0f);
   error_banner(d, body);
   const float used = body.cursor().y - top;
-  const float main_h = std::max(h - used - 92.0f, 160.0f);
+  // A phone held sideways leaves the listing less than a desktop's least height: it keeps a few rows.
+  const float main_h = std::max(h - used - 92.0f, 80.0f);
   const Rect main = body.allocate({w, main_h});
   Ui area = body.child(main, Layout::row());
   const Rect places{main.x0, main.y0, main.x0 + kPlacesWidth, main.y1};
@@ -2194,7 +2200,12 @@ FileDialogResponse show_file_dialog(FileDialog& d, pennox::Context& ctx) {
   if (!d.response) {
     const ImVec2 vp = ImGui::GetMainViewport()->Size;
     const pennox::Margin& margin = ctx.style().spacing.window_margin;
-    const Geometry g = dialog_geometry(vp.x, vp.y, margin.left + margin.right + 2.0f * ctx.style().visuals.window_stroke.width);
+    const float stroke = 2.0f * ctx.style().visuals.window_stroke.width;
+    // What the dialog stands taller than its body's height (its title row, the rows under the listing
+    // beyond what the body allows them), as the last pass measured it.
+    float& over = ctx.memory().get<float>(pennox::hash_id<"pennox_file_dialog_over">(0), 0.0f);
+    const Geometry g = dialog_geometry(vp.x, vp.y, margin.left + margin.right + stroke,
+                                       margin.top + margin.bottom + stroke + over);
     const std::string title = dialog_title(d);
     widgets::DialogOptions o;
     o.title = title;
@@ -2204,7 +2215,14 @@ FileDialogResponse show_file_dialog(FileDialog& d, pennox::Context& ctx) {
     o.width = g.width;
     o.modal = true;
     o.centered = true;
-    const auto shown = widgets::dialog(ctx, o, [&](Ui& body) { file_dialog_body(d, body, g.width, g.height); });
+    const auto shown = widgets::dialog(ctx, o, [&](Ui& body) {
+      file_dialog_body(d, body, g.width, g.height);
+      const float measured = body.cursor().y - body.max_rect().y0 - g.height;
+      if (std::abs(measured - over) > 0.5f) {
+        over = measured;
+        ctx.request_pass();
+      }
+    });
     // Escape was handled above; the close button alone ends the dialog here.
     if (shown.close_requested && !d.response && !d.question && !d.host_key_question &&
         !ctx.frame_input().pressed(key::Escape))

@@ -18,11 +18,12 @@ file_dialog::FileDialogResponse show_file_dialog(file_dialog::FileDialog& d, pen
 
 struct Geometry {
   float width = 0;   // W = min(max(w - 80, 640), 1080), and no wider than the window less the frame
-  float height = 0;  // H = min(max(h - 150, 380), 660)
+  float height = 0;  // H = min(max(h - 150, 380), 660), and no taller than the window less the frame
 };
-// `frame`: what the dialog's frame adds across around its body. A window narrower than the desktop's
-// 640 (a phone) gets a dialog that fits it, its buttons and close cross in view.
-Geometry dialog_geometry(float viewport_width, float viewport_height, float frame = 0.0f);
+// `frame` and `frame_height`: what the dialog's frame adds across and down around its body (the title
+// row too). A window narrower than the desktop's 640 or lower than H (a phone) gets a dialog that fits
+// it, its buttons and close cross in view.
+Geometry dialog_geometry(float viewport_width, float viewport_height, float frame = 0.0f, float frame_height = 0.0f);
 
 // The dialog's keys of this frame, before drawing (Escape first, then the shortcuts, then the list).
 void handle_keys(file_dialog::FileDialog& d, pennox::Context& ctx);

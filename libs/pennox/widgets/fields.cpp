@@ -10,6 +10,7 @@
 
 #include "pennox/core/context.hpp"
 #include "pennox/theme/palette.hpp"
+#include "pennox/widgets/labels.hpp"
 #include "pennox/widgets/rows.hpp"
 
 namespace vx::widgets {
@@ -120,7 +121,11 @@ FieldResponse text_field(Ui& ui, std::string_view id, std::string& text, float w
   if (disabled) ImGui::BeginDisabled();
   // Without EnterReturnsTrue, so that the text follows every key (that flag holds it back until Enter).
   if (rows == 1) {
-    const std::string hint(options.hint);
+    // A hint longer than the field ends in "…" at its edge rather than being cut there.
+    const std::string hint =
+        options.hint.empty() ? std::string()
+                             : fitted_text(ui, ui.style().font("Body"), options.hint,
+                                           r.width() - 2.0f * ImGui::GetStyle().FramePadding.x);
     (void)ImGui::InputTextWithHint(label.c_str(), hint.c_str(), text.data(), text.capacity() + 1, flags, edit_callback,
                                    &edit);
   } else {

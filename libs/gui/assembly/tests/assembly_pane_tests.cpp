@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "app/assembly/assembly_actions.hpp"
 #include "app/assembly/assembly_panes.hpp"
@@ -457,6 +458,34 @@ TEST(AssemblyPaneHarness, AMateRowsNameStandsClearOfItsControls) {
         EXPECT_TRUE(clear) << w->label << " covers the name";
       }
     }
+}
+
+// A mate's value stands whole in its field, its unit too, whatever room the row's name leaves it: names
+// from 6 to 24 letters long, the field narrowed for them or moved under them.
+TEST(AssemblyPaneHarness, AMateValueStandsWholeInItsField) {
+  i18n::LanguageScope english(true);
+  const std::string longest = "Distance to the far wall";
+  for (std::size_t letters = 6; letters <= longest.size(); ++letters) {
+    const std::string name = longest.substr(0, letters);
+    SCOPED_TRACE(name);
+    doc::Document d = distance_pair();
+    d.assemblies[0].mates[0].name = name;
+    d.assemblies[0].mates[0].kind = mk::Distance{159.936};
+    Pane pane(std::move(d));
+    const pennox::Rect room{12.0f, 0.0f, 260.0f, 800.0f};
+    pane.h.frames(3, [&](Ui& root) {
+      Ui left = root.child(room, pennox::Layout::column());
+      assembly_panel(pane.app, left);
+    });
+    const pennox::WidgetInfo* value = pane.h.widget("drag-field", "mate-value-1");
+    ASSERT_TRUE(value);
+    std::optional<pennox::Rect> text;
+    for (const pennox::Shape& s : pane.h.shapes(pennox::ShapeKind::Text))
+      if (s.text == "159.936 mm") text = s.rect;
+    ASSERT_TRUE(text);
+    EXPECT_LE(text->x1, value->rect.x1 - 4.0f) << "cut by its field";
+    EXPECT_LE(value->rect.x1, room.x1 + 0.5f);
+  }
 }
 
 // A mate row's first frame is laid out as it stays: its name whole and its controls where the next frames

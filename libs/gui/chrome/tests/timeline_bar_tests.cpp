@@ -100,7 +100,7 @@ TEST(TimelineBar, DraggingTheMarkerRollsBackChipByChipAndPastTheEndClears) {
   EXPECT_FALSE(v.app.mass_properties);
   v.frames(1);
   // The rolled-back extrusion is dashed: short segments in the border colour, no fill of its own.
-  const auto dashes = v.h.shapes(pennox::ShapeKind::Line, theme::palette(0).border());
+  const auto dashes = v.h.shapes(pennox::ShapeKind::Line, theme::palette(0).slot(18));
   EXPECT_GT(dashes.size(), 10u);
   EXPECT_TRUE(v.h.widget("label", "1 / 2 features"));
 
@@ -109,6 +109,37 @@ TEST(TimelineBar, DraggingTheMarkerRollsBackChipByChipAndPastTheEndClears) {
   EXPECT_FALSE(v.app.rollback_marker.active);
   app::wait_for_rebuild(v.app);
   ASSERT_TRUE(v.app.mass_properties);
+}
+
+// The chips' outlines and the large bar's by palette slot: the accent's line (28) round the selected chip,
+// the soft border (17) round an evaluated one and the large bar, the border (18) dashed round a rolled-back
+// one; none of them the separator or the accent itself.
+TEST(TimelineBar, OutlinesTakeTheirPaletteSlots) {
+  i18n::LanguageScope english(true);
+  View v(two_blocks());
+  v.app.selected_feature = doc::FeatureId{1};
+  v.app.rollback_marker = app::RollbackMarker{true, 2};
+  const theme::Palette& p = theme::palette(0);
+  const auto stroked = [&](const pennox::Harness& h, pennox::Color colour, const Rect& r) {
+    for (const pennox::Shape& s : h.shapes(pennox::ShapeKind::Stroke, colour))
+      if (s.rect == r && s.width == 1.0f) return true;
+    return false;
+  };
+  for (const bool large : {false, true}) {
+    SCOPED_TRACE(large ? "large" : "desktop");
+    v.h.frames(2, [&](Ui& root) {
+      Ui view = root.child(root.max_rect(), pennox::Layout::column());
+      timeline_bar(v.app, view, large);
+    });
+    EXPECT_TRUE(stroked(v.h, p.slot(28), v.chip("Sketch1").rect)) << "the selected chip";
+    EXPECT_TRUE(stroked(v.h, p.slot(17), v.chip("Extrude2").rect)) << "an evaluated chip";
+    EXPECT_GT(v.h.shapes(pennox::ShapeKind::Line, p.slot(18)).size(), 10u) << "the rolled-back chips' dashes";
+    EXPECT_FALSE(stroked(v.h, p.separator(), v.chip("Extrude2").rect));
+    EXPECT_FALSE(stroked(v.h, p.accent(), v.chip("Sketch1").rect));
+  }
+  const auto* bar = v.h.widget("panel", "tablet-timeline");
+  ASSERT_TRUE(bar);
+  EXPECT_TRUE(stroked(v.h, p.slot(17), bar->rect)) << "the large bar";
 }
 
 TEST(TimelineBar, ChipClickSelectsDoubleClickRollsBackAndADropMoves) {

@@ -554,6 +554,20 @@ TEST(TouchPanel, ATappedInputChipClearsItsReference) {
   ASSERT_TRUE(chips[0].value.has_value()) << "the extrusion's sketch";
   const pennox::WidgetInfo* chip = w.h.widget("chip", chips[0].label);
   ASSERT_TRUE(chip);
+  // Its two lines, the input and what it holds, stand inside it, 22 in from its sides.
+  int lines = 0;
+  for (const pennox::Shape& s : w.h.shapes(pennox::ShapeKind::Text)) {
+    if (s.text != chips[0].label && s.text != *chips[0].value) continue;
+    if (s.rect.x0 < chip->rect.x0 || s.rect.x0 > chip->rect.x1 || s.rect.y0 < chip->rect.y0 - 1.0f ||
+        s.rect.y0 > chip->rect.y1 + 40.0f)
+      continue;  // the same text elsewhere in the panel
+    ++lines;
+    EXPECT_GE(s.rect.x0, chip->rect.x0 + 21.5f) << s.text;
+    EXPECT_LE(s.rect.x1, chip->rect.x1 - 21.5f) << s.text;
+    EXPECT_GE(s.rect.y0, chip->rect.y0) << s.text;
+    EXPECT_LE(s.rect.y1, chip->rect.y1) << s.text << " runs under the chip's bottom edge";
+  }
+  EXPECT_EQ(lines, 2);
   const std::size_t steps = w.app.journal->done.size();
   w.h.click(chip->rect.center());
   frames(3);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,7 +31,8 @@ using pennox::Ui;
 struct Panel {
   pennox::Harness h;
   app::AppState app;
-  explicit Panel(doc::Part part) : app(make(std::move(part))) {
+  float width = 320.0f;  // the pane's
+  explicit Panel(doc::Part part, float pane = 320.0f) : app(make(std::move(part))), width(pane) {
     theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
     frames(2);
   }
@@ -47,7 +49,7 @@ struct Panel {
   }
   void frames(int n) {
     h.frames(n, [&](Ui& root) {
-      Ui panel = root.child(pennox::Rect{20, 20, 340, 400}, pennox::Layout::column());
+      Ui panel = root.child(pennox::Rect{20, 20, 20 + width, 400}, pennox::Layout::column());
       material_rows(app, panel);
       root.take(panel);
     });
@@ -218,6 +220,27 @@ TEST(MaterialRows, ACustomMaterialIsNamedAndItsDensityHeldWithinItsRange) {
   EXPECT_NEAR(p.material()->density, 1200.0, 1e-6);
   EXPECT_EQ(p.steps(), before + 1);
   EXPECT_TRUE(p.marked("Custom..."));
+}
+
+// In a pane too narrow for the density's label beside its field (a phone's properties pane), the label
+// stands whole over the field, as the other rows' labels do, and still drags the value.
+TEST(MaterialRows, InANarrowPaneTheDensityLabelStandsWholeOverItsField) {
+  i18n::LanguageScope english(true);
+  doc::Part part = features::testing::plate();
+  part.material = doc::builtin_materials()[0];
+  Panel p(std::move(part), 180.0f);
+  p.frames(2);
+  const pennox::WidgetInfo* field = p.h.widget("number-field", "material-density");
+  ASSERT_TRUE(field);
+  std::optional<pennox::Rect> label;
+  for (const pennox::Shape& s : p.h.shapes(pennox::ShapeKind::Text))
+    if (s.text == "Density (kg/m3)") label = s.rect;
+  ASSERT_TRUE(label) << "the label drawn whole";
+  EXPECT_LE(label->y1, field->rect.y0 + 0.5f) << "over its field, not under it";
+  EXPECT_LE(label->x1, 200.0f);
+  const double before = p.material()->density;
+  p.drag("material-density", 30.0f);
+  EXPECT_GT(p.material()->density, before) << "the label still drags";
 }
 
 }  // namespace

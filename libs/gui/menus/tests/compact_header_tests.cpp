@@ -297,7 +297,7 @@ TEST(CompactHeader, TheDisplayMenuNamesTheModesAndATapChoosesOne) {
   EXPECT_EQ(app.viewport.display_mode, render::DisplayMode::Wireframe);
 }
 
-// Every bar of the phone and the tablet's workspace strip is filled with the palette's panel colour and
+// Every bar of the phone and the tablet's top bar and workspace strip is filled with the palette's panel colour and
 // outlined by a 1 px stroke of its border colour, which the Oscilloscope palette tints apart from the
 // separator.
 TEST(CompactHeader, TheTouchBarsAreFilledAsPanelsAndOutlinedInTheBorderColour) {
@@ -308,7 +308,7 @@ TEST(CompactHeader, TheTouchBarsAreFilledAsPanelsAndOutlinedInTheBorderColour) {
   };
   for (const Case& c : {Case{"phone-top", false, false}, Case{"phone-nav", false, false},
                         Case{"phone-quick", false, false}, Case{"phone-rail", false, true},
-                        Case{"tablet-workspaces", true, false}}) {
+                        Case{"tablet-workspaces", true, false}, Case{"tablet-top", true, false}}) {
     SCOPED_TRACE(c.bar);
     pennox::Harness h{c.tablet ? pennox::Vec2{768.0f, 1024.0f} : c.landscape ? pennox::Vec2{800.0f, 400.0f}
                                                                               : pennox::Vec2{400.0f, 800.0f}};

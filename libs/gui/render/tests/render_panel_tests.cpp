@@ -208,9 +208,9 @@ TEST_F(Panel, TheRenderBandsProjectionIsTheApplications) {
 
 TEST_F(Panel, ATypedColourIsTheEditedPartsAppearanceInOneStep) {
   EXPECT_TRUE(h.widget("swatch", "Cast iron"));
-  click("button", "appearance-color");
+  click("colour-button", "appearance-color");
   for (const char* text : {"200", "10"}) {
-    click("number-field", "appearance-color-r");  // the whole text selected as the focus comes
+    click("drag-field", "appearance-color-r");  // opened for typing, the whole text selected as the focus comes
     h.type(text);
     frames(1);
     h.key(257);  // Enter
@@ -275,6 +275,24 @@ TEST_F(Panel, ABrightnessDragIsOneUndoStep) {
   ASSERT_EQ(app.journal->done.size(), 1u);
   EXPECT_EQ(doc::history_step_label(app.journal->done[0]), "Brightness");
   EXPECT_GT(app.document->render.brightness, 0.1f);
+}
+
+// A solid background's colour is the toolkit's colour button: its green typed as 0 is written back, the
+// other channels kept, in one step "Background color".
+TEST_F(Panel, TheBackgroundColourIsTypedInTheColourButtonsFields) {
+  app.document->render.background = doc::render_background::Color{{1.0f, 0.5f, 0.25f}};
+  frames(2);
+  click("colour-button", "background-color");
+  click("drag-field", "background-color-g");
+  h.type("0");
+  frames(1);
+  h.key(257);  // Enter
+  frames(2);
+  const auto* colour = std::get_if<doc::render_background::Color>(&app.document->render.background);
+  ASSERT_TRUE(colour);
+  EXPECT_EQ(colour->value, (doc::Rgb{1.0f, 0.0f, 0.25f}));
+  ASSERT_EQ(app.journal->done.size(), 1u);
+  EXPECT_EQ(doc::history_step_label(app.journal->done[0]), "Background color");
 }
 
 TEST(RealisticCallout, AutoNamesTheLevelTheViewTakesForTheCard) {

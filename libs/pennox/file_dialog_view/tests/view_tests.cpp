@@ -43,6 +43,10 @@ TEST(Geometry, WidthAndHeightFollowTheWindowWithinBounds) {
     EXPECT_EQ(g.width, c.W);
     EXPECT_EQ(g.height, c.H);
   }
+  // A window lower than H with its frame (a phone held sideways) gets a dialog that fits it down; where
+  // H fits, it holds.
+  EXPECT_EQ(dialog_geometry(844, 390, 22, 100).height, 290);
+  EXPECT_EQ(dialog_geometry(1280, 800, 22, 100).height, 650);
 }
 
 // A window-sized harness with the real fonts, a private home and a parts folder.
