@@ -7,6 +7,8 @@
 // time, the frames drawn meanwhile and how long a `ping` waits for its answer then (the busy answer,
 // at once); then the opened part's frames a second while the pointer moves. BM_WindowLongHistoryCancel: the same open through the MCP endpoint, cancelled after a second:
 // how long after the cancellation the call ends, the job stops, and that the file did not open.
+// BM_WindowPartEditUnderAssembly: a box added to the part that 10,000 components place: the answer, the
+// frames and the longest `ping` until the window is at rest with the edited part shown.
 // The window runs with its debugging tool on (the frame counter), which reads the frame's pixels back
 // every frame: the frame rates carry that read-back, alike in every row. Counters give the machine's
 // load (the 1-minute average) at the start of the case.
