@@ -1,6 +1,6 @@
 # The window program under Xvfb as its user meets it: frames a second over the Assembly workspace's view of
 # 1 to 100,000 components, and a 120,000-step history's open (its time, the frames and a ping meanwhile,
-# an MCP cancellation). bench/window_figures.sh runs its cases in turn, with the machine's load.
+# an MCP cancellation, a part edit under a 10,000-component assembly). bench/window_figures.sh runs its cases in turn, with the machine's load.
 find_package(X11)
 if(X11_FOUND AND TARGET vextrel)
   vx_bench(NAME vextrel_window_figures_bench

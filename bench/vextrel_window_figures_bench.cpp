@@ -7,21 +7,26 @@
 // time, the frames drawn meanwhile and how long a `ping` waits for its answer then (the busy answer,
 // at once); then the opened part's frames a second while the pointer moves. BM_WindowLongHistoryCancel: the same open through the MCP endpoint, cancelled after a second:
 // how long after the cancellation the call ends, the job stops, and that the file did not open.
+// BM_WindowPartEditUnderAssembly: a box added to the part that 10,000 components place: the answer, the
+// frames and the longest `ping` until the window is at rest with the edited part shown.
 // The window runs with its debugging tool on (the frame counter), which reads the frame's pixels back
 // every frame: the frame rates carry that read-back, alike in every row. Counters give the machine's
 // load (the 1-minute average) at the start of the case.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -103,6 +108,7 @@ class Window {
   const fs::path& home() const { return home_; }
   const std::string& display() const { return server_->display; }
   unsigned long window() const { return window_; }
+  pid_t pid() const { return app_.pid; }
 
  private:
   fs::path home_;
@@ -296,6 +302,130 @@ struct PingWatch {
   }
 };
 
+// The processor time of a process's main thread (the interface's), in seconds.
+double main_thread_seconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stoull(field);
+    if (i == 15) stime = std::stoull(field);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A box added through the control connection to the part that every component of a 10,000-component
+// assembly places, the Assembly workspace shown: the call's answer, the time until the window is at rest
+// with the edited part shown, the frames drawn meanwhile, the longest of the `ping`s sent every 100 ms
+// and the interface thread's processor time over the span.
+void BM_WindowPartEditUnderAssembly(benchmark::State& state) {
+  const auto components = static_cast<std::uint32_t>(state.range(0));
+  state.counters["load"] = load_average();
+  Window window("vx-bench-window-part-edit");
+  if (!window.ready()) {
+    state.SkipWithError("the window program did not answer");
+    return;
+  }
+  const fs::path file = window.home() / "grid.vxtl";
+  {
+    auto saved = vx::persist::save_document_file(vx::bench::components_of_one_part(components), {},
+                                                 vx::persist::kInteractiveSave, std::nullopt);
+    if (!saved || !write_text(file, saved->text)) {
+      state.SkipWithError("the assembly does not save");
+      return;
+    }
+  }
+  if (auto opened = call("open_document", {{"path", file.string()}}); !opened) {
+    state.SkipWithError(("open_document: " + opened.error()).c_str());
+    return;
+  }
+  if (auto shown = call("set_active", {{"assembly", 0}}); !shown) {
+    state.SkipWithError(("set_active: " + shown.error()).c_str());
+    return;
+  }
+  if (!wait_settled(600s)) {
+    state.SkipWithError("the assembly's scene did not settle");
+    return;
+  }
+  const auto rect = widget_rect("assembly-view");
+  if (!rect) {
+    state.SkipWithError("no assembly view on screen");
+    return;
+  }
+  int height = 0;
+  for (auto _ : state) {
+    // The pointer moving at the window's foot asks for frames, as a user's hand does.
+    const auto h = window_height(window);
+    if (!h) {
+      state.SkipWithError("no window geometry");
+      break;
+    }
+    height = *h;
+    PointerWiggle wiggle(window.display(), window.window(), static_cast<int>(0.5f * ((*rect)[0] + (*rect)[2])),
+                         height - 6);
+    std::this_thread::sleep_for(1s);
+    const auto fr = frame_count();
+    const auto tr = Clock::now();
+    const double cpur = main_thread_seconds(window.pid());
+    std::this_thread::sleep_for(2s);
+    const auto f0 = frame_count();
+    const double cpu0 = main_thread_seconds(window.pid());
+    state.counters["fps_before"] = fr && f0 ? static_cast<double>(*f0 - *fr) / seconds_since(tr) : 0;
+    state.counters["ui_cpu_share_before"] = (cpu0 - cpur) / seconds_since(tr);
+    const auto t0 = Clock::now();
+    std::atomic<bool> done{false};
+    double answer_s = -1;
+    std::thread edit([&] {
+      (void)call("primitive", {{"shape", "box"}, {"width", 5}, {"depth", 5}, {"height", 5},
+                               {"position", {0, 0, 20}}, {"operation", "new_body"}});
+      answer_s = seconds_since(t0);
+      done = true;
+    });
+    PingWatch pings;
+    while (!done) {
+      pings.look();
+      std::this_thread::sleep_for(100ms);
+    }
+    edit.join();
+    // Until the window is idle again and its frame rate steady (the edited part, two bodies, may draw
+    // slower than before), pinging meanwhile.
+    const auto until = Clock::now() + 300s;
+    for (double last_rate = -1;;) {
+      const auto fa = frame_count();
+      const auto ta = Clock::now();
+      for (int i = 0; i < 5; ++i) {
+        pings.look();
+        std::this_thread::sleep_for(100ms);
+      }
+      const auto fb = frame_count();
+      const auto ui = call("get_ui_state");
+      const bool busy = !ui || (*ui)["busy"].get<bool>();
+      const double rate = fa && fb ? static_cast<double>(*fb - *fa) / seconds_since(ta) : 0;
+      if ((!busy && rate > 0 && std::abs(rate - last_rate) <= 0.15 * rate) || Clock::now() > until) break;
+      last_rate = rate;
+    }
+    const double span = seconds_since(t0);
+    const auto f1 = frame_count();
+    const double cpu = main_thread_seconds(window.pid()) - cpu0;
+    if (!f0 || !f1) {
+      state.SkipWithError("the window stopped answering");
+      break;
+    }
+    state.SetIterationTime(span);
+    state.counters["answer_s"] = answer_s;
+    state.counters["frames"] = static_cast<double>(*f1 - *f0);
+    state.counters["ping_longest_ms"] = pings.longest_ms;
+    state.counters["pings"] = pings.answered;
+    state.counters["ui_cpu_s"] = cpu;
+    state.counters["fps"] = static_cast<double>(*f1 - *f0) / span;
+  }
+  state.counters["components"] = components;
+}
+
 void BM_WindowLongHistoryOpen(benchmark::State& state) {
   state.counters["load"] = load_average();
   const fs::path& file = long_history_file();
@@ -459,5 +589,12 @@ void BM_WindowLongHistoryCancel(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WindowLongHistoryCancel)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+BENCHMARK(BM_WindowPartEditUnderAssembly)
+    ->ArgName("components")
+    ->Arg(10'000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace

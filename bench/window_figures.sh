@@ -21,6 +21,7 @@ cases=(
   "BM_WindowAssemblyFrames/components:100000/few:1/over_view:0/"
   "BM_WindowLongHistoryOpen/"
   "BM_WindowLongHistoryCancel/"
+  "BM_WindowPartEditUnderAssembly/"
 )
 for ((round = 1; round <= rounds; ++round)); do
   for c in "${cases[@]}"; do

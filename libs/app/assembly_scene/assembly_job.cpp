@@ -280,7 +280,12 @@ void store_part_mesh(AssemblyState& s, assembly_message::PartMeshed meshed) {
   if (meshed.refiner) s.part_refiners.push_back(PartRefiner{p, std::move(*meshed.refiner)});
 }
 
-void apply_assembly_job_result(AppState& app, AssemblyJobMessage message) {
+namespace {
+
+// `show` updates the scene: at once for a reader that waits on the job, merged off the frame for the
+// frame's poll.
+template <class Show>
+void apply_job_message(AppState& app, AssemblyJobMessage message, Show show) {
   AssemblyState& s = *app.assembly;
   if (auto* meshed = std::get_if<assembly_message::PartMeshed>(&message)) {
     const std::size_t p = meshed->part;
@@ -313,15 +318,23 @@ void apply_assembly_job_result(AppState& app, AssemblyJobMessage message) {
     s.last_solve = std::move(report);
     ++s.solves;
   }
-  update_assembly_scene(app, false);
+  show(false);
+}
+
+}  // namespace
+
+void apply_assembly_job_result(AppState& app, AssemblyJobMessage message) {
+  apply_job_message(app, std::move(message), [&](bool transforms_only) { update_assembly_scene(app, transforms_only); });
 }
 
 void poll_assembly_jobs(AppState& app) {
   AssemblyState& s = *app.assembly;
+  (void)poll_assembly_scene(app);
+  const auto request = [&](bool transforms_only) { request_assembly_scene(app, transforms_only); };
   while (s.assembly_job) {
     auto message = s.assembly_job->try_recv();
     if (message) {
-      apply_assembly_job_result(app, std::move(*message));
+      apply_job_message(app, std::move(*message), request);
       continue;
     }
     if (message.error() == jobs::RecvError::Disconnected) {
@@ -335,7 +348,7 @@ void poll_assembly_jobs(AppState& app) {
   if (s.last_scene_refresh && now - *s.last_scene_refresh <= std::chrono::milliseconds(250)) return;
   s.scene_dirty = false;
   s.last_scene_refresh = now;
-  update_assembly_scene(app, true);
+  request_assembly_scene(app, true);
 }
 
 void wait_assembly_jobs(AppState& app) {
@@ -348,6 +361,7 @@ void wait_assembly_jobs(AppState& app) {
     }
     apply_assembly_job_result(app, std::move(*message));
   }
+  finish_assembly_scene(app);
 }
 
 }  // namespace vx::app

@@ -230,6 +230,27 @@ using PartEvaluator = std::function<features::PartEvaluation(features::Evaluatio
 
 struct AssemblyPaneState;  // app/assembly/assembly_panes.hpp
 
+// A scene update made ready on the interface thread and merged off it: the instances and the entries
+// it draws, kept until its merged mesh stands beside them.
+struct PreparedScene {
+  std::vector<SceneInstance> instances;
+  std::vector<SceneEntry> entries;
+  std::size_t assembly = 0;
+  bool transforms_only = false;
+  bool same_faces = false;
+};
+// What the merge sends back: the mesh with the areas of its faces, for the update it was asked by.
+struct MergedScene {
+  std::uint64_t update = 0;
+  MergedSceneMesh scene;
+  std::vector<float> face_areas;
+};
+struct SceneMerge {
+  std::uint64_t update = 0;
+  PreparedScene prepared;
+  jobs::Receiver<MergedScene> result;
+};
+
 struct AssemblyState {
   // The background job and its caches.
   PartEvaluator part_evaluator;
@@ -314,6 +335,14 @@ struct AssemblyState {
   // The memory a scene may take; none: what the machine can still give when it is built.
   std::optional<std::uint64_t> scene_memory_budget;
   std::uint64_t scene_updates = 0;
+  // The update merging on its thread while the frames go on with the scene before it, and the one asked
+  // meanwhile (transforms only or not), made once it stands. Every update asked, here or not, counts in
+  // `scene_asked`: a merge asked before another update is dropped.
+  std::optional<SceneMerge> scene_merge;
+  std::optional<bool> scene_wanted;
+  std::uint64_t scene_asked = 0;
+  // Run by the merge's thread before it merges; tests hold it there.
+  std::function<void()> scene_merge_hold;
   bool view_fitted = false;               // the camera has framed the assembly once
   std::vector<SceneEntry> scene_entries;  // the components drawn by the last update, in draw order
   // The parts drawn by the last full update, with the naming data their meshes were made from, and

@@ -98,7 +98,7 @@ KeyedMesh refined_part_mesh(const AssemblyState& s, std::size_t part) {
   return std::pair{drawn->second, std::move(mesh)};
 }
 
-bool poll_assembly_refinement(AppState& app) {
+bool poll_assembly_refinement(AppState& app, bool off_frame) {
   AssemblyState& s = *app.assembly;
   s.refinement.poll();
   // What a wait took in counts as well as what arrived now: the scene follows whatever is newest.
@@ -109,13 +109,15 @@ bool poll_assembly_refinement(AppState& app) {
   }
   if (refined == s.drawn_refined) return false;
   s.drawn_refined = std::move(refined);
-  update_assembly_scene(app, true);
+  if (off_frame) request_assembly_scene(app, true);
+  else update_assembly_scene(app, true);
   return true;
 }
 
 void wait_assembly_refinement(AppState& app, std::chrono::milliseconds limit) {
   if (!app.assembly->refinement.running()) return;
   app.assembly->refinement.wait_until_idle(limit);
+  finish_assembly_scene(app);
   (void)poll_assembly_refinement(app);
 }
 

@@ -29,9 +29,9 @@ void assembly_refiner_view(AssemblyState& state, const tessellate::RefineView& w
 // The refined mesh of a drawn part keyed by the naming data it was refined from; none without one.
 KeyedMesh refined_part_mesh(const AssemblyState& state, std::size_t part);
 
-// Takes the refined meshes that arrived; with any, the scene is rebuilt from the cached meshes. True
-// when it was.
-bool poll_assembly_refinement(AppState& app);
+// Takes the refined meshes that arrived; with any, the scene is rebuilt from the cached meshes (merged
+// off the frame with `off_frame`, `request_assembly_scene`). True when it was.
+bool poll_assembly_refinement(AppState& app, bool off_frame = false);
 
 // Blocks while the scene's refinement answers its views and works on (at most `limit`), then takes what
 // it sent, so that a capture shows the refined scene.

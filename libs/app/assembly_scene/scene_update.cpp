@@ -15,7 +15,9 @@
 #include "app/base/status.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/posix/memory.hpp"
+#include "jobs/thread.hpp"
 #include "render/pick_index.hpp"
+#include "render/scene_areas.hpp"
 
 namespace vx::app {
 
@@ -159,14 +161,21 @@ void show_recorded_assembly(AppState& app) {
   if (!s.assembly_job) update_assembly_scene(app, false);
 }
 
-void update_assembly_scene(AppState& app, bool transforms_only) {
+namespace {
+
+// The interface thread's part of an update: the instances, the meshes of parts that have none (without
+// `transforms_only`), the draw items and the entries they keep. Nothing shown changes here.
+std::pair<PreparedScene, std::vector<InstanceMesh>> prepare_scene(AppState& app, bool transforms_only) {
   AssemblyState& s = *app.assembly;
-  s.interferences.reset();
-  s.instances =
+  PreparedScene prepared;
+  prepared.assembly = app.active_assembly;
+  prepared.transforms_only = transforms_only;
+  prepared.instances =
       has_assembly(app) ? assembly_instances(*app.document, app.active_assembly) : std::vector<SceneInstance>{};
+  const std::vector<SceneInstance>& instances = prepared.instances;
   if (!transforms_only) {
     std::vector<std::pair<std::size_t, features::SharedBody>> missing;
-    for (const SceneInstance& inst : s.instances) {
+    for (const SceneInstance& inst : instances) {
       const std::size_t p = inst.part;
       if (p >= s.part_topologies.size() || !s.part_topologies[p]) continue;
       const bool current =
@@ -175,19 +184,22 @@ void update_assembly_scene(AppState& app, bool transforms_only) {
       if (!current && !listed) missing.emplace_back(p, s.part_topologies[p]);
     }
     for (auto& meshed : mesh_changed_parts(missing)) store_part_mesh(s, std::move(meshed));
+    // The refinement follows the instances being shown.
+    std::swap(s.instances, prepared.instances);
     refresh_refine_sources(s);
+    std::swap(s.instances, prepared.instances);
   }
   // Each component with what its display cached at the last update, by its path.
   std::vector<std::pair<std::vector<doc::ComponentId>, std::shared_ptr<const PartBodyRows>>> entries;
-  for (const SceneInstance& inst : s.instances)
+  entries.reserve(instances.size());
+  for (const SceneInstance& inst : instances)
     entries.emplace_back(inst.path, inst.part < s.part_body_rows.size() ? s.part_body_rows[inst.part] : nullptr);
   auto paired = pair_scene_components(entries, s.scene_entries);
-  std::vector<SceneEntry> kept;
   std::vector<InstanceMesh> items;
   // The same components drawn with the same meshes in the same order: the faces of the last update, moved.
   bool same_faces = true;
-  for (std::size_t i = 0; i < s.instances.size(); ++i) {
-    const SceneInstance& inst = s.instances[i];
+  for (std::size_t i = 0; i < instances.size(); ++i) {
+    const SceneInstance& inst = instances[i];
     if (inst.part >= s.part_meshes.size() || is_instance_hidden(app, inst)) continue;
     const std::optional<SrgbColor> color =
         inst.part < app.document->parts.size() ? app.document->parts[inst.part].color : std::nullopt;
@@ -207,12 +219,13 @@ void update_assembly_scene(AppState& app, bool transforms_only) {
     if (!item) continue;
     same_faces = same_faces && paired[i].previous == items.size() && cached.mesh == item->mesh;
     if (reuse) item->face_colors = std::move(cached.face_colors);
-    kept.push_back(SceneEntry{inst.path, items.size(), ComponentDisplay{rows, item->mesh, color, item->face_colors}});
+    prepared.entries.push_back(
+        SceneEntry{inst.path, items.size(), ComponentDisplay{rows, item->mesh, color, item->face_colors}});
     items.push_back(std::move(*item));
   }
   // What is left in the kept list belongs to components that are gone.
-  same_faces = same_faces && s.scene_entries.empty();
-  s.scene_entries = std::move(kept);
+  prepared.same_faces = same_faces && s.scene_entries.empty();
+  s.scene_entries.clear();
   // A scene larger than the memory the machine can still give would have the system kill the program
   // halfway through building it: it is not built, and the user is told why.
   const std::uint64_t needed = merged_scene_bytes(items);
@@ -220,7 +233,7 @@ void update_assembly_scene(AppState& app, bool transforms_only) {
       s.scene_memory_budget ? s.scene_memory_budget : posix::available_memory_bytes();
   if (budget && needed > *budget) {
     items.clear();
-    s.scene_entries.clear();
+    prepared.entries.clear();
     set_status_owned(
         app.status,
         fmt::format(fmt::runtime(i18n::ui(
@@ -228,10 +241,43 @@ void update_assembly_scene(AppState& app, bool transforms_only) {
                         "sont disponibles ; il n'est pas affiche",
                         "Assembly too large for the memory: its {} instances need about {} MB, {} MB are available; "
                         "it is not shown")),
-                    s.instances.size(), needed >> 20, *budget >> 20),
+                    instances.size(), needed >> 20, *budget >> 20),
         StatusKind::Critical);
   }
-  s.scene = merge_instance_meshes(items);
+  return std::pair{std::move(prepared), std::move(items)};
+}
+
+MergedScene merge_scene(const std::vector<InstanceMesh>& items) {
+  MergedScene out;
+  out.scene = merge_instance_meshes(items);
+  out.face_areas = tessellate::face_areas(*out.scene.mesh);
+  return out;
+}
+
+struct MergeJob {
+  std::vector<InstanceMesh> items;
+  std::function<void()> hold;
+  std::uint64_t update = 0;
+  jobs::Sender<MergedScene> sender;
+  void operator()() {
+    if (hold) hold();
+    MergedScene merged = merge_scene(items);
+    merged.update = update;
+    // The part meshes are let go here, not on the interface thread.
+    items.clear();
+    (void)sender.send(std::move(merged));
+    jobs::request_repaint();
+  }
+};
+
+// The merged scene shown with the instances it was made for.
+void install_scene(AppState& app, PreparedScene prepared, MergedScene merged) {
+  AssemblyState& s = *app.assembly;
+  const bool transforms_only = prepared.transforms_only;
+  s.interferences.reset();
+  s.instances = std::move(prepared.instances);
+  s.scene_entries = std::move(prepared.entries);
+  s.scene = std::move(merged.scene);
   ++s.scene_updates;
   // While a job runs the mass cache is the job's; its result brings the weighing.
   if (!s.assembly_job)
@@ -241,7 +287,7 @@ void update_assembly_scene(AppState& app, bool transforms_only) {
   render::Viewport& view = app.assembly_viewport;
   if (s.scene.mesh && !s.scene.mesh->positions.empty()) {
     tessellate::SharedDisplayMesh mesh = s.scene.mesh;
-    if (transforms_only && same_faces && s.view_fitted && view.mesh &&
+    if (transforms_only && prepared.same_faces && s.view_fitted && view.mesh &&
         view.face_areas.size() == s.scene.face_map.size()) {
       // The same faces moved rigidly: their areas stand, only the mesh and its generation are new.
       view.mesh = std::move(mesh);
@@ -249,9 +295,11 @@ void update_assembly_scene(AppState& app, bool transforms_only) {
       view.last_click_hit = render::MeshHit{};
       render::index_for_picking(view.pick_index, view.mesh);
     } else if (s.view_fitted && view.mesh) {
-      render::set_scene_mesh(view, std::move(mesh));
+      render::set_scene_mesh(view, std::move(mesh), render::FaceAreas::Skipped);
+      view.face_areas = std::move(merged.face_areas);
     } else {
-      render::set_scene_mesh_fitted(view, std::move(mesh));
+      render::set_scene_mesh_fitted(view, std::move(mesh), render::FaceAreas::Skipped);
+      view.face_areas = std::move(merged.face_areas);
       s.view_fitted = !transforms_only;
       // A first view of the assembly, framed clear of the touch bar and the View band as Fit frames it.
       if (frame_first_assembly) (void)frame_first_assembly(app);
@@ -259,6 +307,60 @@ void update_assembly_scene(AppState& app, bool transforms_only) {
   } else if (!transforms_only) {
     render::clear_scene_mesh(view);
   }
+}
+
+}  // namespace
+
+void update_assembly_scene(AppState& app, bool transforms_only) {
+  AssemblyState& s = *app.assembly;
+  // What a merge still running was asked to show, this update shows anew.
+  ++s.scene_asked;
+  s.scene_merge.reset();
+  s.scene_wanted.reset();
+  auto [prepared, items] = prepare_scene(app, transforms_only);
+  install_scene(app, std::move(prepared), merge_scene(items));
+}
+
+void request_assembly_scene(AppState& app, bool transforms_only) {
+  AssemblyState& s = *app.assembly;
+  if (s.scene_merge) {
+    // Made once the running merge stands; a full update asked among them makes it full.
+    s.scene_wanted = s.scene_wanted.value_or(true) && transforms_only;
+    return;
+  }
+  auto [prepared, items] = prepare_scene(app, transforms_only);
+  const std::uint64_t update = ++s.scene_asked;
+  auto channel = jobs::make_channel<MergedScene>();
+  auto started = jobs::spawn_thread(
+      "assembly-scene", MergeJob{std::move(items), s.scene_merge_hold, update, std::move(channel.sender)});
+  if (!started) {
+    // No thread to merge on: merged here.
+    install_scene(app, std::move(prepared), merge_scene(started.error().closure.items));
+    return;
+  }
+  s.scene_merge = SceneMerge{update, std::move(prepared), std::move(channel.receiver)};
+}
+
+bool poll_assembly_scene(AppState& app, bool wait) {
+  AssemblyState& s = *app.assembly;
+  if (!s.scene_merge) return false;
+  auto merged = wait ? s.scene_merge->result.recv() : s.scene_merge->result.try_recv();
+  if (!merged && merged.error() == jobs::RecvError::Empty) return false;
+  SceneMerge merge = std::move(*s.scene_merge);
+  s.scene_merge.reset();
+  const std::optional<bool> wanted = std::exchange(s.scene_wanted, std::nullopt);
+  // A merge whose thread ended without its mesh, or that another assembly has replaced, is made again.
+  if (merged && merged->update == s.scene_asked && merge.prepared.assembly == app.active_assembly) {
+    install_scene(app, std::move(merge.prepared), std::move(*merged));
+    if (wanted) request_assembly_scene(app, *wanted);
+  } else {
+    request_assembly_scene(app, wanted.value_or(true) && merge.prepared.transforms_only);
+  }
+  return true;
+}
+
+void finish_assembly_scene(AppState& app) {
+  while (app.assembly->scene_merge) (void)poll_assembly_scene(app, true);
 }
 
 void set_first_assembly_framing(FrameFirstAssembly frame) { frame_first_assembly = frame; }

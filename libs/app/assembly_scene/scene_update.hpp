@@ -57,6 +57,15 @@ assembly::MateSolveReport solve_assembly_copy(AppState& app, doc::Assembly& asse
 // The instances of the active assembly and their merged mesh; with `transforms_only` only meshes
 // already cached are used.
 void update_assembly_scene(AppState& app, bool transforms_only);
+// The same update for the frames: what the interface thread must do (the instances, the draw items) is
+// done here, and their merge into the scene's mesh, which grows with the whole assembly, runs on a
+// thread of its own while the frames go on showing the scene before it. Asked while a merge runs, it is
+// made once that merge stands.
+void request_assembly_scene(AppState& app, bool transforms_only);
+// Shows the merged scene once it has arrived (with `wait`, once it arrives); true when one was taken.
+bool poll_assembly_scene(AppState& app, bool wait = false);
+// Blocks until no merge is left to show, for a reader of the scene (a control call).
+void finish_assembly_scene(AppState& app);
 
 // How the view's first framing of an assembly is kept clear of what stands over the view (the touch bar,
 // the View band): the layers above this one know those, so app/start hands the function in.

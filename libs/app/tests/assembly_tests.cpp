@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <set>
 #include <stdexcept>
@@ -14,6 +15,7 @@
 #include "app/assembly_scene/assembly_job.hpp"
 #include "app/assembly_scene/scene.hpp"
 #include "app/assembly_scene/scene_refine.hpp"
+#include "app/assembly_scene/scene_update.hpp"
 #include "app/commands/mate_commands.hpp"
 #include "app/commands/run_command.hpp"
 #include "app/documents/model_export.hpp"
@@ -323,6 +325,83 @@ TEST(AssemblyRefinement, RefinedMeshesStandInForTheDisplayMeshesOfTheSamePart) {
     wait_assembly_jobs(app);
     EXPECT_NE(s.drawn_sources[0].second, refined->first);
     EXPECT_EQ(s.scene.mesh->triangles.size(), 2 * s.part_meshes[0]->second->triangles.size());
+  }
+  EXPECT_TRUE(jobs::wait_for_threads(std::chrono::minutes(2)));
+}
+
+// A part that every component places is edited: the frames that poll the job go on while the scene's
+// merge, held on its thread, has not come; they show the scene before the edit, its instances with it.
+// Once the merge comes the scene shows the edited part at every instance; a direct update made while a
+// merge runs stands, and the merge it overtook is never shown.
+TEST(AssemblyScene, AnEditedPartIsMergedOffTheFramesWhichGoOnMeanwhile) {
+  {
+    AppState app = assembly_state(two_copies(plate(), {100, 0, 0}));
+    AssemblyState& s = *app.assembly;
+    app.assembly_viewport.rect = {0, 0, 800, 600};
+    ASSERT_TRUE(s.scene.mesh);
+    const tessellate::SharedDisplayMesh before = s.scene.mesh;
+    const std::uint64_t updates = s.scene_updates;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    s.scene_merge_hold = [released] { released.wait(); };
+
+    // A hole through the plate: more triangles.
+    doc::ExtrudeFeature cut = extrusion(3, 10, doc::BooleanOp::Difference);
+    cut.extent = doc::Extent::Reversed;
+    app.document->parts[0].features.push_back(
+        sketch_feature(3, circle(20, 15, 5), doc::sketch_plane::Base{doc::BasePlane::XY, 10}));
+    app.document->parts[0].features.push_back(extrude_feature(4, cut));
+    start_assembly_jobs(app);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (s.assembly_job && std::chrono::steady_clock::now() < deadline) {
+      poll_assembly_jobs(app);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(s.assembly_job);
+    ASSERT_TRUE(s.scene_merge);
+    EXPECT_EQ(s.scene.mesh, before);
+    EXPECT_EQ(s.scene_updates, updates);
+    EXPECT_EQ(app.assembly_viewport.mesh, before);
+    EXPECT_EQ(s.instances.size(), 2u);
+    const std::size_t holed = s.part_meshes[0]->second->triangles.size();
+    EXPECT_GT(2 * holed, before->triangles.size());
+
+    release.set_value();
+    while (s.scene_merge && std::chrono::steady_clock::now() < deadline) {
+      poll_assembly_jobs(app);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(s.scene_merge);
+    EXPECT_GT(s.scene_updates, updates);
+    EXPECT_EQ(s.scene.mesh->triangles.size(), 2 * holed);
+    EXPECT_EQ(app.assembly_viewport.mesh, s.scene.mesh);
+    EXPECT_EQ(app.assembly_viewport.face_areas, tessellate::face_areas(*s.scene.mesh));
+    EXPECT_EQ(s.scene.face_map.size(), app.assembly_viewport.face_areas.size());
+
+    // A merge asked by the frame, then a direct update (an edit of the assembly): the update is shown,
+    // the merge dropped.
+    std::promise<void> second;
+    released = second.get_future().share();
+    s.scene_merge_hold = [released] { released.wait(); };
+    request_assembly_scene(app, true);
+    ASSERT_TRUE(s.scene_merge);
+    app.document->assemblies[0].components[1].transform.translation = {0, 200, 0};
+    update_assembly_scene(app, false);
+    EXPECT_FALSE(s.scene_merge);
+    const tessellate::SharedDisplayMesh direct = s.scene.mesh;
+    ASSERT_EQ(s.instances.size(), 2u);
+    EXPECT_EQ(s.instances[1].translation, (std::array<double, 3>{0, 200, 0}));
+    second.set_value();
+    ASSERT_TRUE(jobs::wait_for_threads(std::chrono::minutes(2)));
+    EXPECT_FALSE(poll_assembly_scene(app));
+    EXPECT_EQ(s.scene.mesh, direct);
+
+    // A control call's wait leaves no merge behind: the scene it reads is the one asked last.
+    s.scene_merge_hold = {};
+    request_assembly_scene(app, true);
+    wait_assembly_jobs(app);
+    EXPECT_FALSE(s.scene_merge);
+    EXPECT_NE(s.scene.mesh, direct);
   }
   EXPECT_TRUE(jobs::wait_for_threads(std::chrono::minutes(2)));
 }

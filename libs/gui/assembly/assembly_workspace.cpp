@@ -714,7 +714,7 @@ void assembly_view(app::AppState& app, Ui& view) {
     return;
   }
   // Sharper meshes that arrived stand in for the display ones before the view is drawn.
-  (void)app::poll_assembly_refinement(app);
+  (void)app::poll_assembly_refinement(app, true);
   const bool touch_move = app::touch_move();
   app.assembly_viewport.primary_drag_reserved = app::assembly_orbit_reserved(app, touch_move);
   app.assembly_viewport.pick_edges = !(s.mating || s.probing);
