@@ -163,6 +163,47 @@ TEST_F(RebuildWindowTest, ALongRebuildShowsItsCardAndItsStopEndsIt) {
   EXPECT_TRUE(list[1]["error"] == "Rebuild stopped" || list[1]["error"] == "Reconstruction arretee") << features->dump();
 }
 
+// A render_image traces its picture as the window's job: the card shows it with its Cancel, the frames go
+// on, every other call is told at once that a task runs, and a click on Cancel ends the render within a
+// second, after which the calls are answered again.
+TEST_F(RebuildWindowTest, ARenderImageRunsAsTheWindowsJobAndItsCancelEndsIt) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("primitive", Json::parse(R"({"shape": "box", "width": 5, "depth": 5, "height": 5})")));
+  wait_idle();
+  std::expected<Json, std::string> render = std::unexpected(std::string("not answered"));
+  std::chrono::steady_clock::time_point answered;
+  std::thread caller([&] {
+    render = call("render_image", Json::parse(R"({"width": 1500, "height": 1500, "passes": 3000})"));
+    answered = std::chrono::steady_clock::now();
+  });
+  // The card settles once its title is drawn: a click before would miss its Cancel.
+  const auto stop = settled_widget("job-footer-cancel", "Cancel");
+  if (!stop) {
+    // Nothing else ends a render that holds the frame.
+    kill_child(app_);
+    caller.join();
+    FAIL() << "the render showed no card";
+  }
+  EXPECT_TRUE(widget("job-cancel", "Rendering the picture")) << "the card is not the render's";
+  const std::uint64_t before = frame_now();
+  const auto ping = call("ping", Json::object());
+  EXPECT_FALSE(ping) << "the ping was answered during the render";
+  if (!ping) {
+    EXPECT_NE(ping.error().find("a task is running (open, import, export)"), std::string::npos) << ping.error();
+  }
+  const auto clicked = std::chrono::steady_clock::now();
+  click(*stop);
+  const bool ended = wait_until([&] { return !widget("job-footer-cancel", "Cancel"); }, 2s);
+  if (!ended) kill_child(app_);
+  caller.join();
+  ASSERT_TRUE(ended) << "the render went on after its Cancel";
+  EXPECT_GT(frame_now(), before);
+  EXPECT_FALSE(render) << "the render was not stopped";
+  EXPECT_LT(answered - clicked, 1s);
+  EXPECT_TRUE(call("ping", Json::object()));
+}
+
 // One POST to the window's MCP endpoint on a connection of its own: the status line and the body.
 struct McpPost {
   std::string status;
