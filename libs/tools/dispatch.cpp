@@ -8,7 +8,6 @@
 #include "app/assembly_scene/scene_update.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/documents/open_documents.hpp"
-#include "app/drawing/drawing_projection.hpp"
 #include "app/documents/saving.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/log/operation_log.hpp"
@@ -215,8 +214,6 @@ std::expected<AdmittedCall, std::string> admit_call(app::AppState& app, std::str
   if (app.file_task->has_value() && !app::final_render_running(app)) return std::unexpected(busy_error());
   auto name = find_tool_name(tool);
   if (!name) return std::unexpected(unknown_tool_error(tool));
-  // The drawing calls queue behind a new drawing's projection, as they queue behind one another.
-  if (app::drawing_job_running(app) && !waits_for_projections(*name)) return std::unexpected(busy_error());
   if (auto unknown = unknown_argument_error(tool, **checked)) return std::unexpected(std::move(*unknown));
   if (auto range = out_of_range_error(tool, **checked)) return std::unexpected(std::move(*range));
   if (auto control = control_character_error(**checked)) return std::unexpected(std::move(*control));

@@ -715,8 +715,8 @@ control::ToolOutcome drawing_tool_start(app::AppState& app, ToolName tool, const
       call->since = std::chrono::steady_clock::now();
       app::poll_drawing_projections(app);
       if (!app::drawing_projections_busy(app)) return with_fresh_description(app, std::move(*call->changed));
-      // A new drawing's first projection is the long one (every view of the whole part): it runs as
-      // the window's job, which the other calls are told of and the call's cancel ends.
+      // A new drawing's first projection is the long one (every view of the whole part): Escape in the
+      // sheet may give it up, as the call's client may.
       if (tool == ToolName::NewDrawing) {
         app.drawing->job_call = call;
         app.drawing->job_cancel = control::current_call_cancel();

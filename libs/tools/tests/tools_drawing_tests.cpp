@@ -434,10 +434,9 @@ TEST(DrawingTools, InTheWindowTheCallsWaitForProjectionsWithoutHoldingTheFrame) 
   EXPECT_FALSE(app.drawing->parked_call_from);
 }
 
-// In the window a new drawing's projection is the window's job: any call but the drawing calls queued
-// behind it is told at once that a task runs, and a cancel of the call (its client's, or Escape in the
-// sheet) ends it, taking the drawing back and letting the projection go.
-TEST(DrawingTools, InTheWindowANewDrawingsProjectionIsAJobItsCancelEnds) {
+// In the window a cancel of a new drawing's call while its views project (its client's, or Escape in
+// the sheet) ends it at once, taking the drawing back and letting the projection go.
+TEST(DrawingTools, InTheWindowANewDrawingsProjectionEndsWithItsCancelOrEscape) {
   English lang(true);
   for (const bool by_escape : {false, true}) {
     SCOPED_TRACE(by_escape ? "Escape" : "the client's cancel");
@@ -449,11 +448,6 @@ TEST(DrawingTools, InTheWindowANewDrawingsProjectionIsAJobItsCancelEnds) {
     EXPECT_FALSE(made());
     ASSERT_TRUE(app::drawing_projections_busy(app));
     EXPECT_TRUE(app::drawing_job_running(app));
-    for (const char* tool : {"ping", "info", "primitive"}) {
-      const control::ToolResult busy = control_dispatch(app, tool, Json::object());
-      ASSERT_FALSE(busy) << tool << " ran during the projection";
-      EXPECT_EQ(busy.error(), "a task is running (open, import, export)") << tool;
-    }
     if (by_escape) app::escape(app);
     else cancel->store(true);
     EXPECT_TRUE(jobs::cancelled(cancel));
