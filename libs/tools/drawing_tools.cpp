@@ -17,6 +17,7 @@
 #include "app/edit/rebuild_requests.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/state/app_state.hpp"
+#include "control/tool_call.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/edits/sheet_edits.hpp"
 #include "doc-model/records/record_entries.hpp"
@@ -713,7 +714,14 @@ control::ToolOutcome drawing_tool_start(app::AppState& app, ToolName tool, const
       if (!*call->changed) return std::move(*call->changed);
       call->since = std::chrono::steady_clock::now();
       app::poll_drawing_projections(app);
-      if (app::drawing_projections_busy(app)) return std::nullopt;
+      if (!app::drawing_projections_busy(app)) return with_fresh_description(app, std::move(*call->changed));
+      // A new drawing's first projection is the long one (every view of the whole part): Escape in the
+      // sheet may give it up, as the call's client may.
+      if (tool == ToolName::NewDrawing) {
+        app.drawing->job_call = call;
+        app.drawing->job_cancel = control::current_call_cancel();
+      }
+      return std::nullopt;
     }
     return with_fresh_description(app, std::move(*call->changed));
   };

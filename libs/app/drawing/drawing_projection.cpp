@@ -967,6 +967,8 @@ bool arrangement_waits(const AppState& app) {
 
 bool drawing_projections_busy(const AppState& app) { return app.drawing->projection_pending || arrangement_waits(app); }
 
+bool drawing_job_running(const AppState& app) { return !app.drawing->job_call.expired(); }
+
 void wait_for_drawing_projections(AppState& app, std::chrono::milliseconds limit) {
   if (const std::optional<std::uint64_t> from = app.drawing->parked_call_from) {
     poll_drawing_projections(app);

@@ -112,6 +112,8 @@ std::vector<std::vector<Vec2>> join_outline_edges(std::vector<std::vector<Vec2>>
 void poll_drawing_projections(AppState& app);
 // True while a projection is awaited or an arrangement pending.
 bool drawing_projections_busy(const AppState& app);
+// A tool call's new drawing is being projected (see DrawingUiState::job_call).
+bool drawing_job_running(const AppState& app);
 // Thrown by a wait inside a parked tool call that has changed nothing yet while projections are under
 // way: the call is run again once they have ended.
 struct ProjectionsUnderWay {};

@@ -295,6 +295,10 @@ struct DrawingUiState {
   // answered, so that a later call never acts on a sheet an earlier one is still showing or exporting.
   // A call whose client went away expires.
   std::vector<std::weak_ptr<const void>> queued_calls;
+  // A tool call's new drawing while its first projection runs: Escape in the sheet gives the call up
+  // through its client's cancel. Dropped with the drawing's state, and expired once the call has answered.
+  std::weak_ptr<const void> job_call;
+  std::shared_ptr<std::atomic<bool>> job_cancel;
 
   // The exports chosen in the save dialog, painted between frames, the first one under way.
   std::vector<DialogExport> dialog_exports;

@@ -14,6 +14,7 @@
 #include "app/documents/saving.hpp"
 #include "app/dialogs/feature_window.hpp"
 #include "app/drawing/drawing_canvas.hpp"
+#include "app/drawing/drawing_projection.hpp"
 #include "app/drawing/drawing_state.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
@@ -130,6 +131,9 @@ void escape(AppState& app) {
   // The drawing's tool ends; its selection stays.
   if (app.edit_mode == EditMode::Drawing) {
     end_drawing_tool(*app.drawing);
+    // A new drawing's projection for a tool call is given up as its client gives it up: the call
+    // answers cancelled and takes its drawing back.
+    if (drawing_job_running(app) && app.drawing->job_cancel) app.drawing->job_cancel->store(true);
     return;
   }
   if (c.plane_pick) {

@@ -15,6 +15,7 @@
 #include "app/drawing/drawing_projection.hpp"
 #include "app/drawing/drawing_state.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/frame/shortcuts.hpp"
 #include "app/drawing/sheet_painters.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
@@ -431,6 +432,36 @@ TEST(DrawingTools, InTheWindowTheCallsWaitForProjectionsWithoutHoldingTheFrame) 
   EXPECT_EQ(later[0]["sheets"][0]["views"].size(), 6u);
   EXPECT_EQ(app.document->drawings[0].sheets[0].views.size(), 6u);
   EXPECT_FALSE(app.drawing->parked_call_from);
+}
+
+// In the window a cancel of a new drawing's call while its views project (its client's, or Escape in
+// the sheet) ends it at once, taking the drawing back and letting the projection go.
+TEST(DrawingTools, InTheWindowANewDrawingsProjectionEndsWithItsCancelOrEscape) {
+  English lang(true);
+  for (const bool by_escape : {false, true}) {
+    SCOPED_TRACE(by_escape ? "Escape" : "the client's cancel");
+    auto app = plate_state();
+    const std::size_t steps = app.journal->done.size();
+    const jobs::CancelFlag cancel = jobs::new_cancel_flag();
+    control::CallCancelScope scope(cancel);
+    control::LaterAnswer made = parked_call(app, "new_drawing", Json::object());
+    EXPECT_FALSE(made());
+    ASSERT_TRUE(app::drawing_projections_busy(app));
+    EXPECT_TRUE(app::drawing_job_running(app));
+    if (by_escape) app::escape(app);
+    else cancel->store(true);
+    EXPECT_TRUE(jobs::cancelled(cancel));
+    const std::optional<control::ToolResult> answer = made();
+    ASSERT_TRUE(answer) << "the cancelled call did not answer at once";
+    ASSERT_FALSE(*answer);
+    EXPECT_EQ(answer->error(), "operation cancelled");
+    app::poll_drawing_projections(app);
+    EXPECT_TRUE(app.document->drawings.empty());
+    EXPECT_EQ(app.journal->done.size(), steps);
+    EXPECT_FALSE(app::drawing_projections_busy(app)) << "the projection went on after the cancel";
+    EXPECT_FALSE(app::drawing_job_running(app));
+    EXPECT_TRUE(control_dispatch(app, "ping", Json::object()));
+  }
 }
 
 // A new drawing asked while the part rebuilds waits for it without holding the frame, and an export
