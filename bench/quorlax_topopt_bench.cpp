@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "paired.hpp"
 #include "quorlax/solver/structure.hpp"
 #include "quorlax/solver/tests/tet_grid.hpp"
 #include "quorlax/topopt/filter.hpp"
@@ -116,19 +117,7 @@ BENCHMARK(run)
 
 // Peak resident memory since the last reset, in bytes.
 void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-double peak_bytes() {
-  std::ifstream s("/proc/self/status");
-  std::string key;
-  while (s >> key) {
-    if (key == "VmHWM:") {
-      double kb = 0;
-      s >> kb;
-      return kb * 1024.0;
-    }
-    std::getline(s, key);
-  }
-  return 0;
-}
+double peak_bytes() { return vx::bench::detail::status_kib("VmHWM") * 1024.0; }
 
 // A 100 x 10 x 10 mm bar of 1 mm cells (60,000 linear tetrahedra), clamped at one end and loaded at the
 // other, optimised with a filter radius of 30 mm and of 1e6 mm: each row of the filter would hold tens of
