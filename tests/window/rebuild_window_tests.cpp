@@ -423,12 +423,14 @@ TEST_F(RebuildWindowTest, ThreadsStayBoundedOverRoundsOfStudiesRendersAndJobs) {
     ASSERT_NO_FATAL_FAILURE(stray_client());
     wait_idle();
   };
-  // Two rounds to start the pools: the kernel's and the solver's workers are made as work asks for them,
-  // and beside other programs a second round made two more than the first.
+  // Three rounds to start the pools: the kernel's and the solver's workers are made as work asks for them,
+  // and beside other programs a second round made two more than the first, and a third, now that renders
+  // and exports run on the document job's thread, four more than the second.
   ASSERT_NO_FATAL_FAILURE(round(0));
   ASSERT_NO_FATAL_FAILURE(round(1));
+  ASSERT_NO_FATAL_FAILURE(round(2));
   const std::size_t first = thread_count();
-  for (int k = 2; k <= 4; ++k) {
+  for (int k = 3; k <= 5; ++k) {
     ASSERT_NO_FATAL_FAILURE(round(k));
     EXPECT_LE(threads_within(first), first) << "round " << k << " of the window " << pid;
   }
