@@ -244,6 +244,8 @@ struct MergedScene {
   std::uint64_t update = 0;
   MergedSceneMesh scene;
   std::vector<float> face_areas;
+  std::shared_ptr<const MergedItems> items;  // what the next merge starts from
+  std::size_t moved = 0;                     // the instances moved and coloured anew
 };
 struct SceneMerge {
   std::uint64_t update = 0;
@@ -332,6 +334,10 @@ struct AssemblyState {
   };
   mutable InstanceLabels instance_labels;
   MergedSceneMesh scene;
+  // The draw items the shown scene was merged from, which the next merge copies where they stand, and
+  // the instances the merges shown moved and coloured anew, in all.
+  std::shared_ptr<const MergedItems> scene_items;
+  std::uint64_t scene_instances_moved = 0;
   // The memory a scene may take; none: what the machine can still give when it is built.
   std::optional<std::uint64_t> scene_memory_budget;
   std::uint64_t scene_updates = 0;

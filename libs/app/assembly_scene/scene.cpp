@@ -119,6 +119,65 @@ void copy_instance_mesh(const InstanceMesh& instance, const Slices& s) {
   }
 }
 
+// The same instance as a kept item: the very mesh, the placement and the colours.
+bool same_item(const InstanceMesh& a, const InstanceMesh& b) {
+  return a.mesh == b.mesh && a.rotation == b.rotation && a.translation == b.translation &&
+         a.base == b.base && a.face_colors == b.face_colors;
+}
+
+// Where a kept item's lists start in the last scene.
+struct KeptSlice {
+  std::uint32_t vertex = 0, triangle = 0, face = 0, segment = 0, quad = 0;
+  std::uint32_t first_face = 0;
+};
+
+void copy_kept_instance(const tessellate::DisplayMesh& last, const KeptSlice& from, const Slices& s) {
+  const auto take = [](const auto& source, std::size_t at, auto target) {
+    std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(at), target.size(), target.begin());
+  };
+  take(last.positions, from.vertex, s.positions);
+  take(last.normals, from.vertex, s.normals);
+  take(last.colors, from.vertex, s.colours);
+  // Unsigned wrap-around shifts down as well as up.
+  const std::uint32_t dv = s.first_vertex - from.vertex, df = s.first_face - from.first_face;
+  for (std::size_t i = 0; i < s.triangles.size(); ++i) s.triangles[i] = last.triangles[from.triangle + i] + dv;
+  for (std::size_t i = 0; i < s.face_ids.size(); ++i) s.face_ids[i] = last.triangle_faces[from.face + i] + df;
+  for (std::size_t i = 0; i < s.segments.size(); ++i) {
+    const auto& e = last.edges[from.segment + i];
+    s.segments[i] = {e[0] + dv, e[1] + dv};
+  }
+  for (std::size_t i = 0; i < s.quads.size(); ++i) {
+    const auto& q = last.silhouettes[from.quad + i];
+    s.quads[i] = {q[0] + dv, q[1] + dv, q[2] + dv, q[3] + dv};
+  }
+}
+
+// Where each of `last`'s items starts in its scene, in the order the merge laid them out; none when the
+// scene is not the one its items make.
+std::optional<std::vector<KeptSlice>> kept_slices(const MergedItems& last) {
+  if (!last.mesh) return std::nullopt;
+  const tessellate::DisplayMesh& m = *last.mesh;
+  std::vector<KeptSlice> out(last.items.size());
+  std::size_t v = 0, t = 0, f = 0, s = 0, q = 0, drawn = 0;
+  for (std::size_t i = 0; i < last.items.size(); ++i) {
+    const InstanceMesh& item = last.items[i];
+    if (!item.mesh) continue;
+    if (drawn >= last.instance_starts.size() || last.instance_starts[drawn].first != v) return std::nullopt;
+    const auto first_face = last.instance_starts[drawn++].second;
+    out[i] = KeptSlice{static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(t), static_cast<std::uint32_t>(f),
+                       static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(q), first_face};
+    v += item.mesh->positions.size();
+    t += item.mesh->triangles.size();
+    f += item.mesh->triangle_faces.size();
+    s += item.mesh->edges.size();
+    q += item.mesh->silhouettes.size();
+  }
+  if (drawn != last.instance_starts.size() || v != m.positions.size() || t != m.triangles.size() || f != m.triangle_faces.size() || s != m.edges.size() ||
+      q != m.silhouettes.size() || m.normals.size() != v || m.colors.size() != v)
+    return std::nullopt;
+  return out;
+}
+
 }  // namespace
 
 std::uint64_t merged_scene_bytes(const std::vector<InstanceMesh>& instances) {
@@ -135,8 +194,10 @@ std::uint64_t merged_scene_bytes(const std::vector<InstanceMesh>& instances) {
   return merged + triangles * 48;
 }
 
-MergedSceneMesh merge_instance_meshes(const std::vector<InstanceMesh>& instances) {
+MergedSceneMesh merge_instance_meshes(const std::vector<InstanceMesh>& instances, const MergedItems& last,
+                                      std::size_t* moved) {
   MergedSceneMesh out;
+  const std::optional<std::vector<KeptSlice>> kept = kept_slices(last);
   tessellate::DisplayMesh merged;
   std::size_t nv = 0, nt = 0, nf = 0, ns = 0, nq = 0;
   for (const InstanceMesh& i : instances) {
@@ -157,8 +218,13 @@ MergedSceneMesh merge_instance_meshes(const std::vector<InstanceMesh>& instances
 
   std::vector<Slices> slices;
   std::vector<const InstanceMesh*> work;
+  // For each slice, the kept one it is copied from; none where the instance is moved and coloured anew.
+  std::vector<std::optional<KeptSlice>> from;
   std::size_t v = 0, t = 0, f = 0, s = 0, q = 0;
-  for (const InstanceMesh& i : instances) {
+  const tessellate::DisplayMesh* largest_of = nullptr;
+  std::uint32_t largest = 0;
+  for (std::size_t index = 0; index < instances.size(); ++index) {
+    const InstanceMesh& i = instances[index];
     if (!i.mesh) continue;
     const tessellate::DisplayMesh& m = *i.mesh;
     const auto first_face = static_cast<std::uint32_t>(out.face_map.size());
@@ -167,7 +233,11 @@ MergedSceneMesh merge_instance_meshes(const std::vector<InstanceMesh>& instances
         static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(s + m.edges.size()), static_cast<std::uint32_t>(q),
         static_cast<std::uint32_t>(q + m.silhouettes.size()), i.scene_index});
     if (!m.triangle_faces.empty()) {
-      const std::uint32_t largest = *std::max_element(m.triangle_faces.begin(), m.triangle_faces.end());
+      // Instances of one part mostly follow each other: their mesh's largest face id is found once.
+      if (largest_of != &m) {
+        largest_of = &m;
+        largest = *std::max_element(m.triangle_faces.begin(), m.triangle_faces.end());
+      }
       for (std::uint32_t k = 0; k <= largest; ++k) out.face_map.emplace_back(i.scene_index, k);
     }
     Slices sl;
@@ -182,6 +252,9 @@ MergedSceneMesh merge_instance_meshes(const std::vector<InstanceMesh>& instances
     sl.first_face = first_face;
     slices.push_back(sl);
     work.push_back(&i);
+    from.push_back(kept && index < last.items.size() && same_item(i, last.items[index])
+                       ? std::optional((*kept)[index])
+                       : std::nullopt);
     v += m.positions.size();
     t += m.triangles.size();
     f += m.triangle_faces.size();
@@ -196,10 +269,14 @@ MergedSceneMesh merge_instance_meshes(const std::vector<InstanceMesh>& instances
     std::vector<jobs::Guarded<bool>> unused(plan.count);
     jobs::parallel_chunks(std::span<const Slices>(slices), plan.size, std::span<jobs::Guarded<bool>>(unused),
                           [&](std::size_t k, std::span<const Slices> chunk, jobs::Guarded<bool>&) {
-                            for (std::size_t j = 0; j < chunk.size(); ++j)
-                              copy_instance_mesh(*work[k * plan.size + j], chunk[j]);
+                            for (std::size_t j = 0; j < chunk.size(); ++j) {
+                              const std::size_t w = k * plan.size + j;
+                              if (from[w]) copy_kept_instance(*last.mesh, *from[w], chunk[j]);
+                              else copy_instance_mesh(*work[w], chunk[j]);
+                            }
                           });
   }
+  if (moved) *moved = static_cast<std::size_t>(std::count(from.begin(), from.end(), std::nullopt));
   out.mesh = std::make_shared<const tessellate::DisplayMesh>(std::move(merged));
   return out;
 }

@@ -158,9 +158,20 @@ std::vector<std::uint32_t> visible_instances(const MergedSceneMesh& mesh, const 
                                              std::span<const std::uint32_t> excluded,
                                              std::span<const std::uint32_t> candidates);
 
+// A merge's draw items with the scene made of them: what the next merge starts from.
+struct MergedItems {
+  std::vector<InstanceMesh> items;
+  tessellate::SharedDisplayMesh mesh;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> instance_starts;  // the scene's
+};
+
 // Every output list allocated once at its final size, the instances copied on worker threads; the
-// mesh is never null.
-MergedSceneMesh merge_instance_meshes(const std::vector<InstanceMesh>& instances);
+// mesh is never null. An item equal to the one at its place in `last` (the same mesh, placement and
+// colours) is taken from `last`'s scene as it stands, its indices shifted by what the items before it
+// grew or shrank; only the others are moved to their placement and coloured, and `moved` counts them.
+// The result is the same as a merge without `last`.
+MergedSceneMesh merge_instance_meshes(const std::vector<InstanceMesh>& instances, const MergedItems& last = {},
+                                      std::size_t* moved = nullptr);
 // What merging these items would take in all, with the pick index made over the merged triangles.
 std::uint64_t merged_scene_bytes(const std::vector<InstanceMesh>& instances);
 

@@ -247,24 +247,28 @@ std::pair<PreparedScene, std::vector<InstanceMesh>> prepare_scene(AppState& app,
   return std::pair{std::move(prepared), std::move(items)};
 }
 
-MergedScene merge_scene(const std::vector<InstanceMesh>& items) {
+// The items merged onto the last scene's: the instances that stand as they were are copied from it.
+MergedScene merge_scene(std::vector<InstanceMesh> items, std::shared_ptr<const MergedItems> last) {
   MergedScene out;
-  out.scene = merge_instance_meshes(items);
+  out.scene = merge_instance_meshes(items, last ? *last : MergedItems{}, &out.moved);
+  // The last scene's mesh and items are let go where the merge runs.
+  last.reset();
   out.face_areas = tessellate::face_areas(*out.scene.mesh);
+  out.items = std::make_shared<const MergedItems>(
+      MergedItems{std::move(items), out.scene.mesh, out.scene.instance_starts});
   return out;
 }
 
 struct MergeJob {
   std::vector<InstanceMesh> items;
+  std::shared_ptr<const MergedItems> last;
   std::function<void()> hold;
   std::uint64_t update = 0;
   jobs::Sender<MergedScene> sender;
   void operator()() {
     if (hold) hold();
-    MergedScene merged = merge_scene(items);
+    MergedScene merged = merge_scene(std::move(items), std::move(last));
     merged.update = update;
-    // The part meshes are let go here, not on the interface thread.
-    items.clear();
     (void)sender.send(std::move(merged));
     jobs::request_repaint();
   }
@@ -278,6 +282,8 @@ void install_scene(AppState& app, PreparedScene prepared, MergedScene merged) {
   s.instances = std::move(prepared.instances);
   s.scene_entries = std::move(prepared.entries);
   s.scene = std::move(merged.scene);
+  s.scene_items = std::move(merged.items);
+  s.scene_instances_moved += merged.moved;
   ++s.scene_updates;
   // While a job runs the mass cache is the job's; its result brings the weighing.
   if (!s.assembly_job)
@@ -318,7 +324,7 @@ void update_assembly_scene(AppState& app, bool transforms_only) {
   s.scene_merge.reset();
   s.scene_wanted.reset();
   auto [prepared, items] = prepare_scene(app, transforms_only);
-  install_scene(app, std::move(prepared), merge_scene(items));
+  install_scene(app, std::move(prepared), merge_scene(std::move(items), s.scene_items));
 }
 
 void request_assembly_scene(AppState& app, bool transforms_only) {
@@ -332,10 +338,11 @@ void request_assembly_scene(AppState& app, bool transforms_only) {
   const std::uint64_t update = ++s.scene_asked;
   auto channel = jobs::make_channel<MergedScene>();
   auto started = jobs::spawn_thread(
-      "assembly-scene", MergeJob{std::move(items), s.scene_merge_hold, update, std::move(channel.sender)});
+      "assembly-scene", MergeJob{std::move(items), s.scene_items, s.scene_merge_hold, update, std::move(channel.sender)});
   if (!started) {
     // No thread to merge on: merged here.
-    install_scene(app, std::move(prepared), merge_scene(started.error().closure.items));
+    MergeJob& job = started.error().closure;
+    install_scene(app, std::move(prepared), merge_scene(std::move(job.items), std::move(job.last)));
     return;
   }
   s.scene_merge = SceneMerge{update, std::move(prepared), std::move(channel.receiver)};

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <set>
 #include <stdexcept>
@@ -99,6 +101,73 @@ TEST(AssemblyScene, MergedMeshShiftsEachInstance) {
   // Nothing to merge still gives a mesh, an empty one.
   ASSERT_TRUE(merge_instance_meshes({}).mesh);
   EXPECT_TRUE(merge_instance_meshes({}).mesh->positions.empty());
+}
+
+TEST(AssemblyScene, AMergeOntoTheLastMovesOnlyTheInstancesThatChanged) {
+  const auto quad = [](float size, std::size_t triangles) {
+    auto m = std::make_shared<tessellate::DisplayMesh>();
+    for (std::size_t k = 0; k < triangles + 2; ++k) {
+      m->positions.push_back({size * static_cast<float>(k), size * static_cast<float>(k % 2), 0});
+      m->normals.push_back({0, 0, 1});
+    }
+    for (std::uint32_t t = 0; t < triangles; ++t) {
+      m->triangles.insert(m->triangles.end(), {t, t + 1, t + 2});
+      m->triangle_faces.push_back(t % 2);
+    }
+    m->edges = {{0, 1}};
+    m->silhouettes = {{0, 1, 2, 3}};
+    return tessellate::SharedDisplayMesh(std::move(m));
+  };
+  const tessellate::SharedDisplayMesh plate = quad(1, 2), bracket = quad(2, 3), holed = quad(1, 6);
+  const auto item = [](tessellate::SharedDisplayMesh mesh, std::uint32_t index, double x) {
+    return InstanceMesh{std::move(mesh), index, {0, 0, std::sqrt(0.5), std::sqrt(0.5)}, {x, 0, 0}, {0.5f, 0.5f, 0.5f, 1},
+                        {}};
+  };
+  // Two parts' instances interleaved, so that a part that grows shifts the other part's instances after it.
+  const std::vector<InstanceMesh> before{item(plate, 0, 0), item(bracket, 1, 10), item(plate, 2, 20),
+                                         item(bracket, 3, 30), item(nullptr, 4, 40), item(plate, 5, 50)};
+  const MergedSceneMesh first = merge_instance_meshes(before);
+  const MergedItems last{before, first.mesh, first.instance_starts};
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<InstanceMesh>&)> change;
+    std::size_t moved;
+  };
+  const std::vector<Case> cases{
+      {"nothing changed", [](auto&) {}, 0},
+      {"the plate's mesh grew", [&](auto& items) { for (auto& i : items) if (i.mesh == plate) i.mesh = holed; }, 3},
+      {"the bracket's mesh shrank", [&](auto& items) { for (auto& i : items) if (i.mesh == bracket) i.mesh = plate; }, 2},
+      {"one instance moved", [](auto& items) { items[2].translation[1] = 5; }, 1},
+      {"one instance turned", [](auto& items) { items[3].rotation = {0, 0, 0, 1}; }, 1},
+      {"one colour", [](auto& items) { items[1].base = {1, 0, 0, 1}; }, 1},
+      {"one face colour", [](auto& items) { items[5].face_colors = {{1, 0, 0, 1}, {0, 1, 0, 1}}; }, 1},
+      {"the first instance gone", [](auto& items) { items.erase(items.begin()); }, 4},
+      {"an instance added at the end", [&](auto& items) { items.push_back(item(bracket, 6, 60)); }, 1},
+      {"an instance without its mesh now", [](auto& items) { items[1].mesh = nullptr; }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<InstanceMesh> items = before;
+    c.change(items);
+    std::size_t moved = 99;
+    const MergedSceneMesh merged = merge_instance_meshes(items, last, &moved);
+    EXPECT_EQ(moved, c.moved);
+    // What a merge from nothing gives.
+    std::size_t all = 0;
+    const MergedSceneMesh whole = merge_instance_meshes(items, {}, &all);
+    EXPECT_EQ(all, static_cast<std::size_t>(std::ranges::count_if(items, [](const auto& i) { return i.mesh != nullptr; })));
+    ASSERT_TRUE(merged.mesh);
+    EXPECT_EQ(*merged.mesh, *whole.mesh);
+    EXPECT_EQ(merged.instance_starts, whole.instance_starts);
+    EXPECT_EQ(merged.instance_ranges, whole.instance_ranges);
+    EXPECT_EQ(merged.face_map, whole.face_map);
+  }
+  // A last scene that is not the one its items make is not copied from.
+  const MergedSceneMesh other = merge_instance_meshes({before[0]});
+  std::size_t moved = 0;
+  EXPECT_EQ(*merge_instance_meshes(before, MergedItems{before, other.mesh, other.instance_starts}, &moved).mesh,
+            *first.mesh);
+  EXPECT_EQ(moved, 5u);
 }
 
 TEST(AssemblyScene, PickedFacesAndInstanceMatrices) {

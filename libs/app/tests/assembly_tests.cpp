@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <future>
@@ -402,6 +403,52 @@ TEST(AssemblyScene, AnEditedPartIsMergedOffTheFramesWhichGoOnMeanwhile) {
     wait_assembly_jobs(app);
     EXPECT_FALSE(s.scene_merge);
     EXPECT_NE(s.scene.mesh, direct);
+  }
+  EXPECT_TRUE(jobs::wait_for_threads(std::chrono::minutes(2)));
+}
+
+// An edit of one part of three components' assembly: the frames' merges move only that part's
+// instance anew, the others taken from the scene before as they stood, and the scene is the one a merge
+// from nothing makes.
+TEST(AssemblyScene, AnEditedPartsMergeMovesOnlyItsOwnInstances) {
+  {
+    doc::Document d = two_copies(plate(), {100, 0, 0});
+    d.parts.push_back(plate());
+    d.assemblies[0].components.push_back(component(3, doc::component_source::Part{1}, {0, 100, 0}));
+    d.assemblies[0].components.push_back(component(4, doc::component_source::Part{0}, {100, 100, 0}));
+    AppState app = assembly_state(std::move(d));
+    AssemblyState& s = *app.assembly;
+    ASSERT_TRUE(s.scene.mesh);
+    ASSERT_EQ(s.instances.size(), 4u);
+    const tessellate::DisplayMesh before = *s.scene.mesh;
+    const std::uint64_t moved = s.scene_instances_moved;
+
+    doc::ExtrudeFeature cut = extrusion(3, 10, doc::BooleanOp::Difference);
+    cut.extent = doc::Extent::Reversed;
+    app.document->parts[1].features.push_back(
+        sketch_feature(3, circle(20, 15, 5), doc::sketch_plane::Base{doc::BasePlane::XY, 10}));
+    app.document->parts[1].features.push_back(extrude_feature(4, cut));
+    start_assembly_jobs(app);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while ((s.assembly_job || s.scene_merge) && std::chrono::steady_clock::now() < deadline) {
+      poll_assembly_jobs(app);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(s.assembly_job);
+    ASSERT_FALSE(s.scene_merge);
+    EXPECT_EQ(s.scene_instances_moved - moved, 1u);
+    const tessellate::DisplayMesh edited = *s.scene.mesh;
+    EXPECT_GT(edited.triangles.size(), before.triangles.size());
+    // The plate's first instance, ahead of the edited one, stands as it was.
+    const auto first_vertices = s.scene.instance_starts[1].first;
+    EXPECT_TRUE(std::equal(edited.positions.begin(), edited.positions.begin() + first_vertices, before.positions.begin()));
+
+    const std::vector<SceneInstance> instances = s.instances;
+    s.scene_items.reset();
+    update_assembly_scene(app, false);
+    EXPECT_EQ(s.scene_instances_moved - moved, 5u);
+    EXPECT_EQ(s.instances, instances);
+    EXPECT_EQ(*s.scene.mesh, edited);
   }
   EXPECT_TRUE(jobs::wait_for_threads(std::chrono::minutes(2)));
 }
