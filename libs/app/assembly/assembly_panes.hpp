@@ -17,6 +17,10 @@
 #include "render/run_boxes.hpp"
 #include "tessellate/display_mesh.hpp"
 
+namespace vx::features {
+struct BodyData;
+}
+
 namespace vx::app {
 
 struct AppState;
@@ -36,6 +40,17 @@ struct InPlacePick {
 struct InstanceRun {
   std::size_t first = 0, count = 0;
   std::array<std::array<double, 3>, 2> box{};
+};
+
+// An instance's box on the screen as the registry last found it (x0, y0, x1, y1; none when nothing of it
+// shows), with what it was found from: it stands while the view, the instance's placement and its part's
+// topology do.
+struct RegistryBox {
+  std::weak_ptr<const features::BodyData> topology;
+  std::array<double, 4> rotation{};
+  std::array<double, 3> translation{};
+  std::optional<std::array<float, 4>> box;
+  bool made = false;
 };
 
 // One row of the pane's component tree, under its Components row.
@@ -89,6 +104,11 @@ struct AssemblyPaneState {
   std::vector<InstanceRun> registry_runs;
   render::RunBoxTree<double> registry_boxes;
   std::optional<std::pair<std::uint64_t, std::size_t>> registry_runs_of;
+  // The instances' boxes by scene index, found for this projection and view rectangle: a still view's
+  // frames, and an update that changed a few instances, project only the instances that changed.
+  std::vector<RegistryBox> registry_boxes_found;
+  std::optional<std::pair<std::array<float, 16>, std::array<float, 4>>> registry_view;
+  std::size_t registry_projected = 0;  // the instances the last frame projected anew
   mutable KeptTreeRows tree_rows;  // `component_tree_rows`
 };
 

@@ -273,22 +273,27 @@ void register_instances(app::AppState& app, const Painter& painter) {
       widgets::register_widget(painter.ui, "scene-vertex",
                                fmt::format("{} {}", app::instance_label(app, v.instance), i), r);
     }
-  // Each part's extent over its edges' points: an instance whose eight corners all lie in front of the
-  // eye and off the view is left out before its edges are walked, so that a frame's cost follows the
-  // components on screen.
+  // Each part's extent over its edges' points, made when first asked this frame: an instance whose eight
+  // corners all lie in front of the eye and off the view is left out before its edges are walked, so
+  // that a frame's cost follows the components on screen.
   constexpr float inf = std::numeric_limits<float>::infinity();
-  std::vector<std::optional<std::array<std::array<double, 3>, 2>>> extents(s.part_topologies.size());
-  for (std::size_t part = 0; part < extents.size(); ++part) {
-    if (!s.part_topologies[part]) continue;
-    std::array<std::array<double, 3>, 2> e{{{inf, inf, inf}, {-inf, -inf, -inf}}};
+  using Extent = std::array<std::array<double, 3>, 2>;
+  std::vector<std::optional<std::optional<Extent>>> extents(s.part_topologies.size());
+  const auto extent_of = [&](std::size_t part) -> const std::optional<Extent>& {
+    std::optional<std::optional<Extent>>& found = extents[part];
+    if (found) return *found;
+    found.emplace();
+    if (!s.part_topologies[part]) return *found;
+    Extent e{{{inf, inf, inf}, {-inf, -inf, -inf}}};
     for (const auto& edge : s.part_topologies[part]->topology.edges)
       for (const auto& p : edge.points)
         for (int k = 0; k < 3; ++k) {
           const double v = k == 0 ? p.x : k == 1 ? p.y : p.z;
           e[0][k] = std::min(e[0][k], v), e[1][k] = std::max(e[1][k], v);
         }
-    if (e[0][0] <= e[1][0]) extents[part] = e;
-  }
+    if (e[0][0] <= e[1][0]) *found = e;
+    return *found;
+  };
   // The view's projection made once for the whole registry, not again for every point (`project_point`'s
   // arithmetic otherwise): a point's clip coordinates, and where they fall on the screen.
   const render::ScreenRect& v = painter.rect;
@@ -333,8 +338,8 @@ void register_instances(app::AppState& app, const Painter& painter) {
                            {{{inf, inf, inf}, {-inf, -inf, -inf}}}};
       for (std::size_t i = first; i < first + run.count; ++i) {
         const app::SceneInstance& inst = s.instances[i];
-        if (inst.part >= extents.size() || !extents[inst.part]) continue;
-        const auto& e = *extents[inst.part];
+        if (inst.part >= extents.size() || !extent_of(inst.part)) continue;
+        const auto& e = *extent_of(inst.part);
         const auto turn = vx::assembly::quat_normalized(inst.rotation);
         for (int k = 0; k < 8; ++k) {
           const auto w = vx::assembly::add(
@@ -355,25 +360,49 @@ void register_instances(app::AppState& app, const Painter& painter) {
       return std::array<double, 3>{b[k & 1][0], b[(k >> 1) & 1][1], b[(k >> 2) & 1][2]};
     });
   };
+  // The boxes found for another projection or view rectangle are all found again.
+  const std::pair<std::array<float, 16>, std::array<float, 4>> seen_from{m, {v.x, v.y, v.width, v.height}};
+  if (kept.registry_view != seen_from) {
+    kept.registry_view = seen_from;
+    kept.registry_boxes_found.clear();
+  }
+  kept.registry_boxes_found.resize(s.instances.size());
+  kept.registry_projected = 0;
+  // The instance's box on the screen, projected again only when its placement or its part's topology
+  // moved on since it was found.
+  const auto screen_box = [&](std::size_t i) -> const std::optional<std::array<float, 4>>& {
+    const app::SceneInstance& inst = s.instances[i];
+    const features::SharedBody& topology = s.part_topologies[inst.part];
+    app::RegistryBox& found = kept.registry_boxes_found[i];
+    const bool same_topology = !found.topology.owner_before(topology) && !topology.owner_before(found.topology) &&
+                               !found.topology.expired();
+    if (found.made && same_topology && found.rotation == inst.rotation && found.translation == inst.translation)
+      return found.box;
+    ++kept.registry_projected;
+    found = app::RegistryBox{topology, inst.rotation, inst.translation, std::nullopt, true};
+    const auto turn = vx::assembly::quat_normalized(inst.rotation);
+    if (off_view(turn, inst, *extent_of(inst.part))) return found.box;
+    Rect box{inf, inf, -inf, -inf};
+    for (const auto& edge : topology->topology.edges)
+      for (const auto& p : edge.points) {
+        const Vec2 q =
+            on_screen(clip_of(vx::assembly::add(vx::assembly::rotate(turn, {p.x, p.y, p.z}), inst.translation)));
+        box = {std::min(box.x0, q.x), std::min(box.y0, q.y), std::max(box.x1, q.x), std::max(box.y1, q.y)};
+      }
+    if (box.x0 <= box.x1) found.box = std::array{box.x0, box.y0, box.x1, box.y1};
+    return found.box;
+  };
   kept.registry_boxes.each_in_view(box_off_view, [&](std::size_t in_view) {
     const app::InstanceRun& run = kept.registry_runs[in_view];
     for (std::size_t i = run.first; i < run.first + run.count; ++i) {
       const app::SceneInstance& inst = s.instances[i];
-      if (inst.part >= s.part_topologies.size() || !s.part_topologies[inst.part] || !extents[inst.part] ||
+      if (inst.part >= s.part_topologies.size() || !s.part_topologies[inst.part] || !extent_of(inst.part) ||
           app::is_instance_hidden(app, inst))
         continue;
-      const auto turn = vx::assembly::quat_normalized(inst.rotation);
-      if (off_view(turn, inst, *extents[inst.part])) continue;
-      Rect box{inf, inf, -inf, -inf};
-      for (const auto& edge : s.part_topologies[inst.part]->topology.edges)
-        for (const auto& p : edge.points) {
-          const Vec2 q =
-              on_screen(clip_of(vx::assembly::add(vx::assembly::rotate(turn, {p.x, p.y, p.z}), inst.translation)));
-          box = {std::min(box.x0, q.x), std::min(box.y0, q.y), std::max(box.x1, q.x), std::max(box.y1, q.y)};
-        }
-      if (!(box.x0 <= box.x1)) continue;
+      const std::optional<std::array<float, 4>>& box = screen_box(i);
+      if (!box) continue;
       pennox::Response r;
-      r.rect = box;
+      r.rect = {(*box)[0], (*box)[1], (*box)[2], (*box)[3]};
       widgets::register_widget(painter.ui, "assembly-instance", app::instance_label(app, i), r,
                                !s.selected_path.empty() && inst.path.front() == s.selected_path.front());
     }

@@ -84,6 +84,50 @@ doc::Document distance_pair() {
   return d;
 }
 
+// The registry names each instance on the view with its box on the screen: the frames of a still view
+// project no instance again, a moved component projects itself alone, another camera all of them, and
+// the boxes are those found from nothing.
+TEST(AssemblyViewHarness, InstanceBoxesAreFoundAgainOnlyForWhatMoved) {
+  doc::Document d = two_copies(plate(), {100, 0, 0});
+  d.assemblies[0].components.push_back(component(3, doc::component_source::Part{0}, {0, 100, 0}));
+  d.assemblies[0].next_component = 4;
+  pennox::Harness h{{900.0f, 700.0f}};
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  app::AppState app = assembly_state(std::move(d));
+  app::update_assembly_scene(app, false);
+  const auto draw = [&] { h.frame([&](Ui& root) { assembly_view(app, root); }); };
+  const auto boxes = [&] {
+    std::vector<std::pair<std::string, pennox::Rect>> out;
+    for (const pennox::WidgetInfo& w : h.ctx().widgets())
+      if (w.role == "assembly-instance") out.emplace_back(w.label, w.rect);
+    return out;
+  };
+  const app::AssemblyPaneState& kept = *app.assembly->panes;
+  draw();
+  draw();
+  const auto first = boxes();
+  ASSERT_EQ(first.size(), 3u);
+  EXPECT_EQ(kept.registry_projected, 0u);
+
+  app.document->assemblies[0].components[1].transform.translation = {100, 0, 30};
+  app::update_assembly_scene(app, true);
+  draw();
+  EXPECT_EQ(kept.registry_projected, 1u);
+  const auto moved = boxes();
+  ASSERT_EQ(moved.size(), 3u);
+  EXPECT_EQ(moved[0], first[0]);
+  EXPECT_NE(moved[1].second.y0, first[1].second.y0);
+  app.assembly->panes->registry_boxes_found.clear();
+  draw();
+  EXPECT_EQ(kept.registry_projected, 3u);
+  EXPECT_EQ(boxes(), moved);
+
+  app.assembly_viewport.camera.yaw += 0.2f;
+  draw();
+  EXPECT_EQ(kept.registry_projected, 3u);
+  EXPECT_NE(boxes(), moved);
+}
+
 TEST(AssemblyPaneHarness, TheEightMateButtonsWrapInsideTheLeftPane) {
   // The left pane's width in the window; the French names are the longer ones.
   for (const bool english : {false, true}) {
