@@ -131,6 +131,47 @@ void BM_AssemblySceneUpdate(benchmark::State& state) {
   state.counters["merged_ms"] = 1000.0 * merged / static_cast<double>(state.iterations());
   state.counters["components"] = static_cast<double>(state.range(0));
 }
+// The update after a new mesh of a part that one component in a hundred places, the others placing
+// another part: the time from the ask on the interface thread until the merge stands, and the instances
+// the merge moved anew (`moved`, for each update). The two meshes of the edited part take turns, as edits do.
+void BM_SceneUpdateAfterOnePartsMesh(benchmark::State& state) {
+  const auto n = static_cast<std::uint32_t>(state.range(0));
+  doc::Document d = bench::components_of_one_part(n);
+  d.parts.push_back(d.parts[0]);
+  for (std::uint32_t i = 0; i < n; i += 100) d.assemblies[0].components[i].source = doc::component_source::Part{1};
+  app::AppState app = app::init_app_state(doc::Settings{}, std::move(d));
+  app.edit_mode = app::EditMode::Assembly;
+  app.active_assembly = 0;
+  app::start_assembly_jobs(app);
+  app::wait_assembly_jobs(app);
+  app::AssemblyState& s = *app.assembly;
+  if (s.part_meshes.size() < 2 || !s.part_meshes[1]) {
+    state.SkipWithError("the second part has no mesh");
+    return;
+  }
+  const app::PartMesh one = s.part_meshes[1];
+  app::PartMesh other = one;
+  other->second = std::make_shared<const tessellate::DisplayMesh>(*one->second);
+  bool turn = false;
+  const std::uint64_t moved = s.scene_instances_moved;
+  for (auto _ : state) {
+    s.part_meshes[1] = (turn = !turn) ? other : one;
+    const Clock::time_point start = Clock::now();
+    app::request_assembly_scene(app, false);
+    app::finish_assembly_scene(app);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  state.counters["moved"] = static_cast<double>(s.scene_instances_moved - moved) / static_cast<double>(state.iterations());
+  state.counters["components"] = static_cast<double>(n);
+}
+BENCHMARK(BM_SceneUpdateAfterOnePartsMesh)
+    ->ArgName("components")
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_AssemblySceneUpdate)
     ->ArgNames({"components", "off_frame"})
     ->Args({10'000, 0})
