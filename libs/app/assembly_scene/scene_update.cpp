@@ -28,12 +28,16 @@ FrameFirstAssembly frame_first_assembly = nullptr;
 bool has_assembly(const AppState& app) { return app.active_assembly < app.document->assemblies.size(); }
 
 void write_placements(doc::Assembly& assembly, const assembly::MateSolveReport& report) {
-  for (const auto& [id, t] : report.placements)
-    for (doc::Component& c : assembly.components)
-      if (c.id == id) {
-        c.transform = t;
-        break;
-      }
+  // The first component of each id, found through one index: a search of all the components for each
+  // placement made a large assembly's solve quadratic.
+  std::vector<std::pair<doc::ComponentId, std::size_t>> places;
+  places.reserve(assembly.components.size());
+  for (std::size_t i = 0; i < assembly.components.size(); ++i) places.emplace_back(assembly.components[i].id, i);
+  std::ranges::stable_sort(places, {}, &std::pair<doc::ComponentId, std::size_t>::first);
+  for (const auto& [id, t] : report.placements) {
+    const auto found = std::ranges::lower_bound(places, id, {}, &std::pair<doc::ComponentId, std::size_t>::first);
+    if (found != places.end() && found->first == id) assembly.components[found->second].transform = t;
+  }
 }
 
 }  // namespace
