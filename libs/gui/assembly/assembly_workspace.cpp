@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "app/assembly/assembly_actions.hpp"
+#include "app/assembly_scene/scene.hpp"
 #include "app/assembly_scene/scene_refine.hpp"
 #include "app/assembly/assembly_motion.hpp"
 #include "app/assembly/assembly_panes.hpp"
@@ -382,11 +383,20 @@ void register_instances(app::AppState& app, const Painter& painter) {
     found = app::RegistryBox{topology, inst.rotation, inst.translation, std::nullopt, true};
     const auto turn = vx::assembly::quat_normalized(inst.rotation);
     if (off_view(turn, inst, *extent_of(inst.part))) return found.box;
+    // The placement folded into the projection once: each edge point then costs one product.
+    const std::array<float, 16> placed = app::instance_matrix(s.instances, i).value();
+    std::array<float, 16> pm{};
+    for (std::size_t col = 0; col < 4; ++col)
+      for (std::size_t row = 0; row < 4; ++row)
+        for (std::size_t k = 0; k < 4; ++k) pm[4 * col + row] += m[4 * k + row] * placed[4 * col + k];
     Rect box{inf, inf, -inf, -inf};
     for (const auto& edge : topology->topology.edges)
       for (const auto& p : edge.points) {
-        const Vec2 q =
-            on_screen(clip_of(vx::assembly::add(vx::assembly::rotate(turn, {p.x, p.y, p.z}), inst.translation)));
+        const float x = static_cast<float>(p.x), y = static_cast<float>(p.y), z = static_cast<float>(p.z);
+        std::array<float, 4> c{};
+        for (std::size_t row = 0; row < 4; ++row)
+          c[row] = pm[row] * x + pm[4 + row] * y + pm[8 + row] * z + pm[12 + row];
+        const Vec2 q = on_screen(c);
         box = {std::min(box.x0, q.x), std::min(box.y0, q.y), std::max(box.x1, q.x), std::max(box.y1, q.y)};
       }
     if (box.x0 <= box.x1) found.box = std::array{box.x0, box.y0, box.x1, box.y1};
