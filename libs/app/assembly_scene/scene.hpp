@@ -3,6 +3,7 @@
 // placements and coloured, that the assembly view draws in one pass.
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -113,35 +114,51 @@ struct PairedSceneEntry {
   std::optional<std::size_t> previous;  // none for a component the last update did not draw
   Cached cached;                        // empty without a previous entry
 };
-// Each entry of the new scene, in order, with the kept entry of the same key taken out of `kept` (the
-// last kept entry moves into its place). What stays in `kept` belongs to components that are gone.
+// Each entry of the new scene, in order, with the first kept entry of the same key in `kept`'s order
+// taken out of it. What stays in `kept`, in its order, belongs to components that are gone.
 template <class Key, class Shared, class Cached>
 std::vector<PairedSceneEntry<Key, Shared, Cached>> pair_scene_components(
     const std::vector<std::pair<Key, std::shared_ptr<Shared>>>& entries,
     std::vector<KeptSceneEntry<Key, Cached>>& kept) {
   std::vector<PairedSceneEntry<Key, Shared, Cached>> out;
   out.reserve(entries.size());
-  // The places of the kept entries by key, so that each entry finds the first of its key without a look
-  // at every kept entry (a large assembly's update was quadratic in its components).
-  std::map<Key, std::set<std::size_t>> places;
-  for (std::size_t i = 0; i < kept.size(); ++i) places[kept[i].key].insert(i);
+  std::vector<bool> taken(kept.size());
+  std::size_t next = 0;  // the first kept entry not taken
+  // The places of the kept entries not taken by key, made only once an entry does not find its own at
+  // `next`: an update whose components stand in the last one's order pairs them without it, and the
+  // others find theirs without a look at every kept entry (a large assembly's update was quadratic).
+  std::optional<std::map<Key, std::deque<std::size_t>>> places;
   for (const auto& [key, shared] : entries) {
     PairedSceneEntry<Key, Shared, Cached> paired{shared, key, std::nullopt, Cached{}};
-    if (const auto found = places.find(key); found != places.end() && !found->second.empty()) {
-      const std::size_t i = *found->second.begin();
-      found->second.erase(found->second.begin());
-      paired.previous = kept[i].index;
-      paired.cached = std::move(kept[i].cached);
-      if (const std::size_t last = kept.size() - 1; i != last) {
-        std::set<std::size_t>& moved = places[kept[last].key];
-        moved.erase(last);
-        moved.insert(i);
-        kept[i] = std::move(kept[last]);
+    while (next < kept.size() && taken[next]) ++next;
+    std::optional<std::size_t> found;
+    if (next < kept.size() && kept[next].key == key) {
+      found = next;
+    } else {
+      if (!places) {
+        places.emplace();
+        for (std::size_t i = next; i < kept.size(); ++i)
+          if (!taken[i]) (*places)[kept[i].key].push_back(i);
       }
-      kept.pop_back();
+      if (const auto at = places->find(key); at != places->end()) {
+        while (!at->second.empty() && taken[at->second.front()]) at->second.pop_front();
+        if (!at->second.empty()) found = at->second.front();
+      }
+    }
+    if (found) {
+      taken[*found] = true;
+      paired.previous = kept[*found].index;
+      paired.cached = std::move(kept[*found].cached);
     }
     out.push_back(std::move(paired));
   }
+  std::size_t left = 0;
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    if (!taken[i]) {
+      if (left != i) kept[left] = std::move(kept[i]);
+      ++left;
+    }
+  kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(left), kept.end());
   return out;
 }
 

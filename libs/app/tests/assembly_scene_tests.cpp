@@ -246,14 +246,14 @@ TEST(AssemblyScene, ComponentEntriesTakeWhatTheLastUpdateKeptForTheirKey) {
   EXPECT_EQ(paired[1].cached, "");
   EXPECT_EQ(paired[2].previous, 3u);
   EXPECT_EQ(paired[2].cached, "forty");
-  // Taking 20 moved the last entry (40) into its place; taking 40 then left the gone ones.
+  // Taking 20 and 40 left the gone ones, in their order.
   ASSERT_EQ(kept.size(), 2u);
   EXPECT_EQ(kept[0].key, 10);
   EXPECT_EQ(kept[1].key, 30);
   EXPECT_EQ(paired[1].shared, b);
 
-  // Of two kept entries of one key the first in the list's order goes first, the list reordered as it is
-  // taken from: the second copy then finds the other, a third nothing.
+  // Of two kept entries of one key the first in the list's order goes first: the second copy then finds
+  // the other, a third nothing.
   std::vector<Kept> twice = {{1, 0, "a"}, {2, 1, "b"}, {1, 2, "c"}};
   const std::vector<std::pair<int, std::shared_ptr<const int>>> ones = {{1, a}, {1, a}, {1, a}};
   const auto taken = pair_scene_components(ones, twice);
@@ -263,6 +263,17 @@ TEST(AssemblyScene, ComponentEntriesTakeWhatTheLastUpdateKeptForTheirKey) {
   EXPECT_FALSE(taken[2].previous);
   ASSERT_EQ(twice.size(), 1u);
   EXPECT_EQ(twice[0].key, 2);
+
+  // Entries in the kept order, then two swapped, one new and one left out.
+  std::vector<Kept> ordered = {{1, 0, "a"}, {2, 1, "b"}, {3, 2, "c"}, {4, 3, "d"}, {5, 4, "e"}};
+  const std::vector<std::pair<int, std::shared_ptr<const int>>> next = {{1, a}, {2, a}, {4, a}, {3, a}, {6, a}};
+  const auto found = pair_scene_components(next, ordered);
+  std::vector<std::optional<std::size_t>> previous;
+  for (const auto& f : found) previous.push_back(f.previous);
+  EXPECT_EQ(previous, (std::vector<std::optional<std::size_t>>{0, 1, 3, 2, std::nullopt}));
+  EXPECT_EQ(found[2].cached, "d");
+  ASSERT_EQ(ordered.size(), 1u);
+  EXPECT_EQ(ordered[0].key, 5);
 }
 
 TEST(AssemblyScene, VisibleInstancesAreThoseThatOwnAPixel) {
