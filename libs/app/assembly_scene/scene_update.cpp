@@ -255,7 +255,7 @@ std::pair<PreparedScene, std::vector<InstanceMesh>> prepare_scene(AppState& app,
 MergedScene merge_scene(std::vector<InstanceMesh> items, std::shared_ptr<const MergedItems> last) {
   MergedScene out;
   out.scene = merge_instance_meshes(items, last ? *last : MergedItems{}, &out.moved);
-  // The last scene's mesh and items are let go where the merge runs.
+  // The last scene is held no longer than the copy needs it.
   last.reset();
   out.face_areas = tessellate::face_areas(*out.scene.mesh);
   out.items = std::make_shared<const MergedItems>(
