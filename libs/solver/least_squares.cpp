@@ -307,9 +307,10 @@ bool lu_solve_small(std::vector<double>& a, std::size_t n, std::vector<double>& 
 // Reduces a symmetric band matrix (half-bandwidth kd, n x n) to tridiagonal form by Givens rotations
 // with bulge chasing; every rotation touches only the band, so the cost is O(n^2 kd). a(i, j) gives
 // the entry: every entry it writes, and every nonzero it reads, lies within kd + 3 of the diagonal,
-// so band storage of that width does the very arithmetic of the dense form.
+// so band storage of that width does the very arithmetic of the dense form. A raised `stop` ends it
+// between columns, the matrix then half reduced.
 template <class At>
-void band_to_tridiagonal(At&& a, Eigen::Index n, Eigen::Index kd) {
+void band_to_tridiagonal(At&& a, Eigen::Index n, Eigen::Index kd, const std::atomic<bool>* stop = nullptr) {
   auto rotate = [&](Eigen::Index p, Eigen::Index q, double c, double s) {
     Eigen::Index lo = std::max<Eigen::Index>(0, p - kd - 2), hi = std::min<Eigen::Index>(n - 1, q + kd + 2);
     for (Eigen::Index k = lo; k <= hi; ++k) {
@@ -332,7 +333,7 @@ void band_to_tridiagonal(At&& a, Eigen::Index n, Eigen::Index kd) {
     a(row, col) = a(col, row) = 0.0;
     return true;
   };
-  for (Eigen::Index j = 0; j + 2 < n; ++j) {
+  for (Eigen::Index j = 0; j + 2 < n && !raised(stop); ++j) {
     for (Eigen::Index d = std::min(kd, n - 1 - j); d >= 2; --d) {
       Eigen::Index i = j + d;
       if (!eliminate(i, j)) continue;
@@ -413,7 +414,7 @@ std::uint64_t normal_rank(Eigen::MatrixXd normal, double tolerance) {
 // 8 kd <= n, in band storage: the same sums, the same bandwidth of the entries that are not zero, the
 // same rotations, so the same bits as normal_rank on the dense form, without its n^2 memory (32 MB
 // zeroed and filled at every solve of a 2,000-variable group) and its rows strided across it.
-std::uint64_t band_normal_rank(const SparseMatrix& j, std::size_t kd, double tolerance) {
+std::uint64_t band_normal_rank(const SparseMatrix& j, std::size_t kd, double tolerance, const std::atomic<bool>* stop) {
   const std::size_t n = j.cols;
   BandMatrix normal(n, kd + 3, 0);
   band_normal_equations(j, nullptr, normal, nullptr);
@@ -426,7 +427,8 @@ std::uint64_t band_normal_rank(const SparseMatrix& j, std::size_t kd, double tol
       }
   band_to_tridiagonal(
       [&](Eigen::Index r, Eigen::Index c) -> double& { return normal(std::size_t(r), std::size_t(c)); },
-      Eigen::Index(n), Eigen::Index(kd_nonzero));
+      Eigen::Index(n), Eigen::Index(kd_nonzero), stop);
+  if (raised(stop)) return 0;
   Eigen::VectorXd d(static_cast<Eigen::Index>(n)), e(static_cast<Eigen::Index>(n - 1));
   for (std::size_t i = 0; i < n; ++i) d[Eigen::Index(i)] = normal(i, i);
   for (std::size_t i = 0; i + 1 < n; ++i) e[Eigen::Index(i)] = normal(i + 1, i);
@@ -492,13 +494,14 @@ bool certainly_full_rank(const SparseMatrix& natural, double tolerance, OrderCac
 // independent_rows: the rows that are no combination of earlier ones, when counted already; a large
 // sparse J that no order narrows takes its rank from them, its eigenvalues being out of reach.
 std::uint64_t rank_of(const SparseMatrix& finite, double tolerance, OrderCache* cache = nullptr,
-                      std::optional<std::uint64_t> independent_rows = std::nullopt) {
+                      std::optional<std::uint64_t> independent_rows = std::nullopt,
+                      const std::atomic<bool>* stop = nullptr) {
   if (finite.rows == 0 || finite.cols == 0) return 0;
   if (certainly_full_rank(finite, tolerance, cache)) return finite.cols;
   const std::size_t n = finite.cols, kd = normal_bandwidth(finite);
   std::uint64_t rank;
   if (n >= 48 && 8 * kd <= n) {
-    rank = band_normal_rank(finite, kd, tolerance);
+    rank = band_normal_rank(finite, kd, tolerance, stop);
   } else if (independent_rows && sparse_enough(finite) &&
              !narrow(normal_bandwidth(permute_columns(finite, order_for(finite, cache))), n)) {
     rank = *independent_rows;
@@ -982,7 +985,7 @@ std::vector<bool> free_variables_of(const SparseMatrix& finite, double tolerance
   if (n == 0) return {};
   if (finite.rows == 0) return std::vector<bool>(n, true);
   if (n >= 64) {
-    const std::uint64_t rank = known_rank ? *known_rank : rank_of(finite, tolerance);
+    const std::uint64_t rank = known_rank ? *known_rank : rank_of(finite, tolerance, nullptr, std::nullopt, stop);
     if (rank == n) return std::vector<bool>(n, false);
     const double threshold = tolerance * largest_row_norm(finite);
     RowSpan span(n, rotation_budget(finite));
@@ -1337,11 +1340,15 @@ SolveResult run_solve(const LeastSquaresProblem& problem, const SolveOptions& op
   }
 
   result.iterations = passes;
-  if (stop_asked(options)) {
-    result.stopped = true;
-    result.status = SolveStatus::OverConstrained;
-    return result;
-  }
+  // A stopped solve describes nothing: no point, no analysis.
+  const auto stopped = [&] {
+    SolveResult ended;
+    ended.iterations = passes;
+    ended.stopped = true;
+    ended.status = SolveStatus::OverConstrained;
+    return ended;
+  };
+  if (stop_asked(options)) return stopped();
   bool non_finite = false;
   if (m > 0) {
     Vector r = problem.residuals(x);
@@ -1367,14 +1374,10 @@ SolveResult run_solve(const LeastSquaresProblem& problem, const SolveOptions& op
     check_shape(jac, m, n);
     SparseMatrix finite = finite_part(jac);
     result.dependent_residuals = dependent_rows_of(finite, options.rank_tolerance, options.stop);
-    if (stop_asked(options)) {
-      result.dependent_residuals.clear();
-      result.stopped = true;
-      result.status = SolveStatus::OverConstrained;
-      return result;
-    }
+    if (stop_asked(options)) return stopped();
     const auto independent = std::uint64_t(std::count(result.dependent_residuals.begin(), result.dependent_residuals.end(), false));
-    result.rank = n > 0 ? rank_of(finite, options.rank_tolerance, &orders, independent) : 0;
+    result.rank = n > 0 ? rank_of(finite, options.rank_tolerance, &orders, independent, options.stop) : 0;
+    if (stop_asked(options)) return stopped();
   }
   result.degrees_of_freedom = result.rank > n ? 0 : n - result.rank;
   bool any_dependent =
