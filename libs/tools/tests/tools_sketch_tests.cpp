@@ -274,8 +274,8 @@ const sketch::Sketch& stored_sketch(const app::AppState& app, std::uint32_t id) 
 // window's job: the frame goes on, every other call is told at once that a task runs, the answer comes
 // once the solve is over, and a call given up meanwhile stops the solve and leaves the sketch and its
 // history as they were.
-TEST(SketchSolveJob, InTheWindowALongSolveRunsAsItsJobAndItsCancelStopsIt) {
-  English english(true);
+// A zigzag of 1,000 segments from a fixed point, a length on each: its points P3 to P1003, its lines from L2.
+sketch::Sketch long_chain() {
   sketch::Sketch chain = sketch::empty_sketch();
   std::vector<sketch::PointId> points;
   for (int i = 0; i <= 1000; ++i)
@@ -283,6 +283,25 @@ TEST(SketchSolveJob, InTheWindowALongSolveRunsAsItsJobAndItsCancelStopsIt) {
   chain.points[points.front().index].fixed = true;
   for (std::size_t i = 0; i + 1 < points.size(); ++i)
     chain.constraints.push_back(k::Length{sketch::add_line(chain, points[i], points[i + 1]), 5.0});
+  return chain;
+}
+
+// The answer of a window call, the frames polling the document job and the rebuild meanwhile.
+std::optional<control::ToolResult> window_answer(app::AppState& app, control::ToolOutcome& outcome) {
+  if (auto* now = std::get_if<control::ToolResult>(&outcome)) return std::move(*now);
+  auto& later = std::get<control::LaterAnswer>(outcome);
+  for (int i = 0; i < 12000; ++i) {
+    app::poll_document_job(app);
+    app::poll_rebuild(app);
+    if (auto answer = later()) return answer;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return std::nullopt;
+}
+
+TEST(SketchSolveJob, InTheWindowALongSolveRunsAsItsJobAndItsCancelStopsIt) {
+  English english(true);
+  const sketch::Sketch chain = long_chain();
   struct Case {
     const char* tool;
     const char* args;  // beside the sketch
@@ -337,13 +356,7 @@ TEST(SketchSolveJob, InTheWindowALongSolveRunsAsItsJobAndItsCancelStopsIt) {
         EXPECT_EQ(stored_sketch(app, id), chain);
         EXPECT_EQ(app.journal->done.size(), steps);
       } else {
-        // The frames poll the job and then the rebuild the stored change started.
-        for (int i = 0; i < 12000 && !answer; ++i) {
-          app::poll_document_job(app);
-          app::poll_rebuild(app);
-          answer = (*later)();
-          if (!answer) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        answer = window_answer(app, outcome);
         ASSERT_TRUE(answer) << "the solve was never answered";
         ASSERT_TRUE(*answer) << answer->error();
         if (c.dof) {
@@ -357,6 +370,27 @@ TEST(SketchSolveJob, InTheWindowALongSolveRunsAsItsJobAndItsCancelStopsIt) {
       }
       EXPECT_EQ(ok(app, "ping", "{}")["app"], "Vextrel");
     }
+}
+
+// The sketch calls of a window script solve in place, each after the one before it: a solve left to a job
+// would have the script's next call told that a task runs.
+TEST(SketchSolveJob, AWindowScriptsSketchCallsSolveOneAfterAnother) {
+  English english(true);
+  auto app = fresh_state();
+  const auto id = ok(app, "create_sketch", R"({"plane": "XY"})")["id"].get<std::uint32_t>();
+  ASSERT_EQ(commit_sketch_edit(app, doc::FeatureId{id}, long_chain(), std::nullopt, "chain"), std::nullopt);
+  app::wait_for_rebuild(app);
+  const std::string sketch = std::to_string(id);
+  const std::string script = "dimension sketch=" + sketch + R"( items=["P4","P6"] type=distance value=8)" +
+                             "\ndimension sketch=" + sketch + R"( items=["P8","P10"] type=distance value=8)" +
+                             "\ninfo = sketch_info sketch=" + sketch + "\nprint $info.solve.dof";
+  control::ToolOutcome outcome = window_dispatch(app, "run_script", Json{{"script", script}});
+  const auto answer = window_answer(app, outcome);
+  ASSERT_TRUE(answer) << "the script was never answered";
+  ASSERT_TRUE(*answer) << answer->error();
+  EXPECT_EQ((**answer)["output"], json(R"(["998"])"));
+  EXPECT_EQ(stored_sketch(app, id).constraints.size(), 1002u);
+  EXPECT_FALSE(app.file_task->has_value());
 }
 }  // namespace
 }  // namespace vx::tools
