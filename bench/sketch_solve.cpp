@@ -6,12 +6,16 @@
 // side alternates; each pair benchmark reports the medians, how far each side moved the drawn points
 // and how far apart the two solutions are, both checked against the constraints. Two spline sketches
 // have no peer: 30 points held on a 60-point interpolated spline, and a spline held by its ends and
-// end tangents.
+// end tangents. The long polylines are also stopped part-way, as a cancelled call stops them, and the
+// time from the stop to the solve's return is reported.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "sketch/model/model.hpp"
@@ -399,6 +403,36 @@ void BM_Ours_DimensionedPolyline(benchmark::State& state) {
 }
 void BM_Ours_EqualPolyline(benchmark::State& state) { solve_sketch_case(state, equal_polyline(int(state.range(0)))); }
 
+// The time from a raised stop to the solve's return, the stop raised `state.range(1)` ms into the solve of the
+// polyline: the wait of a user who cancels a long solve. `after_stop_ms` is the mean over the iterations.
+void stopped_case(benchmark::State& state, const Sketch& start) {
+  using Clock = std::chrono::steady_clock;
+  double after = 0.0;
+  for (auto _ : state) {
+    Sketch s = start;
+    std::atomic<bool> stop{false};
+    Clock::time_point raised;
+    std::thread raise([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(state.range(1)));
+      raised = Clock::now();
+      stop = true;
+    });
+    SolveOptions options = default_solve_options;
+    options.stop = &stop;
+    SolveReport r = solve_sketch(s, options);
+    const Clock::time_point ended = Clock::now();
+    raise.join();
+    if (!r.stopped) state.SkipWithError("the solve ended before its stop");
+    after += std::chrono::duration<double, std::milli>(ended - raised).count();
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["after_stop_ms"] = after / double(state.iterations());
+}
+void BM_Ours_DimensionedPolylineStopped(benchmark::State& state) {
+  stopped_case(state, dimensioned_polyline(int(state.range(0))));
+}
+void BM_Ours_EqualPolylineStopped(benchmark::State& state) { stopped_case(state, equal_polyline(int(state.range(0)))); }
+
 void BM_Ours_SplinePoints60x30(benchmark::State& state) { solve_sketch_case(state, spline_with_points()); }
 void BM_Ours_SplineTangents20(benchmark::State& state) { solve_sketch_case(state, spline_between_lines()); }
 
@@ -412,6 +446,8 @@ BENCHMARK(BM_Ours_SplinePoints60x30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_SplineTangents20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_DimensionedPolyline)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Ours_EqualPolyline)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Ours_DimensionedPolylineStopped)->ArgsProduct({{2000}, {20, 50, 100, 200}})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Ours_EqualPolylineStopped)->ArgsProduct({{5000}, {100, 400, 800, 1000}})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 #ifdef VX_HAVE_SLVS
 // The same sketch in libslvs: a fixed work plane in group 1, the sketch in group 2 (fixed points go

@@ -16,6 +16,8 @@ namespace vx::solver {
 
 namespace {
 
+bool raised(const std::atomic<bool>* stop) { return stop != nullptr && stop->load(std::memory_order_relaxed); }
+
 // Largest absolute entry; entries that are not numbers are passed over.
 double amax(const Vector& v) {
   double m = 0.0;
@@ -305,9 +307,10 @@ bool lu_solve_small(std::vector<double>& a, std::size_t n, std::vector<double>& 
 // Reduces a symmetric band matrix (half-bandwidth kd, n x n) to tridiagonal form by Givens rotations
 // with bulge chasing; every rotation touches only the band, so the cost is O(n^2 kd). a(i, j) gives
 // the entry: every entry it writes, and every nonzero it reads, lies within kd + 3 of the diagonal,
-// so band storage of that width does the very arithmetic of the dense form.
+// so band storage of that width does the very arithmetic of the dense form. A raised `stop` ends it
+// between columns, the matrix then half reduced.
 template <class At>
-void band_to_tridiagonal(At&& a, Eigen::Index n, Eigen::Index kd) {
+void band_to_tridiagonal(At&& a, Eigen::Index n, Eigen::Index kd, const std::atomic<bool>* stop = nullptr) {
   auto rotate = [&](Eigen::Index p, Eigen::Index q, double c, double s) {
     Eigen::Index lo = std::max<Eigen::Index>(0, p - kd - 2), hi = std::min<Eigen::Index>(n - 1, q + kd + 2);
     for (Eigen::Index k = lo; k <= hi; ++k) {
@@ -330,7 +333,7 @@ void band_to_tridiagonal(At&& a, Eigen::Index n, Eigen::Index kd) {
     a(row, col) = a(col, row) = 0.0;
     return true;
   };
-  for (Eigen::Index j = 0; j + 2 < n; ++j) {
+  for (Eigen::Index j = 0; j + 2 < n && !raised(stop); ++j) {
     for (Eigen::Index d = std::min(kd, n - 1 - j); d >= 2; --d) {
       Eigen::Index i = j + d;
       if (!eliminate(i, j)) continue;
@@ -411,7 +414,7 @@ std::uint64_t normal_rank(Eigen::MatrixXd normal, double tolerance) {
 // 8 kd <= n, in band storage: the same sums, the same bandwidth of the entries that are not zero, the
 // same rotations, so the same bits as normal_rank on the dense form, without its n^2 memory (32 MB
 // zeroed and filled at every solve of a 2,000-variable group) and its rows strided across it.
-std::uint64_t band_normal_rank(const SparseMatrix& j, std::size_t kd, double tolerance) {
+std::uint64_t band_normal_rank(const SparseMatrix& j, std::size_t kd, double tolerance, const std::atomic<bool>* stop) {
   const std::size_t n = j.cols;
   BandMatrix normal(n, kd + 3, 0);
   band_normal_equations(j, nullptr, normal, nullptr);
@@ -424,7 +427,8 @@ std::uint64_t band_normal_rank(const SparseMatrix& j, std::size_t kd, double tol
       }
   band_to_tridiagonal(
       [&](Eigen::Index r, Eigen::Index c) -> double& { return normal(std::size_t(r), std::size_t(c)); },
-      Eigen::Index(n), Eigen::Index(kd_nonzero));
+      Eigen::Index(n), Eigen::Index(kd_nonzero), stop);
+  if (raised(stop)) return 0;
   Eigen::VectorXd d(static_cast<Eigen::Index>(n)), e(static_cast<Eigen::Index>(n - 1));
   for (std::size_t i = 0; i < n; ++i) d[Eigen::Index(i)] = normal(i, i);
   for (std::size_t i = 0; i + 1 < n; ++i) e[Eigen::Index(i)] = normal(i + 1, i);
@@ -490,13 +494,14 @@ bool certainly_full_rank(const SparseMatrix& natural, double tolerance, OrderCac
 // independent_rows: the rows that are no combination of earlier ones, when counted already; a large
 // sparse J that no order narrows takes its rank from them, its eigenvalues being out of reach.
 std::uint64_t rank_of(const SparseMatrix& finite, double tolerance, OrderCache* cache = nullptr,
-                      std::optional<std::uint64_t> independent_rows = std::nullopt) {
+                      std::optional<std::uint64_t> independent_rows = std::nullopt,
+                      const std::atomic<bool>* stop = nullptr) {
   if (finite.rows == 0 || finite.cols == 0) return 0;
   if (certainly_full_rank(finite, tolerance, cache)) return finite.cols;
   const std::size_t n = finite.cols, kd = normal_bandwidth(finite);
   std::uint64_t rank;
   if (n >= 48 && 8 * kd <= n) {
-    rank = band_normal_rank(finite, kd, tolerance);
+    rank = band_normal_rank(finite, kd, tolerance, stop);
   } else if (independent_rows && sparse_enough(finite) &&
              !narrow(normal_bandwidth(permute_columns(finite, order_for(finite, cache))), n)) {
     rank = *independent_rows;
@@ -686,7 +691,7 @@ double largest_row_norm(const SparseMatrix& j) {
 // entries under R's pivots are rotated away is its measure off the span of the rows before it. Rows that
 // all meet a few variables keep R's rows short, these variables coming last, where rotations kept as a
 // sequence make every new row pass all those before it.
-std::vector<bool> dependent_rows_merged(const SparseMatrix& j, double tolerance) {
+std::vector<bool> dependent_rows_merged(const SparseMatrix& j, double tolerance, const std::atomic<bool>* stop) {
   const std::size_t m = j.rows, n = j.cols;
   std::vector<bool> dependent(m, false);
   std::vector<std::size_t> uses(n, 0), order(n), position(n);
@@ -702,7 +707,7 @@ std::vector<bool> dependent_rows_merged(const SparseMatrix& j, double tolerance)
   std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> next;
   std::vector<std::size_t> support;
   Row merged;
-  for (std::size_t i = 0; i < m; ++i) {
+  for (std::size_t i = 0; i < m && !raised(stop); ++i) {
     support.clear();
     const auto hold = [&](std::size_t p) {
       if (!held[p]) held[p] = 1, support.push_back(p), next.push(p);
@@ -756,16 +761,17 @@ std::vector<bool> dependent_rows_merged(const SparseMatrix& j, double tolerance)
 }
 
 // Distance of each row from the span of the earlier accepted rows.
-std::vector<bool> dependent_rows_of(const SparseMatrix& j, double tolerance) {
+std::vector<bool> dependent_rows_of(const SparseMatrix& j, double tolerance, const std::atomic<bool>* stop = nullptr) {
   const std::size_t m = j.rows;
   std::vector<bool> dependent(m, false);
   if (m == 0) return dependent;
   const double threshold = tolerance * largest_row_norm(j);
   RowSpan span(j.cols, rotation_budget(j));
-  for (std::size_t i = 0; i < m; ++i) {
+  for (std::size_t i = 0; i < m && !raised(stop); ++i) {
     std::size_t at = j.row_start[i], count = j.row_start[i + 1] - at;
     std::optional<double> d = span.distance(j.columns.data() + at, j.values.data() + at, count, threshold);
-    if (!d) return sparse_enough(j) ? dependent_rows_merged(j, tolerance) : dependent_rows_dense(j, tolerance);
+    if (!d)
+      return sparse_enough(j) ? dependent_rows_merged(j, tolerance, stop) : dependent_rows_dense(j, tolerance);
     if (!(*d > threshold)) dependent[i] = true;
   }
   return dependent;
@@ -949,7 +955,8 @@ std::vector<bool> free_variables_dense(const SparseMatrix& finite, double tolera
 // its squared part in the directions of eigenvalues below t, where the others give at most t over their
 // eigenvalue. For a large group whose rows all meet a few variables, which no rotations reach cheaply.
 // None unless every part is clearly zero or clearly not.
-std::optional<std::vector<bool>> free_variables_sparse(const SparseMatrix& finite, double tolerance) {
+std::optional<std::vector<bool>> free_variables_sparse(const SparseMatrix& finite, double tolerance,
+                                                       const std::atomic<bool>* stop) {
   const std::size_t n = finite.cols;
   SparseNormal normal;
   sparse_normal_equations(finite, normal);
@@ -962,7 +969,7 @@ std::optional<std::vector<bool>> free_variables_sparse(const SparseMatrix& finit
   if (ldlt.info() != Eigen::Success) return std::nullopt;
   std::vector<bool> free(n, false);
   Eigen::VectorXd unit = Eigen::VectorXd::Zero(Eigen::Index(n));
-  for (std::size_t c = 0; c < n; ++c) {
+  for (std::size_t c = 0; c < n && !raised(stop); ++c) {
     unit[Eigen::Index(c)] = 1.0;
     const double part = mu * ldlt.solve(unit)[Eigen::Index(c)];
     unit[Eigen::Index(c)] = 0.0;
@@ -973,17 +980,18 @@ std::optional<std::vector<bool>> free_variables_sparse(const SparseMatrix& finit
 }
 
 std::vector<bool> free_variables_of(const SparseMatrix& finite, double tolerance,
-                                    std::optional<std::uint64_t> known_rank) {
+                                    std::optional<std::uint64_t> known_rank, const std::atomic<bool>* stop = nullptr) {
   const std::size_t n = finite.cols;
   if (n == 0) return {};
   if (finite.rows == 0) return std::vector<bool>(n, true);
   if (n >= 64) {
-    const std::uint64_t rank = known_rank ? *known_rank : rank_of(finite, tolerance);
+    const std::uint64_t rank = known_rank ? *known_rank : rank_of(finite, tolerance, nullptr, std::nullopt, stop);
     if (rank == n) return std::vector<bool>(n, false);
     const double threshold = tolerance * largest_row_norm(finite);
     RowSpan span(n, rotation_budget(finite));
     bool ok = true;
     for (std::size_t i = 0; i < finite.rows && ok; ++i) {
+      if (raised(stop)) return std::vector<bool>(n, false);
       std::size_t at = finite.row_start[i], count = finite.row_start[i + 1] - at;
       ok = span.distance(finite.columns.data() + at, finite.values.data() + at, count, threshold).has_value();
     }
@@ -994,6 +1002,7 @@ std::vector<bool> free_variables_of(const SparseMatrix& finite, double tolerance
       std::vector<bool> free(n, false);
       const double one = 1.0;
       for (std::size_t c = 0; c < n && ok; ++c) {
+        if (raised(stop)) return free;
         std::optional<double> part = span.distance(&c, &one, 1, std::nullopt);
         ok = part && (*part <= 1e-11 || *part >= 1e-6);
         if (ok) free[c] = *part >= 1e-6;
@@ -1001,8 +1010,10 @@ std::vector<bool> free_variables_of(const SparseMatrix& finite, double tolerance
       if (ok) return free;
     }
   }
+  if (raised(stop)) return std::vector<bool>(n, false);
   if (sparse_enough(finite))
-    if (auto free = free_variables_sparse(finite, tolerance)) return *free;
+    if (auto free = free_variables_sparse(finite, tolerance, stop)) return *free;
+  if (raised(stop)) return std::vector<bool>(n, false);
   return free_variables_dense(finite, tolerance);
 }
 
@@ -1012,8 +1023,9 @@ std::vector<bool> free_variables(const SparseMatrix& jacobian, double tolerance)
   return free_variables_of(finite_part(jacobian), tolerance, std::nullopt);
 }
 
-std::vector<bool> free_variables(const SparseMatrix& jacobian, double tolerance, std::uint64_t rank) {
-  return free_variables_of(finite_part(jacobian), tolerance, rank);
+std::vector<bool> free_variables(const SparseMatrix& jacobian, double tolerance, std::uint64_t rank,
+                                 const std::atomic<bool>* stop) {
+  return free_variables_of(finite_part(jacobian), tolerance, rank, stop);
 }
 
 std::vector<bool> free_variables(const Matrix& jacobian, double tolerance) {
@@ -1143,7 +1155,7 @@ std::uint64_t minimise(const LeastSquaresProblem& problem, Vector& x, const Solv
   double c = cost(r);
   NormalEquations normal(n, &orders);
   Vector delta(n), rhs(n), trial(n), rt;
-  while (step_passes < options.max_iterations) {
+  while (step_passes < options.max_iterations && !stop_asked(options)) {
     ++passes;
     if (options.residual_tolerance >= amax(r)) break;
     SparseMatrix jac = problem.sparse_jacobian(x);
@@ -1154,7 +1166,7 @@ std::uint64_t minimise(const LeastSquaresProblem& problem, Vector& x, const Solv
     ++step_passes;
     for (std::size_t i = 0; i < n; ++i) rhs[i] = -g[i];
     bool accepted = false;
-    for (int attempt = 0; attempt < 32 && !accepted; ++attempt) {
+    for (int attempt = 0; attempt < 32 && !accepted && !stop_asked(options); ++attempt) {
       if (normal.solve(lambda, rhs, delta)) {
         for (std::size_t i = 0; i < n; ++i) trial[i] = x[i] + delta[i];
         rt = problem.residuals(trial);
@@ -1238,7 +1250,7 @@ class AffineStart {
     Vector r = r0_, g = normal_.gradient(), rhs(n), delta(n), trial(n);
     double before = cost(r);
     std::uint64_t passes = 0;
-    for (int step = 0; step < 4; ++step) {
+    for (int step = 0; step < 4 && !stop_asked(options_); ++step) {
       for (std::size_t i = 0; i < n; ++i) rhs[i] = -g[i];
       if (!normal_.solve(mu, rhs, delta, weights)) break;
       for (std::size_t i = 0; i < n; ++i) trial[i] = x[i] + delta[i];
@@ -1310,7 +1322,7 @@ SolveResult run_solve(const LeastSquaresProblem& problem, const SolveOptions& op
       // the next, which the rest of the drawing holds in place. A second solve weighs each
       // variable's move by the inverse of its move in the first (one reweighting towards the least
       // total move) and is kept when it solves the problem with a smaller total move.
-      if (start.needed() && !(amax(problem.residuals(x)) > options.residual_tolerance)) {
+      if (start.needed() && !stop_asked(options) && !(amax(problem.residuals(x)) > options.residual_tolerance)) {
         double top = 1.0;
         for (double v : x0) top = std::max(top, std::abs(v));
         const double least = 1e-6 * top;
@@ -1328,6 +1340,15 @@ SolveResult run_solve(const LeastSquaresProblem& problem, const SolveOptions& op
   }
 
   result.iterations = passes;
+  // A stopped solve describes nothing: no point, no analysis.
+  const auto stopped = [&] {
+    SolveResult ended;
+    ended.iterations = passes;
+    ended.stopped = true;
+    ended.status = SolveStatus::OverConstrained;
+    return ended;
+  };
+  if (stop_asked(options)) return stopped();
   bool non_finite = false;
   if (m > 0) {
     Vector r = problem.residuals(x);
@@ -1352,9 +1373,11 @@ SolveResult run_solve(const LeastSquaresProblem& problem, const SolveOptions& op
     SparseMatrix jac = problem.sparse_jacobian(x);
     check_shape(jac, m, n);
     SparseMatrix finite = finite_part(jac);
-    result.dependent_residuals = dependent_rows_of(finite, options.rank_tolerance);
+    result.dependent_residuals = dependent_rows_of(finite, options.rank_tolerance, options.stop);
+    if (stop_asked(options)) return stopped();
     const auto independent = std::uint64_t(std::count(result.dependent_residuals.begin(), result.dependent_residuals.end(), false));
-    result.rank = n > 0 ? rank_of(finite, options.rank_tolerance, &orders, independent) : 0;
+    result.rank = n > 0 ? rank_of(finite, options.rank_tolerance, &orders, independent, options.stop) : 0;
+    if (stop_asked(options)) return stopped();
   }
   result.degrees_of_freedom = result.rank > n ? 0 : n - result.rank;
   bool any_dependent =

@@ -5,6 +5,7 @@
 // The 2D sketch, the 3D sketch and the assembly mates implement it. Vectors are plain lists of doubles
 // and matrices a small column-major type, so that callers need no linear algebra headers. Internally
 // the Jacobian is kept as its nonzeros: sketch groups of hundreds of variables have a few per row.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -45,8 +46,16 @@ struct SolveOptions {
   double residual_tolerance = 1e-8;
   double gradient_tolerance = 1e-12;
   double rank_tolerance = 1e-7;
+  // Set from another thread when the solve is no longer wanted (the job running it was cancelled): the
+  // iterations, the rank analysis and the free-variable search read it between their steps and return.
+  const std::atomic<bool>* stop = nullptr;
   bool operator==(const SolveOptions&) const = default;
 };
+
+// Whether the options' stop flag has been raised.
+inline bool stop_asked(const SolveOptions& options) {
+  return options.stop != nullptr && options.stop->load(std::memory_order_relaxed);
+}
 
 enum class SolveStatus : std::uint8_t { Solved = 0, UnderConstrained = 1, Redundant = 2, OverConstrained = 3 };
 
@@ -59,6 +68,8 @@ struct SolveResult {
   double max_residual = 0.0;
   std::uint64_t iterations = 0;
   SolveStatus status = SolveStatus::Solved;
+  // The stop flag ended the solve: x and the rest are unfinished and mean nothing.
+  bool stopped = false;
   bool operator==(const SolveResult&) const = default;
 };
 
@@ -92,7 +103,9 @@ std::vector<bool> free_variables(const SparseMatrix& jacobian, double tolerance)
 // The same with the rank of J already counted, as solve_least_squares reports it for the Jacobian at
 // the point it returns (SolveResult::rank): a large group's rank costs as much as the rest of the
 // analysis, and this spares counting it twice.
-std::vector<bool> free_variables(const SparseMatrix& jacobian, double tolerance, std::uint64_t rank);
+// A raised `stop` ends the search early with flags that mean nothing.
+std::vector<bool> free_variables(const SparseMatrix& jacobian, double tolerance, std::uint64_t rank,
+                                 const std::atomic<bool>* stop = nullptr);
 
 // Number of singular values of J above tolerance * max(1, largest singular value).
 std::uint64_t jacobian_rank(const Matrix& jacobian, double tolerance);

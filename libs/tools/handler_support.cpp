@@ -32,6 +32,8 @@ thread_local std::optional<JobAnswer>* job_answer = nullptr;
 
 JobAnswerScope::JobAnswerScope(std::optional<JobAnswer>& into) : previous_(std::exchange(job_answer, &into)) {}
 JobAnswerScope::~JobAnswerScope() { job_answer = previous_; }
+JobWaitScope::JobWaitScope() : previous_(std::exchange(job_answer, nullptr)) {}
+JobWaitScope::~JobWaitScope() { job_answer = previous_; }
 
 std::string task_too_long() { return std::string(i18n::ui("tache trop longue", "task too long")); }
 

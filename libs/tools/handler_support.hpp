@@ -58,6 +58,18 @@ class JobAnswerScope {
  private:
   std::optional<JobAnswer>* previous_;
 };
+// While it lives, `after_document_job` on this thread waits for its job in place, as on the command line, whatever
+// JobAnswerScope stands: each call of a script needs the one before it done.
+class JobWaitScope {
+ public:
+  JobWaitScope();
+  ~JobWaitScope();
+  JobWaitScope(const JobWaitScope&) = delete;
+  JobWaitScope& operator=(const JobWaitScope&) = delete;
+
+ private:
+  std::optional<JobAnswer>* previous_;
+};
 // `finish` once the document job the handler started has ended (wait_for_document_job, its refusal past
 // `limit`); within a JobAnswerScope, while the job runs, an empty object now and `finish` left to the
 // scope's owner (after the rest a nested call left there). `finish` keeps copies of what it reads.

@@ -6,6 +6,7 @@
 #include "doc-model/document/journal.hpp"
 #include "pennox/i18n/text.hpp"
 #include "tools/dispatch.hpp"
+#include "tools/handler_support.hpp"
 #include "tools/handlers.hpp"
 #include "tools/selectors.hpp"
 
@@ -53,6 +54,7 @@ ToolResult run_script_tool(app::AppState& app, const Json& args, GraphicsHandles
     } else if (auto call_args = control::parse_key_value_arguments(rest, variables); !call_args) {
       result = Fail(call_args.error());
     } else {
+      const JobWaitScope in_place;
       result = control_dispatch(app, tool, *call_args, graphics);
     }
     if (!result) {

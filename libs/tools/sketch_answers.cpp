@@ -343,9 +343,12 @@ std::optional<std::string> null_length_refusal(const sketch::Constraint& c) {
                      length->v);
 }
 
-std::optional<std::string> check_new_constraint(const sketch::Sketch& s, std::size_t index) {
+std::optional<std::string> check_new_constraint(const sketch::Sketch& s, std::size_t index,
+                                                const std::atomic<bool>* stop) {
   sketch::Sketch copy = s;
-  auto report = sketch::solve_sketch(copy, sketch::default_solve_options);
+  sketch::SolveOptions options = sketch::default_solve_options;
+  options.stop = stop;
+  auto report = sketch::solve_sketch(copy, options);
   auto holds = [&](const std::vector<std::size_t>& v) { return std::find(v.begin(), v.end(), index) != v.end(); };
   if (holds(report.conflicting))
     return std::string(i18n::ui("la contrainte est en conflit avec les autres (cote de reference : driven=true)",
@@ -366,7 +369,7 @@ Json solve_status_json(const sketch::SolveReport& report) {
   return r;
 }
 
-Json sketch_summary(const sketch::Sketch& s, const BindingLookup& bindings) {
+Json sketch_summary(const sketch::Sketch& s, const BindingLookup& bindings, const std::atomic<bool>* stop) {
   Json r = Json::object();
   r["points"] = sketch_point_entries(s);
   auto list = [&](const auto& items, auto record_of) {
@@ -386,7 +389,9 @@ Json sketch_summary(const sketch::Sketch& s, const BindingLookup& bindings) {
   r["constraints"] = std::move(constraints);
   r["driven"] = list(s.driven, driven_dimension_record);
   sketch::Sketch copy = s;
-  r["solve"] = solve_status_json(sketch::solve_sketch(copy, sketch::default_solve_options));
+  sketch::SolveOptions options = sketch::default_solve_options;
+  options.stop = stop;
+  r["solve"] = solve_status_json(sketch::solve_sketch(copy, options));
   return r;
 }
 

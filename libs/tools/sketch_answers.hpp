@@ -2,6 +2,7 @@
 // What sketch_info answers and what constrain and dimension read: the JSON record of each sketch item,
 // constraint and driven dimension, constraint and dimension words turned into constraints, the check
 // that refuses a conflicting or redundant addition, and the solve status object.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -47,11 +48,14 @@ Read<sketch::Constraint> dimension_from_word(const sketch::Sketch& s, std::optio
 // The refusal of a segment's length too small to keep its two ends apart (a null segment), with the
 // range taken; none for any other constraint or value.
 std::optional<std::string> null_length_refusal(const sketch::Constraint& c);
-// Solves a copy: the refusal text when the constraint at `index` conflicts with or repeats the others.
-std::optional<std::string> check_new_constraint(const sketch::Sketch& s, std::size_t index);
+// Solves a copy: the refusal text when the constraint at `index` conflicts with or repeats the others. A raised
+// `stop` ends that solve, the answer then meaning nothing.
+std::optional<std::string> check_new_constraint(const sketch::Sketch& s, std::size_t index,
+                                                const std::atomic<bool>* stop = nullptr);
 
 Json solve_status_json(const sketch::SolveReport& report);
-// The whole sketch_info object, with the status of a solve of a copy.
-Json sketch_summary(const sketch::Sketch& s, const BindingLookup& bindings);
+// The whole sketch_info object, with the status of a solve of a copy; a raised `stop` ends that solve, the
+// object then meaning nothing.
+Json sketch_summary(const sketch::Sketch& s, const BindingLookup& bindings, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace vx::tools

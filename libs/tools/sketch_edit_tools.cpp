@@ -36,15 +36,18 @@ ToolResult move_sketch_point_tool(app::AppState& app, const Json& args) {
   const Json* to_arg = arg_value(args, "to");
   auto to = to_arg ? json_point2(*to_arg) : std::nullopt;
   if (!to) return Fail(missing_argument_error("to ([x, y])"));
-  sketch::SolveHint hint{{sketch::PointId{p->value}}, sketch::solve_sketch(s, sketch::default_solve_options)};
-  s.points[p->value].pos = *to;
-  sketch::solve_sketch(s, sketch::default_solve_options, &hint);
-  const sketch::DVec2 at = s.points[p->value].pos;
-  if (auto error = commit_sketch_edit(app, loaded->id, s, std::nullopt, i18n::ui("Deplacer un point", "Move a point")))
-    return Fail(*error);
-  Json r = sketch_tool_report(app, loaded->id, s);
-  r["at"] = Json::array({finite(at.x), finite(at.y)});
-  return r;
+  SketchChange change{loaded->id, std::move(s), std::nullopt, std::string(i18n::ui("Deplacer un point", "Move a point"))};
+  // The point is moved as a drag moves it: the groups it leaves alone keep their solved places.
+  change.solve = [point = p->value, to = *to](sketch::Sketch& moved, const sketch::SolveOptions& options) {
+    sketch::SolveHint hint{{sketch::PointId{point}}, sketch::solve_sketch(moved, options)};
+    moved.points[point].pos = to;
+    return sketch::solve_sketch(moved, options, &hint);
+  };
+  change.keys = [point = p->value](Json& r, const sketch::Sketch& solved) {
+    const sketch::DVec2 at = solved.points[point].pos;
+    r["at"] = Json::array({finite(at.x), finite(at.y)});
+  };
+  return store_solved_sketch(app, std::move(change));
 }
 
 ToolResult delete_sketch_items_tool(app::AppState& app, const Json& args) {
@@ -64,11 +67,9 @@ ToolResult delete_sketch_items_tool(app::AppState& app, const Json& args) {
           std::string(i18n::ui("l'origine et les axes ne se suppriment pas", "the origin and axes cannot be deleted")));
   }
   sketch::ConstraintMap map = sketch::delete_points(s, group_sketch_refs(*refs));
-  solve_sketch_copy(s);
-  if (auto error = commit_sketch_edit(app, loaded->id, s, map,
-                                      i18n::ui("Supprimer des elements d'esquisse", "Delete sketch items")))
-    return Fail(*error);
-  return sketch_tool_report(app, loaded->id, s);
+  return store_solved_sketch(app, SketchChange{loaded->id, std::move(s), std::move(map),
+                                               std::string(i18n::ui("Supprimer des elements d'esquisse",
+                                                                    "Delete sketch items"))});
 }
 
 ToolResult sketch_edit_tool(app::AppState& app, const Json& args) {
@@ -80,7 +81,7 @@ ToolResult sketch_edit_tool(app::AppState& app, const Json& args) {
   const sketch::Sketch before = s;
   auto result = apply_sketch_edit(s, *op, args);
   if (!result) return Fail(result.error());
-  solve_sketch_copy(s);
+  // A solve moves no constraint: the map of the edit is the map of the solved sketch.
   sketch::ConstraintMap map = constraint_index_map(before, s);
   // The bindings whose dimension continues as none after the edit, said in the answer as they go.
   Json dropped = Json::array();
@@ -88,12 +89,12 @@ ToolResult sketch_edit_tool(app::AppState& app, const Json& args) {
     if (const auto n = b.feature == loaded->id ? doc::constraint_field_index(b.field) : std::nullopt;
         n && (*n >= map.size() || !map[*n]))
       dropped.push_back(Json::object({{"field", b.field}, {"expression", b.expression}}));
-  if (auto error = commit_sketch_edit(app, loaded->id, s, map, std::string(i18n::ui("Esquisse : ", "Sketch : ")) + *op))
-    return Fail(*error);
-  Json r = sketch_tool_report(app, loaded->id, s);
-  r["result"] = std::move(*result);
-  if (!dropped.empty()) r["dropped_bindings"] = std::move(dropped);
-  return r;
+  SketchChange change{loaded->id, std::move(s), std::move(map), std::string(i18n::ui("Esquisse : ", "Sketch : ")) + *op};
+  change.keys = [result = std::move(*result), dropped = std::move(dropped)](Json& r, const sketch::Sketch&) {
+    r["result"] = result;
+    if (!dropped.empty()) r["dropped_bindings"] = dropped;
+  };
+  return store_solved_sketch(app, std::move(change));
 }
 
 }  // namespace vx::tools

@@ -1,7 +1,11 @@
 // create_sketch, add_to_sketch, constrain, dimension, set_dimension, remove_constraint, sketch_info.
+#include <chrono>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <utility>
 
+#include "app/documents/document_job.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/sketch/editor.hpp"
 #include "app/state/app_state.hpp"
@@ -92,7 +96,56 @@ std::string_view ui_text(std::string_view fr, std::string_view en) { return i18n
 
 }  // namespace
 
-void solve_sketch_copy(sketch::Sketch& s) { sketch::solve_sketch(s, sketch::default_solve_options); }
+void solve_sketch_copy(sketch::Sketch& s, const std::atomic<bool>* stop) {
+  sketch::SolveOptions options = sketch::default_solve_options;
+  options.stop = stop;
+  sketch::solve_sketch(s, options);
+}
+
+namespace {
+
+// Below this many constraints a sketch solves in a few milliseconds: the call solves it at once, sparing
+// the job's thread and the frame its answer would wait for.
+constexpr std::size_t kSolvedAtOnce = 200;
+// How long a call waits for its sketch's solve: a solve of many thousand constraints takes seconds.
+constexpr std::chrono::seconds kSolveWait{3600};
+
+// What the solve's job leaves to its call.
+struct SketchSolveFindings {
+  std::mutex lock;
+  std::function<ToolResult()> rest;
+};
+
+}  // namespace
+
+ToolResult after_sketch_solve(app::AppState& app, std::size_t constraints, SketchSolveWork work) {
+  if (constraints < kSolvedAtOnce) return work(nullptr)();
+  auto findings = std::make_shared<SketchSolveFindings>();
+  if (!app::start_document_job(app, std::string(i18n::ui("Resolution de l'esquisse", "Solving the sketch")),
+                               [work = std::move(work), findings](app::DocumentJobLink link) {
+                                 auto rest = work(link.cancel.get());
+                                 // A stopped solve's slot was emptied by its cancel: nobody reads a message.
+                                 if (jobs::cancelled(link.cancel) || !rest) return;
+                                 {
+                                   const std::lock_guard held(findings->lock);
+                                   findings->rest = std::move(rest);
+                                 }
+                                 (void)link.sender.send(app::document_job::SketchSolved{});
+                               }))
+    return Fail(app.status.report ? app.status.report->text : task_too_long());
+  return after_document_job(app, kSolveWait, [&app, findings]() -> ToolResult {
+    std::function<ToolResult()> rest;
+    {
+      const std::lock_guard held(findings->lock);
+      rest = std::move(findings->rest);
+    }
+    if (!rest) {
+      const auto said = std::exchange(app.status.report, std::nullopt);
+      return Fail(said ? said->text : std::string(i18n::ui("Operation annulee", "Operation cancelled")));
+    }
+    return rest();
+  });
+}
 
 namespace {
 
@@ -154,11 +207,33 @@ std::optional<std::string> commit_sketch_edit(app::AppState& app, doc::FeatureId
   return std::nullopt;
 }
 
-Json sketch_tool_report(app::AppState& app, doc::FeatureId id, const sketch::Sketch& s) {
-  Json r = change_report(app, id);
-  sketch::Sketch copy = s;
-  r["sketch"] = solve_status_json(sketch::solve_sketch(copy, sketch::default_solve_options));
-  return r;
+ToolResult store_solved_sketch(app::AppState& app, SketchChange change) {
+  const std::size_t constraints = change.sketch.constraints.size();
+  auto held = std::make_shared<SketchChange>(std::move(change));
+  return after_sketch_solve(app, constraints, [&app, held](const std::atomic<bool>* stop) -> std::function<ToolResult()> {
+    sketch::SolveOptions options = sketch::default_solve_options;
+    options.stop = stop;
+    const auto stopped = [stop] { return stop && stop->load(); };
+    SketchChange& c = *held;
+    const sketch::Sketch changed = c.sketch;
+    sketch::SolveReport report;
+    if (c.solve) report = c.solve(c.sketch, options);
+    else if (c.solved) report = sketch::solve_sketch(c.sketch, options);
+    if (c.refusal)
+      if (auto refused = c.refusal(changed, report, stop); refused && !stopped())
+        return [text = std::move(*refused)]() -> ToolResult { return Fail(text); };
+    sketch::Sketch copy = c.sketch;
+    auto fresh = std::make_shared<const sketch::SolveReport>(sketch::solve_sketch(copy, options));
+    if (stopped()) return {};
+    return [&app, held, fresh]() -> ToolResult {
+      SketchChange& c = *held;
+      if (auto error = commit_sketch_edit(app, c.id, c.sketch, c.map, c.label)) return Fail(*error);
+      Json r = change_report(app, c.id);
+      r["sketch"] = solve_status_json(*fresh);
+      if (c.keys) c.keys(r, c.sketch);
+      return r;
+    };
+  });
 }
 
 ToolResult create_sketch_tool(app::AppState& app, const Json& args) {
@@ -173,13 +248,21 @@ ToolResult create_sketch_tool(app::AppState& app, const Json& args) {
     std::vector<Json> list(entities->begin(), entities->end());
     if (auto added = add_sketch_entities(s, list); !added) return Fail(added.error());
   }
-  solve_sketch_copy(s);
-  doc::SketchFeature feature{std::move(*plane), std::move(s), {}};
-  auto id = add_new_feature(app, doc::feature_kind::Sketch{std::move(feature)}, arg_str(args, "name"), std::nullopt);
-  if (!id) return Fail(id.error());
-  return change_report(app, *id, [&app, id = *id](Json& report) {
-    if (auto frame = evaluated_frame(app, id)) report["plane"] = std::move(*frame);
-  });
+  const std::size_t constraints = s.constraints.size();
+  auto made = std::make_shared<doc::SketchFeature>(doc::SketchFeature{std::move(*plane), std::move(s), {}});
+  return after_sketch_solve(
+      app, constraints,
+      [&app, made, name = arg_str(args, "name")](const std::atomic<bool>* stop) -> std::function<ToolResult()> {
+        solve_sketch_copy(made->sketch, stop);
+        if (stop && stop->load()) return {};
+        return [&app, made, name]() -> ToolResult {
+          auto id = add_new_feature(app, doc::feature_kind::Sketch{std::move(*made)}, name, std::nullopt);
+          if (!id) return Fail(id.error());
+          return change_report(app, *id, [&app, id = *id](Json& report) {
+            if (auto frame = evaluated_frame(app, id)) report["plane"] = std::move(*frame);
+          });
+        };
+      });
 }
 
 ToolResult add_to_sketch_tool(app::AppState& app, const Json& args) {
@@ -195,13 +278,22 @@ ToolResult add_to_sketch_tool(app::AppState& app, const Json& args) {
   if (!s) return Fail(doc::feature_id_text(*id) + std::string(i18n::ui(" n'est pas une esquisse", " is not a sketch")));
   std::vector<Json> list(entities->begin(), entities->end());
   if (auto added = add_sketch_entities(s->sketch, list); !added) return Fail(added.error());
-  solve_sketch_copy(s->sketch);
-  if (auto ok = doc::edit_feature(*app.journal, *app.document, f, false); !ok)
-    return Fail(doc::feature_order_error_text(ok.error()));
-  app::request_rebuild(app);
-  Json r = change_report(app, *id);
-  r["added"] = record::num_u(list.size());
-  return r;
+  const std::size_t constraints = s->sketch.constraints.size();
+  auto changed = std::make_shared<doc::Feature>(std::move(f));
+  return after_sketch_solve(
+      app, constraints,
+      [&app, changed, id = *id, count = list.size()](const std::atomic<bool>* stop) -> std::function<ToolResult()> {
+        solve_sketch_copy(sketch_of(*changed)->sketch, stop);
+        if (stop && stop->load()) return {};
+        return [&app, changed, id, count]() -> ToolResult {
+          if (auto ok = doc::edit_feature(*app.journal, *app.document, *changed, false); !ok)
+            return Fail(doc::feature_order_error_text(ok.error()));
+          app::request_rebuild(app);
+          Json r = change_report(app, id);
+          r["added"] = record::num_u(count);
+          return r;
+        };
+      });
 }
 
 ToolResult constrain_tool(app::AppState& app, const Json& args) {
@@ -215,20 +307,20 @@ ToolResult constrain_tool(app::AppState& app, const Json& args) {
   auto request = constraint_from_word(s, *type, *refs);
   if (!request) return Fail(request.error());
   Json index;
+  SketchChange change{loaded->id, {}, std::nullopt, std::string(ui_text("Contrainte d'esquisse", "Sketch constraint"))};
   if (auto* fix = std::get_if<FixRequest>(&*request)) {
     for (auto p : fix->points) s.points[p].fixed = fix->fix;
   } else {
     s.constraints.push_back(std::get<sketch::Constraint>(*request));
-    if (auto refused = check_new_constraint(s, s.constraints.size() - 1)) return Fail(*refused);
-    index = record::num_u(s.constraints.size() - 1);
+    const std::size_t added = s.constraints.size() - 1;
+    change.refusal = [added](const sketch::Sketch& changed, const sketch::SolveReport&, const std::atomic<bool>* stop) {
+      return check_new_constraint(changed, added, stop);
+    };
+    index = record::num_u(added);
   }
-  solve_sketch_copy(s);
-  if (auto error =
-          commit_sketch_edit(app, loaded->id, s, std::nullopt, ui_text("Contrainte d'esquisse", "Sketch constraint")))
-    return Fail(*error);
-  Json r = sketch_tool_report(app, loaded->id, s);
-  r["index"] = std::move(index);
-  return r;
+  change.sketch = std::move(s);
+  change.keys = [index](Json& r, const sketch::Sketch&) { r["index"] = index; };
+  return store_solved_sketch(app, std::move(change));
 }
 
 ToolResult dimension_tool(app::AppState& app, const Json& args) {
@@ -244,24 +336,26 @@ ToolResult dimension_tool(app::AppState& app, const Json& args) {
   if (!c) return Fail(c.error());
   if (auto refused = null_length_refusal(*c); refused && *value) return Fail(*refused);
   const bool driven = arg_bool(args, "driven") == true;
-  Json r;
   std::size_t index = 0;
+  SketchChange change{loaded->id, {}, std::nullopt, std::string(ui_text("Cote d'esquisse", "Sketch dimension"))};
   if (driven) {
     s.driven.push_back(*c);
     index = s.driven.size() - 1;
+    change.solved = false;
   } else {
     s.constraints.push_back(*c);
     index = s.constraints.size() - 1;
-    if (auto refused = check_new_constraint(s, index)) return Fail(*refused);
-    solve_sketch_copy(s);
+    change.refusal = [index](const sketch::Sketch& changed, const sketch::SolveReport&, const std::atomic<bool>* stop) {
+      return check_new_constraint(changed, index, stop);
+    };
   }
-  if (auto error = commit_sketch_edit(app, loaded->id, s, std::nullopt, ui_text("Cote d'esquisse", "Sketch dimension")))
-    return Fail(*error);
-  r = sketch_tool_report(app, loaded->id, s);
-  r["index"] = record::num_u(index);
-  r["field"] = driven ? Json() : Json("c" + std::to_string(index));
-  r["driven"] = driven;
-  return r;
+  change.sketch = std::move(s);
+  change.keys = [index, driven](Json& r, const sketch::Sketch&) {
+    r["index"] = record::num_u(index);
+    r["field"] = driven ? Json() : Json("c" + std::to_string(index));
+    r["driven"] = driven;
+  };
+  return store_solved_sketch(app, std::move(change));
 }
 
 ToolResult set_dimension_tool(app::AppState& app, const Json& args) {
@@ -280,15 +374,16 @@ ToolResult set_dimension_tool(app::AppState& app, const Json& args) {
                 std::string(i18n::ui(" n'est pas une cote", " is not a dimension")));
   sketch::set_dimension_value(c, sketch::angle_constraint_value(s, c, *value));
   if (auto refused = null_length_refusal(c)) return Fail(*refused);
-  sketch::Sketch solved = s;
-  auto report = sketch::solve_sketch(solved, sketch::default_solve_options);
-  if (std::find(report.conflicting.begin(), report.conflicting.end(), *index) != report.conflicting.end())
-    return Fail(std::string(i18n::ui("valeur impossible pour la cote ", "impossible value for dimension ")) +
-                std::to_string(*index) + " : " + compact(*arg_value(args, "value")));
-  if (auto error =
-          commit_sketch_edit(app, loaded->id, solved, std::nullopt, ui_text("Cote d'esquisse", "Sketch dimension")))
-    return Fail(*error);
-  return sketch_tool_report(app, loaded->id, solved);
+  SketchChange change{loaded->id, std::move(s), std::nullopt, std::string(ui_text("Cote d'esquisse", "Sketch dimension"))};
+  change.refusal = [at = *index, value = compact(*arg_value(args, "value"))](
+                       const sketch::Sketch&, const sketch::SolveReport& report,
+                       const std::atomic<bool>*) -> std::optional<std::string> {
+    if (std::find(report.conflicting.begin(), report.conflicting.end(), at) == report.conflicting.end())
+      return std::nullopt;
+    return std::string(i18n::ui("valeur impossible pour la cote ", "impossible value for dimension ")) +
+           std::to_string(at) + " : " + value;
+  };
+  return store_solved_sketch(app, std::move(change));
 }
 
 ToolResult remove_constraint_tool(app::AppState& app, const Json& args) {
@@ -315,37 +410,42 @@ ToolResult remove_constraint_tool(app::AppState& app, const Json& args) {
     s.constraints.erase(s.constraints.begin() + static_cast<std::ptrdiff_t>(*index));
     map = std::move(m);
   }
-  solve_sketch_copy(s);
-  if (auto error =
-          commit_sketch_edit(app, loaded->id, s, map, ui_text("Supprimer une contrainte", "Remove a constraint")))
-    return Fail(*error);
-  return sketch_tool_report(app, loaded->id, s);
+  return store_solved_sketch(
+      app, SketchChange{loaded->id, std::move(s), std::move(map), std::string(ui_text("Supprimer une contrainte", "Remove a constraint"))});
 }
 
 // A read leaves the window as it is: an open sketch edit goes on (leaving it wrote an undo step and ended the
 // user's session). The sketch being edited is described as the sketcher holds it, its dimensions' texts
 // as leaving would bind them.
+// The summary is made by the solve's work from copies of the sketch and its bindings, which the window
+// may change while a long solve runs.
 ToolResult sketch_info_tool(app::AppState& app, const Json& args) {
   auto loaded = stored_sketch_arg(app, args);
   if (!loaded) return Fail(loaded.error());
+  auto s = std::make_shared<const sketch::Sketch>();
+  BindingLookup lookup;
   if (app.edit_mode == app::EditMode::Sketch && app.editing_feature == loaded->id) {
     const app::SketchEditor& editor = *app.sketch_editor;
     std::vector<std::pair<std::uint64_t, std::string>> texts = editor.dimension_texts;
-    const sketch::Sketch& s = editor.sketch;
-    BindingLookup lookup = [texts = std::move(texts), &s](std::string_view field) -> std::optional<std::string> {
+    s = std::make_shared<const sketch::Sketch>(editor.sketch);
+    lookup = [texts = std::move(texts), s](std::string_view field) -> std::optional<std::string> {
       const auto index = doc::constraint_field_index(field);
-      if (!index || *index >= s.constraints.size() || !sketch::is_dimensional(s.constraints[*index])) return std::nullopt;
+      if (!index || *index >= s->constraints.size() || !sketch::is_dimensional(s->constraints[*index]))
+        return std::nullopt;
       for (const auto& [i, text] : texts)
         if (i == *index) return text;
       return std::nullopt;
     };
-    Json r = sketch_summary(s, lookup);
-    r["id"] = record::num_u(loaded->id.value);
-    return r;
+  } else {
+    s = std::make_shared<const sketch::Sketch>(std::move(loaded->sketch));
+    lookup = bound_expression_lookup(active_part_of(app).bindings, loaded->id);
   }
-  Json r = sketch_summary(loaded->sketch, bound_expression_lookup(active_part_of(app).bindings, loaded->id));
-  r["id"] = record::num_u(loaded->id.value);
-  return r;
+  return after_sketch_solve(app, s->constraints.size(),
+                            [s, lookup = std::move(lookup), id = loaded->id](const std::atomic<bool>* stop) {
+                              auto r = std::make_shared<Json>(sketch_summary(*s, lookup, stop));
+                              (*r)["id"] = record::num_u(id.value);
+                              return std::function<ToolResult()>([r] { return ToolResult(std::move(*r)); });
+                            });
 }
 
 }  // namespace vx::tools

@@ -11,6 +11,10 @@
 #include <atomic>
 #include <fstream>
 
+#include "doc-model/document/document.hpp"
+#include "persist/atomic_write.hpp"
+#include "persist/document_io.hpp"
+#include "sketch/model/model.hpp"
 #include "testing/crafted_model_files.hpp"
 #include "window_fixture.hpp"
 
@@ -200,6 +204,63 @@ TEST_F(RebuildWindowTest, ARenderImageRunsAsTheWindowsJobAndItsCancelEndsIt) {
   ASSERT_TRUE(ended) << "the render went on after its Cancel";
   EXPECT_GT(frame_now(), before);
   EXPECT_FALSE(render) << "the render was not stopped";
+  EXPECT_LT(answered - clicked, 1s);
+  EXPECT_TRUE(call("ping", Json::object()));
+}
+
+// A sketch_info of a sketch whose 5,000 segments are each made equal to the first solves as the window's job:
+// the card shows it with its Cancel, the frames go on, every other call is told at once that a task runs,
+// and a click on Cancel ends the solve within a second.
+TEST_F(RebuildWindowTest, ALongSketchSolveRunsAsTheWindowsJobAndItsCancelEndsIt) {
+  write_language("en");
+  sketch::Sketch chain = sketch::empty_sketch();
+  std::vector<sketch::PointId> points;
+  for (int i = 0; i <= 5000; ++i) points.push_back(sketch::add_point(chain, 4.0 * i, i % 2 == 0 ? 0.0 : 3.0));
+  chain.points[points.front().index].fixed = true;
+  std::vector<sketch::LineId> lines;
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) lines.push_back(sketch::add_line(chain, points[i], points[i + 1]));
+  chain.constraints.push_back(sketch::kind::Length{lines.front(), 5.0});
+  for (std::size_t i = 1; i < lines.size(); ++i) chain.constraints.push_back(sketch::kind::EqualLength{lines.front(), lines[i]});
+  doc::Document document = doc::new_document();
+  doc::Part& part = document.parts.front();
+  part.features = {doc::Feature{doc::FeatureId{1}, "Sketch1", false,
+                                doc::feature_kind::Sketch{doc::SketchFeature{
+                                    doc::sketch_plane::Base{doc::BasePlane::XY, 0.0}, chain, {}}},
+                                std::nullopt}};
+  part.next_id = 2;
+  const fs::path file = config() / "chain.vxtl";
+  const auto saved = persist::save_document_file(document, {}, persist::kAutosave, std::nullopt);
+  ASSERT_TRUE(saved && persist::write_file_atomically(saved->text, file));
+  start();
+  ASSERT_TRUE(call("open_document", {{"path", file.string()}}));
+  wait_idle();
+  std::expected<Json, std::string> info = std::unexpected(std::string("not answered"));
+  std::chrono::steady_clock::time_point answered;
+  std::thread caller([&] {
+    info = call("sketch_info", {{"sketch", "1"}});
+    answered = std::chrono::steady_clock::now();
+  });
+  const auto stop = settled_widget("job-footer-cancel", "Cancel");
+  if (!stop) {
+    kill_child(app_);
+    caller.join();
+    FAIL() << "the solve showed no card";
+  }
+  EXPECT_TRUE(widget("job-cancel", "Solving the sketch")) << "the card is not the solve's";
+  const std::uint64_t before = frame_now();
+  const auto ping = call("ping", Json::object());
+  EXPECT_FALSE(ping) << "the ping was answered during the solve";
+  if (!ping) {
+    EXPECT_NE(ping.error().find("a task is running (open, import, export)"), std::string::npos) << ping.error();
+  }
+  const auto clicked = std::chrono::steady_clock::now();
+  click(*stop);
+  const bool ended = wait_until([&] { return !widget("job-footer-cancel", "Cancel"); }, 2s);
+  if (!ended) kill_child(app_);
+  caller.join();
+  ASSERT_TRUE(ended) << "the solve went on after its Cancel";
+  EXPECT_GT(frame_now(), before);
+  EXPECT_FALSE(info) << "the solve was not stopped";
   EXPECT_LT(answered - clicked, 1s);
   EXPECT_TRUE(call("ping", Json::object()));
 }

@@ -118,12 +118,14 @@ struct Failed {
 };
 // A control call's render has put its picture in the call's PictureFindings.
 struct Pictured {};
+// A control call's sketch solve has left its answer with the call.
+struct SketchSolved {};
 }  // namespace document_job
 
 using DocumentJobMessage =
     std::variant<document_job::Opened, document_job::Imported, document_job::FileRead, document_job::Written,
                  document_job::LinksBroken, document_job::Rendered, document_job::Failed, document_job::DrawingRead,
-                 document_job::Pictured, document_job::FeatureAdded>;
+                 document_job::Pictured, document_job::FeatureAdded, document_job::SketchSolved>;
 
 // What every document job body is given besides its own inputs.
 struct DocumentJobLink {

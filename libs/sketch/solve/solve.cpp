@@ -398,7 +398,14 @@ SolveReport solve_groups(Sketch& s, const SolveOptions& options, const SolveHint
 
   std::vector<double> x = x0;
   SolveReport report;
+  const auto stopped = [&] {
+    SolveReport ended;
+    ended.stopped = true;
+    ended.status = SolveStatus::OverConstrained;
+    return ended;
+  };
   for (std::size_t g = 0; g < groups.size(); ++g) {
+    if (solver::stop_asked(options)) return stopped();
     const Group& grp = groups[g];
     if (reuse && std::none_of(grp.variables.begin(), grp.variables.end(),
                               [&](std::size_t v) { return marked[v]; })) {
@@ -413,6 +420,7 @@ SolveReport solve_groups(Sketch& s, const SolveOptions& options, const SolveHint
       continue;
     }
     solver::SolveResult r = solver::solve_least_squares(problem, options);
+    if (r.stopped) return stopped();
     GroupReport gr;
     gr.variables = grp.variables;
     gr.constraints = grp.constraints;
@@ -421,7 +429,7 @@ SolveReport solve_groups(Sketch& s, const SolveOptions& options, const SolveHint
     gr.iterations = r.iterations;
     gr.status = r.status;
     if (r.degrees_of_freedom > 0)
-      gr.free = solver::free_variables(problem.sparse_jacobian(r.x), options.rank_tolerance, r.rank);
+      gr.free = solver::free_variables(problem.sparse_jacobian(r.x), options.rank_tolerance, r.rank, options.stop);
     else
       gr.free.assign(grp.variables.size(), false);
     std::size_t offset = 0;
@@ -440,6 +448,7 @@ SolveReport solve_groups(Sketch& s, const SolveOptions& options, const SolveHint
       for (std::size_t i = 0; i < grp.variables.size(); ++i) x[grp.variables[i]] = r.x[i];
     report.groups.push_back(std::move(gr));
   }
+  if (solver::stop_asked(options)) return stopped();
 
   // Write back.
   for (std::size_t i = 0; i < s.points.size(); ++i)

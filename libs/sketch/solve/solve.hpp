@@ -36,6 +36,8 @@ struct SolveReport {
   double max_residual = 0.0;
   std::uint64_t iterations = 0;
   SolveStatus status = SolveStatus::Solved;
+  // The options' stop flag ended the solve: the sketch was left as it was and the rest means nothing.
+  bool stopped = false;
   bool operator==(const SolveReport&) const = default;
 };
 

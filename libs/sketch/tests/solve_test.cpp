@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <thread>
 
 #include "sketch/model/constraint_info.hpp"
 #include "sketch/model/model.hpp"
@@ -747,6 +749,40 @@ TEST(SolveSketch, LongPathMovesFromItsFreeSegmentOn) {
     EXPECT_EQ(f.points[p.ends[i].index], i >= 45);
   }
   EXPECT_FALSE(f.points[p.anchor.index]);
+}
+
+// A stop raised before the solve or while a long chain of lengths solves ends it: the report says so
+// and the sketch keeps its drawing, the half-solved places never written back. The same sketch
+// unstopped moves.
+TEST(SolveSketch, AStopLeavesTheSketchAsDrawn) {
+  Sketch chain = empty_sketch();
+  std::vector<PointId> pts;
+  for (int i = 0; i <= 1000; ++i) pts.push_back(add_point(chain, 4.0 * i, i % 2 == 0 ? 0.0 : 3.0 + 0.1 * std::sin(i)));
+  chain.points[pts.front().index].fixed = true;
+  for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+    chain.constraints.push_back(Length{add_line(chain, pts[i], pts[i + 1]), 5.0 + 0.01 * double(i % 7)});
+  for (const bool before : {true, false}) {
+    SCOPED_TRACE(before ? "raised before" : "raised while it solves");
+    Sketch s = chain;
+    std::atomic<bool> stop{before};
+    SolveOptions options = default_solve_options;
+    options.stop = &stop;
+    std::jthread raise;
+    if (!before)
+      raise = std::jthread([&stop] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        stop = true;
+      });
+    const SolveReport r = solve_sketch(s, options);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_TRUE(r.groups.empty());
+    for (std::size_t i = 0; i < s.points.size(); ++i) ASSERT_EQ(s.points[i].pos, chain.points[i].pos) << i;
+  }
+  Sketch solved = chain;
+  const SolveReport r = solve_sketch(solved);
+  EXPECT_FALSE(r.stopped);
+  EXPECT_EQ(r.status, SolveStatus::UnderConstrained);
+  EXPECT_NE(solved.points[pts[1].index].pos, chain.points[pts[1].index].pos);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <Eigen/Dense>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -89,6 +90,63 @@ TEST(LeastSquares, IterationCounts) {
   EXPECT_LE(full.iterations, 6u);
   EXPECT_NEAR(full.x[0], 1.0, 1e-8);
   EXPECT_NEAR(full.x[1], -2.0, 1e-8);
+}
+
+// A raised stop flag ends the solve where it is heard: before the first pass, among the passes of a
+// slow minimisation, or once the point is met and only its analysis is left. The result says it stopped
+// and no analysis is made of a point it never finished.
+TEST(LeastSquares, AStopFlagEndsTheSolve) {
+  struct Case {
+    const char* name;
+    int raise_at_residuals;  // the residual evaluation that raises the flag; 0: raised before the solve
+    bool raise_at_analysis;  // raised by the Jacobian asked at the met point
+    std::uint64_t most_iterations;
+  };
+  const Case cases[] = {
+      {"raised before", 0, false, 0},
+      {"raised among the passes", 3, false, 3},
+      {"raised at the analysis", -1, true, 1000},
+  };
+  // Rosenbrock's valley: many passes from the usual start.
+  class Valley : public LeastSquaresProblem {
+   public:
+    Valley(std::atomic<bool>& stop, int raise_at, bool at_analysis)
+        : stop_(stop), raise_at_(raise_at), at_analysis_(at_analysis) {}
+    std::size_t variable_count() const override { return 2; }
+    std::size_t residual_count() const override { return 2; }
+    Vector initial_point() const override { return {-1.2, 1.0}; }
+    Vector residuals(const Vector& x) const override {
+      if (++calls_ == raise_at_) stop_ = true;
+      return {10.0 * (x[1] - x[0] * x[0]), 1.0 - x[0]};
+    }
+    SparseMatrix sparse_jacobian(const Vector& x) const override {
+      // The passes ask for no Jacobian where the residuals are met: only the analysis does.
+      if (at_analysis_ && std::abs(10.0 * (x[1] - x[0] * x[0])) <= 1e-8 && std::abs(1.0 - x[0]) <= 1e-8) stop_ = true;
+      return LeastSquaresProblem::sparse_jacobian(x);
+    }
+
+   private:
+    std::atomic<bool>& stop_;
+    int raise_at_;
+    bool at_analysis_;
+    mutable int calls_ = 0;
+  };
+  std::atomic<bool> unraised{false};
+  const SolveResult whole = solve_least_squares(Valley(unraised, -1, false), {});
+  ASSERT_FALSE(whole.stopped);
+  ASSERT_EQ(whole.status, SolveStatus::Solved);
+  ASSERT_GT(whole.iterations, 5u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> stop{c.raise_at_residuals == 0};
+    SolveOptions options;
+    options.stop = &stop;
+    const SolveResult r = solve_least_squares(Valley(stop, c.raise_at_residuals, c.raise_at_analysis), options);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_LE(r.iterations, c.most_iterations);
+    EXPECT_TRUE(r.dependent_residuals.empty());
+    EXPECT_EQ(r.rank, 0u);
+  }
 }
 
 // A residual function whose problem flags the residuals it knows to be affine.

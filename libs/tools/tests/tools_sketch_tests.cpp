@@ -1,17 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/documents/document_job.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/state/app_state.hpp"
+#include "control/tool_call.hpp"
+#include "doc-model/document/journal.hpp"
 #include "record/parser.hpp"
 #include "sketch/model/constraint_info.hpp"
 #include "sketch/model/model.hpp"
 #include "sketch/solve/solve.hpp"
 #include "tool_test_support.hpp"
+#include "tools/dispatch.hpp"
 #include "tools/sketch_answers.hpp"
 #include "tools/sketch_entities.hpp"
+#include "tools/sketch_tool_support.hpp"
 
 namespace vx::tools {
 namespace {
@@ -255,5 +264,133 @@ TEST(SketchAnswers, AngleValuesAsShown) {
   EXPECT_DOUBLE_EQ(shown(l1, l2, std::numbers::pi / 2), 90.0);
 }
 
+// The stored sketch of a feature.
+const sketch::Sketch& stored_sketch(const app::AppState& app, std::uint32_t id) {
+  const doc::Feature* f = doc::find_feature(app.document->parts[app.document->active], doc::FeatureId{id});
+  return std::get<doc::feature_kind::Sketch>(f->kind).value.sketch;
+}
+
+// In the window a call that solves a long chain, a length on each of its 1,000 segments, solves as the
+// window's job: the frame goes on, every other call is told at once that a task runs, the answer comes
+// once the solve is over, and a call given up meanwhile stops the solve and leaves the sketch and its
+// history as they were.
+// A zigzag of 1,000 segments from a fixed point, a length on each: its points P3 to P1003, its lines from L2.
+sketch::Sketch long_chain() {
+  sketch::Sketch chain = sketch::empty_sketch();
+  std::vector<sketch::PointId> points;
+  for (int i = 0; i <= 1000; ++i)
+    points.push_back(sketch::add_point(chain, 4.0 * i, i % 2 == 0 ? 0.0 : 3.0 + 0.1 * std::sin(i)));
+  chain.points[points.front().index].fixed = true;
+  for (std::size_t i = 0; i + 1 < points.size(); ++i)
+    chain.constraints.push_back(k::Length{sketch::add_line(chain, points[i], points[i + 1]), 5.0});
+  return chain;
+}
+
+// The answer of a window call, the frames polling the document job and the rebuild meanwhile.
+std::optional<control::ToolResult> window_answer(app::AppState& app, control::ToolOutcome& outcome) {
+  if (auto* now = std::get_if<control::ToolResult>(&outcome)) return std::move(*now);
+  auto& later = std::get<control::LaterAnswer>(outcome);
+  for (int i = 0; i < 12000; ++i) {
+    app::poll_document_job(app);
+    app::poll_rebuild(app);
+    if (auto answer = later()) return answer;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return std::nullopt;
+}
+
+TEST(SketchSolveJob, InTheWindowALongSolveRunsAsItsJobAndItsCancelStopsIt) {
+  English english(true);
+  const sketch::Sketch chain = long_chain();
+  struct Case {
+    const char* tool;
+    const char* args;  // beside the sketch
+    std::optional<std::uint64_t> dof;  // of the solve status answered; none: the call answers none
+    std::size_t constraints;           // once answered
+    std::size_t points;
+  };
+  const Case cases[] = {
+      {"sketch_info", "{}", 1000, 1000, 1004},
+      {"remove_constraint", R"({"index": 0})", 1001, 999, 1004},
+      {"dimension", R"({"items": ["P4", "P6"], "type": "distance", "value": 8})", 999, 1001, 1004},
+      {"add_to_sketch", R"({"entities": [{"type": "point", "at": [1, 1]}]})", std::nullopt, 1000, 1005},
+  };
+  for (const Case& c : cases)
+    for (const bool cancelled : {false, true}) {
+      SCOPED_TRACE(std::string(c.tool) + (cancelled ? " cancelled" : " answered"));
+      auto app = fresh_state();
+      const auto id = ok(app, "create_sketch", R"({"plane": "XY"})")["id"].get<std::uint32_t>();
+      ASSERT_EQ(commit_sketch_edit(app, doc::FeatureId{id}, chain, std::nullopt, "chain"), std::nullopt);
+      app::wait_for_rebuild(app);
+      const std::size_t steps = app.journal->done.size();
+      const jobs::CancelFlag cancel = jobs::new_cancel_flag();
+      Json args = json(c.args);
+      args["sketch"] = std::to_string(id);
+      control::ToolOutcome outcome;
+      {
+        control::CallCancelScope scope(cancel);
+        outcome = window_dispatch(app, c.tool, args);
+      }
+      auto* later = std::get_if<control::LaterAnswer>(&outcome);
+      ASSERT_NE(later, nullptr) << "the solve held the frame";
+      ASSERT_TRUE(app.file_task->has_value());
+      const jobs::CancelFlag job = (*app.file_task)->cancel;
+      for (const char* other : {"ping", "list_features"}) {
+        const auto busy = control_dispatch(app, other, Json::object());
+        ASSERT_FALSE(busy) << other;
+        EXPECT_EQ(busy.error(), "a task is running (open, import, export)");
+      }
+      control::CallCancelScope scope(cancel);
+      std::optional<control::ToolResult> answer;
+      if (cancelled) {
+        cancel->store(true);
+        answer = (*later)();
+        ASSERT_TRUE(answer) << "the cancelled call did not answer at once";
+        ASSERT_FALSE(*answer);
+        EXPECT_EQ(answer->error(), "operation cancelled");
+        EXPECT_TRUE(jobs::cancelled(job));
+        EXPECT_FALSE(app.file_task->has_value());
+        // The job's thread hears the stop and lets go of its flag.
+        for (int i = 0; i < 6000 && job.use_count() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(job.use_count(), 1);
+        EXPECT_EQ(stored_sketch(app, id), chain);
+        EXPECT_EQ(app.journal->done.size(), steps);
+      } else {
+        answer = window_answer(app, outcome);
+        ASSERT_TRUE(answer) << "the solve was never answered";
+        ASSERT_TRUE(*answer) << answer->error();
+        if (c.dof) {
+          const Json& solve = (**answer).contains("solve") ? (**answer)["solve"] : (**answer)["sketch"];
+          EXPECT_EQ(solve["status"], "under_constrained");
+          EXPECT_EQ(solve["dof"], *c.dof);
+        }
+        EXPECT_EQ(stored_sketch(app, id).constraints.size(), c.constraints);
+        EXPECT_EQ(stored_sketch(app, id).points.size(), c.points);
+        EXPECT_EQ(app.journal->done.size(), steps + (c.tool == std::string("sketch_info") ? 0 : 1));
+      }
+      EXPECT_EQ(ok(app, "ping", "{}")["app"], "Vextrel");
+    }
+}
+
+// The sketch calls of a window script solve in place, each after the one before it: a solve left to a job
+// would have the script's next call told that a task runs.
+TEST(SketchSolveJob, AWindowScriptsSketchCallsSolveOneAfterAnother) {
+  English english(true);
+  auto app = fresh_state();
+  const auto id = ok(app, "create_sketch", R"({"plane": "XY"})")["id"].get<std::uint32_t>();
+  ASSERT_EQ(commit_sketch_edit(app, doc::FeatureId{id}, long_chain(), std::nullopt, "chain"), std::nullopt);
+  app::wait_for_rebuild(app);
+  const std::string sketch = std::to_string(id);
+  const std::string script = "dimension sketch=" + sketch + R"( items=["P4","P6"] type=distance value=8)" +
+                             "\ndimension sketch=" + sketch + R"( items=["P8","P10"] type=distance value=8)" +
+                             "\ninfo = sketch_info sketch=" + sketch + "\nprint $info.solve.dof";
+  control::ToolOutcome outcome = window_dispatch(app, "run_script", Json{{"script", script}});
+  const auto answer = window_answer(app, outcome);
+  ASSERT_TRUE(answer) << "the script was never answered";
+  ASSERT_TRUE(*answer) << answer->error();
+  EXPECT_EQ((**answer)["output"], json(R"(["998"])"));
+  EXPECT_EQ(stored_sketch(app, id).constraints.size(), 1002u);
+  EXPECT_FALSE(app.file_task->has_value());
+}
 }  // namespace
 }  // namespace vx::tools
