@@ -59,7 +59,7 @@ class ToolExecutor {
   bool has_engine() const { return engine_ != nullptr; }
   // Stops the headless engine's jobs and waits for them (close_application); false when some work still
   // runs after the wait. The destructor does it too. A second call answers as the first did, without
-  // waiting again for work that outlasted the first wait.
+  // waiting again for work that outlasted the first wait; the engine is then left to the process's end.
   bool close();
   HeadlessEngine* engine() { return engine_.get(); }
 

@@ -22,8 +22,12 @@ struct HeadlessEngine {
 };
 
 ToolExecutor::ToolExecutor(bool headless) : headless_(headless) {}
-// The headless engine's jobs end before the kernel is torn down with the process.
-ToolExecutor::~ToolExecutor() { (void)close(); }
+// The headless engine's jobs end before the kernel is torn down with the process. An engine whose work
+// outlasted the wait is not taken apart: its rebuild thread may still be inside a kernel call, which its
+// destruction would wait for. The process then ends without its destructors (cli_main).
+ToolExecutor::~ToolExecutor() {
+  if (!close()) (void)engine_.release();
+}
 
 bool ToolExecutor::close() {
   if (!engine_) return true;

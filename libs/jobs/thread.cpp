@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -28,20 +29,24 @@ std::condition_variable& live_changed() {
   return *changed;
 }
 std::size_t live_threads = 0;
+std::size_t leavable_threads = 0;  // of those, the work that the process's end may leave running
 
 std::atomic<std::size_t> failing_starts{0};
 
 std::mutex repaint_mutex;
 std::shared_ptr<const std::function<void()>> repaint_callback;
 
-void add_live() {
+void add_live(bool may_be_left = false) {
   std::lock_guard lock(live_mutex());
   ++live_threads;
+  if (may_be_left) ++leavable_threads;
 }
 
-void remove_live() {
+void remove_live(bool may_be_left = false) {
   std::lock_guard lock(live_mutex());
-  if (--live_threads == 0) live_changed().notify_all();
+  --live_threads;
+  if (may_be_left) --leavable_threads;
+  if (live_threads == leavable_threads) live_changed().notify_all();
 }
 
 // Without a crash hook the failure is told on the error stream and only this thread ends.
@@ -114,16 +119,21 @@ bool detail::start_thread(std::string name, std::unique_ptr<ThreadBody>& body, b
 
 LiveWork::LiveWork() : counted_(true) { add_live(); }
 
+LiveWork::LiveWork(AtExit at_exit) : counted_(true), may_be_left_(at_exit == AtExit::MayBeLeft) {
+  add_live(may_be_left_);
+}
+
 LiveWork& LiveWork::operator=(LiveWork&& other) noexcept {
   if (this != &other) {
-    if (counted_) remove_live();
+    if (counted_) remove_live(may_be_left_);
     counted_ = std::exchange(other.counted_, false);
+    may_be_left_ = std::exchange(other.may_be_left_, false);
   }
   return *this;
 }
 
 LiveWork::~LiveWork() {
-  if (counted_) remove_live();
+  if (counted_) remove_live(may_be_left_);
 }
 
 std::size_t live_thread_count() {
@@ -134,6 +144,14 @@ std::size_t live_thread_count() {
 bool wait_for_threads(std::chrono::milliseconds timeout) {
   std::unique_lock lock(live_mutex());
   return live_changed().wait_for(lock, timeout, [] { return live_threads == 0; });
+}
+
+bool wait_for_threads(std::chrono::milliseconds timeout, std::chrono::milliseconds leave_after) {
+  std::unique_lock lock(live_mutex());
+  if (live_changed().wait_for(lock, std::min(timeout, leave_after), [] { return live_threads == 0; })) return true;
+  if (leave_after >= timeout) return false;
+  (void)live_changed().wait_for(lock, timeout - leave_after, [] { return live_threads == leavable_threads; });
+  return live_threads == 0;
 }
 
 void set_repaint_callback(std::function<void()> repaint) {

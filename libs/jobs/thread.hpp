@@ -81,12 +81,19 @@ std::expected<void, SpawnFailure<F>> spawn_service_thread(std::string_view name,
   return std::unexpected(SpawnFailure<F>{std::move(own->closure), spawn_failed_text()});
 }
 
+// What the process's end does with a job still running: waits for it (it may be writing a file), or,
+// past a short wait, leaves it to end with the process (work that only computes in memory, which a
+// kernel call that hears no stop can keep busy for minutes).
+enum class AtExit : unsigned char { Wait, MayBeLeft };
+
 // One job handed to a service thread, counted among the live threads from its making until it is
 // dropped (moved-from tokens count nothing).
 class LiveWork {
  public:
   LiveWork();
-  LiveWork(LiveWork&& other) noexcept : counted_(std::exchange(other.counted_, false)) {}
+  explicit LiveWork(AtExit at_exit);
+  LiveWork(LiveWork&& other) noexcept
+      : counted_(std::exchange(other.counted_, false)), may_be_left_(std::exchange(other.may_be_left_, false)) {}
   LiveWork& operator=(LiveWork&& other) noexcept;
   LiveWork(const LiveWork&) = delete;
   LiveWork& operator=(const LiveWork&) = delete;
@@ -94,12 +101,16 @@ class LiveWork {
 
  private:
   bool counted_ = false;
+  bool may_be_left_ = false;
 };
 
 // Threads started through spawn_thread, and jobs handed to service threads, that have not ended yet.
 std::size_t live_thread_count();
 // Waits until no such thread is left; false when `timeout` passed first.
 bool wait_for_threads(std::chrono::milliseconds timeout);
+// The same, but work that may be left (AtExit::MayBeLeft) is waited for `leave_after` at most: false as
+// soon as nothing else runs past that.
+bool wait_for_threads(std::chrono::milliseconds timeout, std::chrono::milliseconds leave_after);
 
 // The repaint request of the window, installed by whoever owns one; thread-safe. Without one,
 // request_repaint does nothing and results are picked up at the next poll.

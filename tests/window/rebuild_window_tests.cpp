@@ -167,6 +167,47 @@ TEST_F(RebuildWindowTest, ALongRebuildShowsItsCardAndItsStopEndsIt) {
   EXPECT_TRUE(list[1]["error"] == "Rebuild stopped" || list[1]["error"] == "Reconstruction arretee") << features->dump();
 }
 
+// A fillet of every edge of a plate of 400 holes is one kernel call of many seconds, which hears no stop.
+// A SIGTERM meanwhile ends the window in order at once: the session closed clean with the unsaved fillet
+// in its recovery copy, the rebuild left inside the kernel as the process ends (logged), exit status 0.
+TEST_F(RebuildWindowTest, ASigtermDuringAKernelCallThatHearsNoStopEndsTheWindowInOrder) {
+  write_language("en");
+  start();
+  Json holes = Json::array();
+  for (int i = 0; i < 20; ++i)
+    for (int j = 0; j < 20; ++j)
+      holes.push_back({{"type", "circle"}, {"center", {2 + 4 * i, 2 + 4 * j}}, {"radius", 1}});
+  const Json plate = answer("create_sketch", Json::parse(R"({"entities": [{"type": "rectangle", "corner": [0, 0],
+                                                             "width": 80, "height": 80}]})"));
+  ASSERT_TRUE(call("extrude", {{"sketch", plate["id"]}, {"distance", 5}}));
+  const Json drilled = answer("create_sketch", {{"offset", 5}, {"entities", holes}});
+  ASSERT_TRUE(call("extrude", {{"sketch", drilled["id"]}, {"operation", "cut"}, {"through_all", true},
+                               {"direction", "reversed"}}));
+  wait_idle();
+  std::thread caller([&] { (void)call("fillet", Json::parse(R"({"edges": "all", "radius": 0.3})")); });
+  // The card comes once the rebuild has run a second: the blend's kernel call is under way.
+  const bool rebuilding = wait_widget("job-cancel", "Rebuilding").has_value();
+  ASSERT_EQ(::kill(app_.pid, SIGTERM), 0);
+  const std::optional<int> status = wait_exit(app_, 60s);
+  caller.join();
+  ASSERT_TRUE(rebuilding) << "the fillet's rebuild showed no card";
+  EXPECT_EQ(status, 0);
+  std::vector<std::string> lines = log_lines();
+  // In the model's language, which the document keeps.
+  const auto left = std::erase_if(lines, [](const std::string& l) {
+    return l.ends_with("jobs still running at exit") || l.ends_with("des taches tournent encore a la sortie");
+  });
+  EXPECT_EQ(left, 1u) << "the exit waited for the kernel call";
+  expect_log_ends(lines, "Closing the application (stop signal)", "[Application]  End");
+  const Json session = Json::parse(read_text(config() / "session" / "session.json"));
+  EXPECT_EQ(session["clean"], true);
+  ASSERT_EQ(session["documents"].size(), 1u) << session.dump();
+  EXPECT_EQ(session["documents"][0]["modified"], true);
+  const fs::path copy =
+      config() / "session" / ("doc-" + std::to_string(session["documents"][0]["key"].get<std::uint64_t>()) + ".vxtl");
+  EXPECT_NE(read_text(copy).find("\"Fillet\""), std::string::npos) << "the recovery copy lacks the fillet";
+}
+
 // A render_image traces its picture as the window's job: the card shows it with its Cancel, the frames go
 // on, every other call is told at once that a task runs, and a click on Cancel ends the render within a
 // second, after which the calls are answered again.

@@ -344,7 +344,7 @@ void reset_after_loss(RebuildState& state) {
 }
 
 // One request on its way to the rebuild thread, counted as live work until its rebuild has let go of
-// everything it held.
+// everything it held. It writes no file: the program's end may leave it inside a kernel call.
 struct QueuedRebuild {
   jobs::LiveWork live;
   RebuildRequest request;
@@ -406,7 +406,7 @@ std::expected<std::shared_ptr<RebuildWorker>, i18n::TextPair> start_rebuild_work
 // back with the reason when no thread can take it.
 std::expected<void, std::pair<RebuildRequest, i18n::TextPair>> submit_rebuild(RebuildState& state,
                                                                               RebuildRequest request) {
-  QueuedRebuild job{jobs::LiveWork{}, std::move(request)};
+  QueuedRebuild job{jobs::LiveWork{jobs::AtExit::MayBeLeft}, std::move(request)};
   if (state.worker) {
     auto sent = state.worker->send(std::move(job));
     if (sent) return {};

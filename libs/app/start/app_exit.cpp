@@ -31,6 +31,9 @@ bool close_application(AppState& app, std::chrono::milliseconds limit) {
     slot.reset();
     if (cancel) cancel->store(true);
   }
+  // The rebuild stops at its next feature or kernel call; what it would send goes nowhere.
+  if (app.part_state->rebuild_cancel) app.part_state->rebuild_cancel->store(true);
+  app.part_state->rebuild_again = false;
   // The in-canvas render ends at its next image, which nobody receives any more.
   stop_canvas_render(app.render_panel->canvas);
   // The views' refinement workers wait for requests as long as their clients live: they are let go.
@@ -47,10 +50,12 @@ bool close_application(AppState& app, std::chrono::milliseconds limit) {
   app.menus->space_mouse.reset();
   // The simulation jobs stop at their next look at their flags; their messages go nowhere.
   start_simulation_action(app, SimAction::Cancel);
-  // The rebuild and assembly jobs have no stop: they end with their evaluation. A factorisation that a
-  // cancelled solve gave up ends alone: it ends, and its thread is joined, before the program does.
+  // The assembly jobs have no stop: they end with their evaluation. A rebuild held inside one kernel call
+  // that hears no stop (a fillet of thousands of edges) is left to end with the process: it holds nothing
+  // but memory. A factorisation that a cancelled solve gave up ends alone: it ends, and its thread is
+  // joined, before the program does.
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  const bool ended = jobs::wait_for_threads(limit) &&
+  const bool ended = jobs::wait_for_threads(limit, kLeaveComputingAfter) &&
                      quorlax::wait_for_abandoned_work(std::chrono::ceil<std::chrono::milliseconds>(
                          std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero())));
   if (!ended)

@@ -8,7 +8,13 @@
 
 namespace vx::app {
 
-// True when every job thread ended within `limit` (logged otherwise). Safe to call twice.
+// How long the exit waits for work that only computes in memory (the rebuild) once it is told to stop:
+// past that it is left running as the process ends.
+inline constexpr std::chrono::milliseconds kLeaveComputingAfter{500};
+
+// True when every job thread ended within `limit`, the rebuild within kLeaveComputingAfter (logged
+// otherwise; the caller then ends the process without tearing down what a left thread uses). Safe to call
+// twice.
 bool close_application(AppState& app, std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 }  // namespace vx::app

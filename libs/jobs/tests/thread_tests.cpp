@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -75,6 +76,36 @@ TEST(Threads, AServiceCountsOnlyTheWorkItHolds) {
   EXPECT_TRUE(wait_for_threads(5s));
   { auto closing = std::move(requests.sender); }
   EXPECT_EQ(taken.receiver.recv().error(), RecvError::Disconnected);  // the service ended with its channel
+}
+
+// The exit's wait: work that may be left is waited for only `leave_after`, while work that must end (a
+// file being written) is waited for to the limit; a wait with nothing left to leave answers true.
+TEST(Threads, TheExitLeavesOnlyTheWorkThatMayBeLeft) {
+  auto requests = make_channel<LiveWork>();
+  auto finish = make_channel<int>();
+  auto started = spawn_service_thread("", [rx = std::move(requests.receiver), go = std::move(finish.receiver)]() mutable {
+    while (auto work = rx.recv()) {
+      LiveWork held = std::move(*work);
+      (void)go.recv();
+    }
+  });
+  ASSERT_TRUE(started);
+  // A computation held, as inside a kernel call that hears no stop.
+  ASSERT_TRUE(requests.sender.send(LiveWork{AtExit::MayBeLeft}));
+  EXPECT_FALSE(wait_for_threads(5s, 50ms));
+  // Beside it, work that must end: waited for past `leave_after`, the computation then left.
+  auto writing = make_channel<int>();
+  ASSERT_TRUE(spawn_thread("", [go = std::move(writing.receiver)]() mutable { (void)go.recv(); }));
+  auto wait = std::async(std::launch::async, [] { return wait_for_threads(30s, 50ms); });
+  EXPECT_EQ(wait.wait_for(300ms), std::future_status::timeout) << "the work that must end was left";
+  ASSERT_TRUE(writing.sender.send(1));
+  EXPECT_FALSE(wait.get());
+  EXPECT_EQ(live_thread_count(), 1u);
+  // Ended within `leave_after`, the computation is waited for like any other.
+  auto late = std::async(std::launch::async, [] { return wait_for_threads(30s, 10s); });
+  ASSERT_TRUE(finish.sender.send(1));
+  EXPECT_TRUE(late.get());
+  { auto closing = std::move(requests.sender); }
 }
 
 // A closure whose inputs the starter wants back when its thread cannot start.
