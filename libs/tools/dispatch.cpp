@@ -9,6 +9,7 @@
 #include "app/documents/document_job.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/documents/saving.hpp"
+#include "app/drawing/drawing_projection.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/log/operation_log.hpp"
 #include "app/render/render_collect.hpp"
@@ -200,6 +201,11 @@ bool writes_file_at_path(ToolName name) {
   }
 }
 
+bool queues_behind_drawing_job(const app::AppState& app, std::string_view tool) {
+  const auto name = find_tool_name(tool);
+  return name && waits_for_projections(*name) && app::drawing_job_running(app);
+}
+
 // The checks every call passes before its handler runs: the tool's name and the arguments object it
 // runs with (the call's own, not a copy), or the refusal.
 struct AdmittedCall {
@@ -210,8 +216,10 @@ std::expected<AdmittedCall, std::string> admit_call(app::AppState& app, std::str
   app::log_operation(app::context_title(app), dispatch_log_line(tool, args));
   auto checked = checked_arguments(args);
   if (!checked) return std::unexpected(checked.error());
-  // A final render is no file task: the tools go on meanwhile and render_image stops it.
-  if (app.file_task->has_value() && !app::final_render_running(app)) return std::unexpected(busy_error());
+  // A final render is no file task: the tools go on meanwhile and render_image stops it. The drawing calls
+  // queue behind a new drawing's projection, as they queue behind one another.
+  if (app.file_task->has_value() && !app::final_render_running(app) && !queues_behind_drawing_job(app, tool))
+    return std::unexpected(busy_error());
   auto name = find_tool_name(tool);
   if (!name) return std::unexpected(unknown_tool_error(tool));
   if (auto unknown = unknown_argument_error(tool, **checked)) return std::unexpected(std::move(*unknown));
