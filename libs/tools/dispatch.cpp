@@ -15,6 +15,7 @@
 #include "app/render/render_collect.hpp"
 #include "app/state/app_state.hpp"
 #include "control/mcp.hpp"
+#include "control/tool_call.hpp"
 #include "doc-model/document/journal.hpp"
 #include "pennox/i18n/text.hpp"
 #include "tools/dispatch_text.hpp"
@@ -418,7 +419,7 @@ control::ToolOutcome window_dispatch(app::AppState& app, std::string_view tool, 
   // Asked at once when parked and again each frame, under the call's cancel flag: once its client gave it
   // up, the work it waits on is stopped and undone, and it answers so.
   auto revision = std::make_shared<std::uint64_t>(app.journal->revision);
-  return control::LaterAnswer([&app, history, revision, name = call->name, parked,
+  control::LaterAnswer answer([&app, history, revision, name = call->name, parked,
                                later = std::move(*later)]() -> std::optional<ToolResult> {
     // A simulation's own answer stops its jobs once its call is cancelled.
     const bool cancelled = control::current_call_cancelled();
@@ -429,6 +430,13 @@ control::ToolOutcome window_dispatch(app::AppState& app, std::string_view tool, 
     *revision = app.journal->revision;
     if (!answer) return std::nullopt;
     return with_status_warning(app, std::move(*answer));
+  });
+  // A drawing call's projection may run as the window's job, whose card's Cancel is the call's own: a
+  // call that came without a cancel (the control protocol's) is given one.
+  if (!waits_for_projections(call->name) || control::current_call_cancel()) return answer;
+  return control::LaterAnswer([own = jobs::new_cancel_flag(), answer = std::move(answer)] {
+    const control::CallCancelScope scope(own);
+    return answer();
   });
 }
 

@@ -435,19 +435,34 @@ TEST(DrawingTools, InTheWindowTheCallsWaitForProjectionsWithoutHoldingTheFrame) 
   EXPECT_FALSE(app.drawing->parked_call_from);
 }
 
-// In the window a new drawing's projection is the window's job: its card names it, any call but the
-// drawing calls queued behind it is told at once that a task runs, and a cancel of the call (its
-// client's, the card's, or Escape in the sheet) ends it, taking the drawing back and freeing the slot.
-TEST(DrawingTools, InTheWindowANewDrawingsProjectionIsAJobItsCancelEnds) {
+// In the window the projection a drawing call starts (a new drawing's, an added section's) is the
+// window's job: its card names it, any call but the drawing calls queued behind it is told at once that a
+// task runs, and a cancel of the call (its client's, the card's, or Escape in the sheet) ends it, taking
+// its change back and freeing the slot.
+TEST(DrawingTools, InTheWindowADrawingCallsProjectionIsAJobItsCancelEnds) {
   English lang(true);
   enum class By { Client, Card, Escape };
-  for (const By by : {By::Client, By::Card, By::Escape}) {
-    SCOPED_TRACE(by == By::Client ? "the client's cancel" : by == By::Card ? "the card's Cancel" : "Escape");
+  const struct {
+    const char* tool;
+    const char* args;
+    By by;
+  } cases[] = {
+      {"new_drawing", "{}", By::Client},
+      {"new_drawing", "{}", By::Card},
+      {"new_drawing", "{}", By::Escape},
+      {"add_drawing_view", R"({"kind": "section", "parent": 1, "line": [[0, -20], [0, 20]]})", By::Card},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.tool) + (c.by == By::Client ? ", the client's cancel"
+                                        : c.by == By::Card ? ", the card's Cancel"
+                                                           : ", Escape"));
     auto app = plate_state();
+    const bool adds_view = std::string_view(c.tool) == "add_drawing_view";
+    if (adds_view) ok(app, "new_drawing", "{}");
     const std::size_t steps = app.journal->done.size();
     const jobs::CancelFlag cancel = jobs::new_cancel_flag();
     control::CallCancelScope scope(cancel);
-    control::LaterAnswer made = parked_call(app, "new_drawing", Json::object());
+    control::LaterAnswer made = parked_call(app, c.tool, json(c.args));
     EXPECT_FALSE(made());
     ASSERT_TRUE(app::drawing_projections_busy(app));
     EXPECT_TRUE(app::drawing_job_running(app));
@@ -462,7 +477,7 @@ TEST(DrawingTools, InTheWindowANewDrawingsProjectionIsAJobItsCancelEnds) {
       EXPECT_EQ(result.error(), "a task is running (open, import, export)") << tool;
     }
     control::LaterAnswer queued = parked_call(app, "drawing_info", Json::object());
-    switch (by) {
+    switch (c.by) {
       case By::Client: cancel->store(true); break;
       case By::Card: app::cancel_document_job(app); break;
       case By::Escape: app::escape(app); break;
@@ -473,9 +488,14 @@ TEST(DrawingTools, InTheWindowANewDrawingsProjectionIsAJobItsCancelEnds) {
     ASSERT_FALSE(*answer);
     EXPECT_EQ(answer->error(), "operation cancelled");
     app::poll_drawing_projections(app);
-    EXPECT_TRUE(app.document->drawings.empty());
+    if (adds_view) {
+      ASSERT_EQ(app.document->drawings.size(), 1u);
+      EXPECT_EQ(app.document->drawings[0].sheets[0].views.size(), 4u) << "the section stayed";
+    } else {
+      EXPECT_TRUE(app.document->drawings.empty());
+      EXPECT_FALSE(app::drawing_projections_busy(app)) << "the projection went on after the cancel";
+    }
     EXPECT_EQ(app.journal->done.size(), steps);
-    EXPECT_FALSE(app::drawing_projections_busy(app)) << "the projection went on after the cancel";
     EXPECT_FALSE(app::drawing_job_running(app));
     EXPECT_FALSE(app.file_task->has_value()) << "the job slot stayed held";
     EXPECT_TRUE(control_dispatch(app, "ping", Json::object()));
