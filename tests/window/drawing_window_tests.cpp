@@ -607,7 +607,7 @@ TEST_F(DrawingWindowTest, ANewDrawingCalledFromOutsideLeavesTheWindowLive) {
 TEST_F(DrawingWindowTest, ANewDrawingsProjectionEndsWithItsCardsCancel) {
   write_language("en");
   start();
-  drilled_plate(40, 20);
+  drilled_plate(60, 30);
   std::expected<Json, std::string> made = std::unexpected(std::string("not answered"));
   std::chrono::steady_clock::time_point answered;
   std::thread caller([&] {

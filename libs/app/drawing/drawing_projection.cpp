@@ -428,13 +428,12 @@ void place_parts(const doc::Document& document, std::uint64_t assembly, const Pl
 std::expected<SharedProjection, std::string> project_drawing_view(const kernel::adapter::ShapeHandle& model,
                                                                   std::size_t faces, double deflection,
                                                                   const ViewRequest& request,
-                                                                  const MarkSources& marks,
-                                                                  const std::function<bool()>& superseded) {
+                                                                  const MarkSources& marks, const ViewTally* tally) {
   auto made = project_one(model, faces, deflection, request);
   if (!made) return made;
   // The kernel's hidden-line pass hears no stop; the matching of its lines to the model's edges, as long
   // on a large model, is left out for a job given up.
-  if (superseded()) return std::unexpected(projection_failed_text());
+  if (tally && tally->stopped()) return std::unexpected(projection_failed_text());
   auto view = std::make_shared<ViewProjection>(**made);
   const auto plane = kept_side(request);
   AutoCenters centres = build_auto_centers(marks.axes, request.frame.frame, plane);
@@ -446,6 +445,8 @@ std::expected<SharedProjection, std::string> project_drawing_view(const kernel::
 }
 
 }  // namespace
+
+bool ViewTally::stopped() const { return stop && stop(); }
 
 void ViewTally::add(std::size_t views) {
   const std::size_t now = done += views;
@@ -619,13 +620,13 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, Par
   }
   const auto project = [&](std::size_t i) {
     // A view not begun yet is never begun for a job given up.
-    if (superseded()) return;
+    if (tally && tally->stopped()) return;
     const ViewRequest& request = job.views[i].second;
     // A cut view cuts a copy: the kernel's booleans may widen their operands' tolerances in place, and
     // the other workers read the model meanwhile.
     std::optional<kernel::adapter::ShapeHandle> own;
     if (request.frame.state == doc::FrameState::Cut) own.emplace(kernel::bridge::copy_shape(*shape));
-    auto made = project_drawing_view(own ? *own : *shape, faces, deflection, request, marks, superseded);
+    auto made = project_drawing_view(own ? *own : *shape, faces, deflection, request, marks, tally);
     if (made)
       found[i] = std::move(*made);
     else
@@ -770,7 +771,7 @@ void start_worker(DrawingUiState& state) {
       if (job->generation < newest->load()) continue;
       const std::uint64_t generation = job->generation;
       const auto superseded = [&] { return newest->load() != generation; };
-      ViewTally tally{progress, job->views.size()};
+      ViewTally tally{progress, job->views.size(), superseded};
       tally.add(0);
       auto result = project_both_ways(*job, cache, views, full_cache, full_views, superseded, tally);
       if (!result || newest->load() != generation) continue;

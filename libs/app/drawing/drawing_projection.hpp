@@ -81,11 +81,15 @@ struct ViewCache {
 using PartEvaluationCaches = std::vector<features::EvaluationCache>;
 
 // The views of one job projected so far, told to its progress slot as "Vues projetees : k sur n" /
-// "Views projected: k of n" with their fraction; the views the cache knows count as projected.
+// "Views projected: k of n" with their fraction (the views the cache knows count as projected), and the
+// stop heard inside the views: one not begun is never begun, and one whose hidden lines are made is not
+// matched to the model's edges.
 struct ViewTally {
   jobs::JobProgressHandle progress;
   std::size_t total = 0;
+  std::function<bool()> stop;
   std::atomic<std::size_t> done = 0;
+  bool stopped() const;
   void add(std::size_t views);
 };
 

@@ -480,7 +480,15 @@ TEST(DrawingTools, InTheWindowADrawingCallsProjectionIsAJobItsCancelEnds) {
     switch (c.by) {
       case By::Client: cancel->store(true); break;
       case By::Card: app::cancel_document_job(app); break;
-      case By::Escape: app::escape(app); break;
+      case By::Escape: {
+        // Through the frame's keys, which hear nothing else while a job holds the slot.
+        app::ShortcutInput keys;
+        bool pressed = true;
+        keys.consume = [&](int key, int mods) { return key == app::keys::kEscape && mods == 0 && std::exchange(pressed, false); };
+        keys.pressed_plain = [](int) { return false; };
+        app::run_shortcuts(app, keys);
+        break;
+      }
     }
     EXPECT_TRUE(jobs::cancelled(cancel));
     const std::optional<control::ToolResult> answer = made();
