@@ -28,10 +28,11 @@ class DrawingWindowTest : public WindowTest {
   // each 10 mm square: its views take long enough to project that calls meet them.
   void drilled_plate(int columns, int rows) {
     Json entities = Json::array();
-    entities.push_back({{"type", "polyline"},
-                        {"closed", true},
-                        {"points", Json::array({Json::array({0, 0}), Json::array({10 * columns, 0}),
-                                                Json::array({10 * columns, 10 * rows}), Json::array({0, 10 * rows})})}});
+    entities.push_back(
+        {{"type", "polyline"},
+         {"closed", true},
+         {"points", Json::array({Json::array({0, 0}), Json::array({10 * columns, 0}),
+                                 Json::array({10 * columns, 10 * rows}), Json::array({0, 10 * rows})})}});
     for (int i = 0; i < columns; ++i)
       for (int j = 0; j < rows; ++j)
         entities.push_back({{"type", "circle"}, {"center", Json::array({5 + 10 * i, 5 + 10 * j})}, {"radius", 2}});

@@ -32,8 +32,8 @@
 #include "doc-model/edits/drawing_frames.hpp"
 #include "doc-model/edits/sheet_edits.hpp"
 #include "features/evaluate.hpp"
-#include "features/texts.hpp"
 #include "features/made/hole_geometry.hpp"
+#include "features/texts.hpp"
 #include "features/topology.hpp"
 #include "io/drawing_view/view_helpers.hpp"
 #include "jobs/catalogue.hpp"
@@ -44,9 +44,9 @@
 #include "kernel/adapter/measurement.hpp"
 #include "kernel/bridge/shape.hpp"
 #include "pennox/i18n/text.hpp"
+#include "record/record.hpp"
 #include "render/shade_image.hpp"
 #include "tessellate/display_mesh.hpp"
-#include "record/record.hpp"
 
 namespace vx::app {
 
@@ -427,8 +427,8 @@ void place_parts(const doc::Document& document, std::uint64_t assembly, const Pl
 // several views run it at once.
 std::expected<SharedProjection, std::string> project_drawing_view(const kernel::adapter::ShapeHandle& model,
                                                                   std::size_t faces, double deflection,
-                                                                  const ViewRequest& request,
-                                                                  const MarkSources& marks, const ViewTally* tally) {
+                                                                  const ViewRequest& request, const MarkSources& marks,
+                                                                  const ViewTally* tally) {
   auto made = project_one(model, faces, deflection, request);
   if (!made) return made;
   // The kernel's hidden-line pass hears no stop; the matching of its lines to the model's edges, as long
@@ -451,10 +451,10 @@ bool ViewTally::stopped() const { return stop && stop(); }
 void ViewTally::add(std::size_t views) {
   const std::size_t now = done += views;
   if (!progress || total == 0) return;
-  jobs::report_job_progress(*progress,
-                            fmt::format(fmt::runtime(i18n::ui("Vues projetees : {} sur {}", "Views projected: {} of {}")),
-                                        now, total),
-                            static_cast<float>(now) / static_cast<float>(total));
+  jobs::report_job_progress(
+      *progress,
+      fmt::format(fmt::runtime(i18n::ui("Vues projetees : {} sur {}", "Views projected: {} of {}")), now, total),
+      static_cast<float>(now) / static_cast<float>(total));
 }
 
 bool simplify_part_threads(doc::Part& part) {
@@ -781,9 +781,8 @@ void start_worker(DrawingUiState& state) {
   };
   auto started = jobs::spawn_thread(jobs::kDrawingThread, std::move(body));
   if (!started) return;
-  state.worker = std::make_unique<ProjectionWorker>(
-      ProjectionWorker{std::move(jobs_channel.sender), std::move(results_channel.receiver), std::move(newest),
-                       std::move(progress)});
+  state.worker = std::make_unique<ProjectionWorker>(ProjectionWorker{
+      std::move(jobs_channel.sender), std::move(results_channel.receiver), std::move(newest), std::move(progress)});
 }
 
 void apply_result(AppState& app, ProjectionResult result) {
@@ -1017,8 +1016,8 @@ void hold_drawing_job(AppState& app, std::weak_ptr<const void> call, jobs::Cance
   std::string title(i18n::ui("Projection des vues", "Projecting the views"));
   log_operation(context_title(app), fmt::format("{} : {}", i18n::ui("Tache", "Task"), title));
   auto channel = jobs::make_channel<DocumentJobMessage>();
-  *app.file_task = DocumentJob{std::nullopt, std::move(title), std::move(channel.receiver), state.worker->progress,
-                               cancel};
+  *app.file_task =
+      DocumentJob{std::nullopt, std::move(title), std::move(channel.receiver), state.worker->progress, cancel};
   state.job_hold = std::make_unique<HeldProjectionJob>(HeldProjectionJob{std::move(channel.sender)});
   state.job_call = std::move(call);
   state.job_cancel = std::move(cancel);

@@ -14,14 +14,14 @@
 #include "app/drawing/drawing_commands.hpp"
 #include "app/drawing/drawing_projection.hpp"
 #include "app/drawing/drawing_state.hpp"
-#include "app/edit/rebuild_requests.hpp"
-#include "app/jobs/document_job_slot.hpp"
-#include "app/frame/shortcuts.hpp"
 #include "app/drawing/sheet_painters.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/frame/shortcuts.hpp"
+#include "app/jobs/document_job_slot.hpp"
+#include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
-#include "app/start/app_start.hpp"
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
 #include "testing/temp_folder.hpp"
@@ -484,7 +484,9 @@ TEST(DrawingTools, InTheWindowADrawingCallsProjectionIsAJobItsCancelEnds) {
         // Through the frame's keys, which hear nothing else while a job holds the slot.
         app::ShortcutInput keys;
         bool pressed = true;
-        keys.consume = [&](int key, int mods) { return key == app::keys::kEscape && mods == 0 && std::exchange(pressed, false); };
+        keys.consume = [&](int key, int mods) {
+          return key == app::keys::kEscape && mods == 0 && std::exchange(pressed, false);
+        };
         keys.pressed_plain = [](int) { return false; };
         app::run_shortcuts(app, keys);
         break;
@@ -524,8 +526,7 @@ TEST(DrawingTools, InTheWindowANewDrawingsJobCardCountsItsViews) {
   // Nothing polls the projection meanwhile: its result waits for the next frame, the job's card stays.
   std::optional<app::DocumentJobCard> card;
   for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-       std::chrono::steady_clock::now() < until;
-       std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
+       std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
     card = app::document_job_card(app, 0.0);
     if (!card || card->phase == "Views projected: 4 of 4") break;
   }
