@@ -9,11 +9,13 @@
 #include "app/documents/document_job.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/documents/saving.hpp"
+#include "app/drawing/drawing_projection.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/log/operation_log.hpp"
 #include "app/render/render_collect.hpp"
 #include "app/state/app_state.hpp"
 #include "control/mcp.hpp"
+#include "control/tool_call.hpp"
 #include "doc-model/document/journal.hpp"
 #include "pennox/i18n/text.hpp"
 #include "tools/dispatch_text.hpp"
@@ -200,6 +202,11 @@ bool writes_file_at_path(ToolName name) {
   }
 }
 
+bool queues_behind_drawing_job(const app::AppState& app, std::string_view tool) {
+  const auto name = find_tool_name(tool);
+  return name && waits_for_projections(*name) && app::drawing_job_running(app);
+}
+
 // The checks every call passes before its handler runs: the tool's name and the arguments object it
 // runs with (the call's own, not a copy), or the refusal.
 struct AdmittedCall {
@@ -210,8 +217,10 @@ std::expected<AdmittedCall, std::string> admit_call(app::AppState& app, std::str
   app::log_operation(app::context_title(app), dispatch_log_line(tool, args));
   auto checked = checked_arguments(args);
   if (!checked) return std::unexpected(checked.error());
-  // A final render is no file task: the tools go on meanwhile and render_image stops it.
-  if (app.file_task->has_value() && !app::final_render_running(app)) return std::unexpected(busy_error());
+  // A final render is no file task: the tools go on meanwhile and render_image stops it. The drawing calls
+  // queue behind a new drawing's projection, as they queue behind one another.
+  if (app.file_task->has_value() && !app::final_render_running(app) && !queues_behind_drawing_job(app, tool))
+    return std::unexpected(busy_error());
   auto name = find_tool_name(tool);
   if (!name) return std::unexpected(unknown_tool_error(tool));
   if (auto unknown = unknown_argument_error(tool, **checked)) return std::unexpected(std::move(*unknown));
@@ -410,7 +419,7 @@ control::ToolOutcome window_dispatch(app::AppState& app, std::string_view tool, 
   // Asked at once when parked and again each frame, under the call's cancel flag: once its client gave it
   // up, the work it waits on is stopped and undone, and it answers so.
   auto revision = std::make_shared<std::uint64_t>(app.journal->revision);
-  return control::LaterAnswer([&app, history, revision, name = call->name, parked,
+  control::LaterAnswer answer([&app, history, revision, name = call->name, parked,
                                later = std::move(*later)]() -> std::optional<ToolResult> {
     // A simulation's own answer stops its jobs once its call is cancelled.
     const bool cancelled = control::current_call_cancelled();
@@ -421,6 +430,13 @@ control::ToolOutcome window_dispatch(app::AppState& app, std::string_view tool, 
     *revision = app.journal->revision;
     if (!answer) return std::nullopt;
     return with_status_warning(app, std::move(*answer));
+  });
+  // A drawing call's projection may run as the window's job, whose card's Cancel is the call's own: a
+  // call that came without a cancel (the control protocol's) is given one.
+  if (!waits_for_projections(call->name) || control::current_call_cancel()) return answer;
+  return control::LaterAnswer([own = jobs::new_cancel_flag(), answer = std::move(answer)] {
+    const control::CallCancelScope scope(own);
+    return answer();
   });
 }
 

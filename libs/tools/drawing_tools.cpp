@@ -715,12 +715,10 @@ control::ToolOutcome drawing_tool_start(app::AppState& app, ToolName tool, const
       call->since = std::chrono::steady_clock::now();
       app::poll_drawing_projections(app);
       if (!app::drawing_projections_busy(app)) return with_fresh_description(app, std::move(*call->changed));
-      // A new drawing's first projection is the long one (every view of the whole part): Escape in the
-      // sheet may give it up, as the call's client may.
-      if (tool == ToolName::NewDrawing) {
-        app.drawing->job_call = call;
-        app.drawing->job_cancel = control::current_call_cancel();
-      }
+      // The projection the change started (a new drawing's every view, an added section's cut) may be long
+      // on a large part: it runs as the window's job, which the other calls are told of and the call's
+      // cancel ends.
+      app::hold_drawing_job(app, call, control::current_call_cancel());
       return std::nullopt;
     }
     return with_fresh_description(app, std::move(*call->changed));
@@ -732,6 +730,8 @@ control::ToolOutcome drawing_tool_start(app::AppState& app, ToolName tool, const
     if (!queue.empty() && queue.front().lock() != call) return std::nullopt;
     std::optional<ToolResult> answer = step();
     if (answer && !queue.empty()) queue.erase(queue.begin());
+    // The job ends with the answer: the next call is admitted as soon as this one has answered.
+    if (answer && app.drawing->job_call.lock() == call) app::end_drawing_job(app);
     return answer;
   });
 }

@@ -24,6 +24,24 @@ class DrawingWindowTest : public WindowTest {
             paper.y1 - static_cast<float>(y / height_mm) * (paper.y1 - paper.y0)};
   }
 
+  // A plate of 10 mm bound to `thickness`, 10 x `columns` by 10 x `rows` mm, with a hole of diameter 4 in
+  // each 10 mm square: its views take long enough to project that calls meet them.
+  void drilled_plate(int columns, int rows) {
+    Json entities = Json::array();
+    entities.push_back(
+        {{"type", "polyline"},
+         {"closed", true},
+         {"points", Json::array({Json::array({0, 0}), Json::array({10 * columns, 0}),
+                                 Json::array({10 * columns, 10 * rows}), Json::array({0, 10 * rows})})}});
+    for (int i = 0; i < columns; ++i)
+      for (int j = 0; j < rows; ++j)
+        entities.push_back({{"type", "circle"}, {"center", Json::array({5 + 10 * i, 5 + 10 * j})}, {"radius", 2}});
+    ASSERT_TRUE(call("set_parameter", {{"name", "thickness"}, {"expression", "10 mm"}}));
+    ASSERT_TRUE(call("create_sketch", {{"plane", "XY"}, {"entities", entities}}));
+    ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 10}}));
+    ASSERT_TRUE(call("bind", {{"feature", 2}, {"field", "depth"}, {"expression", "thickness"}}));
+  }
+
   // The sheet's views once the tool's answer (which waits for the projections) has them.
   Json sheet_views(std::size_t sheet, std::size_t count) {
     Json views;
@@ -514,18 +532,13 @@ TEST_F(DrawingWindowTest, ASavesRenameIsLoggedOnceThoughAnotherDocumentsTabsAreV
   EXPECT_EQ(close(), 0);
 }
 
+// A new drawing called from outside projects its views as the window's job: the frames go on, the card
+// shows the job, and another call made meanwhile is told at once that a task runs, the plate staying 10
+// thick in the drawing made.
 TEST_F(DrawingWindowTest, ANewDrawingCalledFromOutsideLeavesTheWindowLive) {
   write_language("en");
   start();
-  Json entities = Json::array();
-  entities.push_back(Json::parse(R"({"type": "polyline", "closed": true, "points": [[0, 0], [200, 0], [200, 100], [0, 100]]})"));
-  for (int i = 0; i < 20; ++i)
-    for (int j = 0; j < 10; ++j)
-      entities.push_back({{"type", "circle"}, {"center", Json::array({5 + 10 * i, 5 + 10 * j})}, {"radius", 2}});
-  ASSERT_TRUE(call("set_parameter", {{"name", "thickness"}, {"expression", "10 mm"}}));
-  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"}, {"entities", entities}}));
-  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 10}}));
-  ASSERT_TRUE(call("bind", {{"feature", 2}, {"field", "depth"}, {"expression", "thickness"}}));
+  drilled_plate(20, 10);
 
   std::atomic<bool> done = false;
   std::expected<Json, std::string> made = std::unexpected(std::string("not answered"));
@@ -534,19 +547,22 @@ TEST_F(DrawingWindowTest, ANewDrawingCalledFromOutsideLeavesTheWindowLive) {
     done = true;
   });
   std::vector<std::uint64_t> frames;
-  bool thread_seen = false, projecting_seen = false, edited = false;
+  bool thread_seen = false, card_seen = false, refused = false;
   while (!done.load()) {
     if (auto answer = call("ui_debug", Json::object()); answer && !done.load())
       frames.push_back((*answer)["frame"].get<std::uint64_t>());
     std::error_code ec;
     for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(app_.pid) + "/task", ec))
       thread_seen = thread_seen || read_text(task.path() / "comm").starts_with("vextrel-drawing");
-    // The edit lands while the first projection runs.
-    if (!edited && widget("status", "Projecting...") && !done.load()) {
-      projecting_seen = true;
-      edited = true;
+    if (!card_seen && widget("job-cancel", "Projecting the views") && !done.load()) {
+      card_seen = true;
+      const auto edit = call("set_parameter", {{"name", "thickness"}, {"expression", "30 mm"}});
       // No ASSERT here: the caller thread is still running.
-      EXPECT_TRUE(call("set_parameter", {{"name", "thickness"}, {"expression", "30 mm"}}));
+      EXPECT_FALSE(edit) << "the edit ran during the projection";
+      if (!edit) {
+        refused = true;
+        EXPECT_NE(edit.error().find("a task is running (open, import, export)"), std::string::npos) << edit.error();
+      }
     }
     std::this_thread::sleep_for(50ms);
   }
@@ -557,33 +573,64 @@ TEST_F(DrawingWindowTest, ANewDrawingCalledFromOutsideLeavesTheWindowLive) {
   EXPECT_TRUE(thread_seen) << "no projection thread while the views were projected";
   ASSERT_GE(frames.size(), 2u) << "no ui call was answered before the drawing's reply";
   EXPECT_GT(frames.back(), frames.front()) << "the frames stopped while the views were projected";
-  ASSERT_TRUE(projecting_seen) << "no \"Projecting...\" while the views were projected";
+  ASSERT_TRUE(card_seen) << "no job card while the views were projected";
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(wait_until([&] { return !widget("job-cancel", "Projecting the views"); })) << "the card stayed";
 
-  // The front view, 200 × 30 on the sheet around its place, at mid length (between two rows of holes):
-  // ink 15 up and down, paper 5 up and down where the 10 thick plate's edges were.
+  // The front view, 200 x 10 on the sheet around its place, at mid length (between two rows of holes):
+  // ink 5 up and down, paper 15 up and down where a 30 thick plate's edges would be.
   const Json front = sheet_views(0, 4)[0];
   const double x = front["at"][0].get<double>(), y = front["at"][1].get<double>(), scale = front["scale"].get<double>();
-  bool thick = false;
+  bool drawn = false;
   std::optional<Picture> shot;
   std::optional<Widget> paper;
-  for (Patience waiting; waiting.more() && !thick;) {
+  for (Patience waiting; waiting.more() && !drawn;) {
     paper = widget("paper", "Feuille1");
     shot = picture();
     ASSERT_TRUE(shot);
     if (paper && !widget("status", "Projecting...")) {
-      const auto [tx, ty] = on_paper(*paper, 420, 297, x, y + 15 * scale);
-      const auto [bx, by] = on_paper(*paper, 420, 297, x, y - 15 * scale);
-      thick = ink_near(*shot, tx, ty, 2) && ink_near(*shot, bx, by, 2);
+      const auto [tx, ty] = on_paper(*paper, 420, 297, x, y + 5 * scale);
+      const auto [bx, by] = on_paper(*paper, 420, 297, x, y - 5 * scale);
+      drawn = ink_near(*shot, tx, ty, 2) && ink_near(*shot, bx, by, 2);
     }
-    if (!thick) std::this_thread::sleep_for(100ms);
+    if (!drawn) std::this_thread::sleep_for(100ms);
   }
-  EXPECT_TRUE(thick) << "the front view's edges are not those of the 30 thick plate";
+  EXPECT_TRUE(drawn) << "the front view's edges are not those of the 10 thick plate";
   ASSERT_TRUE(paper);
-  for (const double dy : {5.0, -5.0}) {
+  for (const double dy : {15.0, -15.0}) {
     const auto [ox, oy] = on_paper(*paper, 420, 297, x, y + dy * scale);
-    // The pixel itself: the holes' hidden edges run 1.5 mm to either side, 2 pixels at this zoom.
-    EXPECT_FALSE(ink_near(*shot, ox, oy, 0)) << "the 10 thick plate's edge at " << dy;
+    EXPECT_FALSE(ink_near(*shot, ox, oy, 2)) << "a 30 thick plate's edge at " << dy;
   }
+}
+
+// A click on the projection's card's Cancel ends the new drawing's call within a second, the drawing
+// taken back and the calls answered again.
+TEST_F(DrawingWindowTest, ANewDrawingsProjectionEndsWithItsCardsCancel) {
+  write_language("en");
+  start();
+  drilled_plate(60, 30);
+  std::expected<Json, std::string> made = std::unexpected(std::string("not answered"));
+  std::chrono::steady_clock::time_point answered;
+  std::thread caller([&] {
+    made = call("new_drawing", {{"title", "plate"}});
+    answered = std::chrono::steady_clock::now();
+  });
+  // The card settles once its title is drawn: a click before would miss its Cancel.
+  const auto stop = settled_widget("job-footer-cancel", "Cancel");
+  if (!stop) {
+    caller.join();
+    FAIL() << "the projection showed no card: " << (made ? std::string("made") : made.error());
+  }
+  EXPECT_TRUE(widget("job-cancel", "Projecting the views")) << "the card is not the projection's";
+  const auto clicked = std::chrono::steady_clock::now();
+  click(*stop);
+  const bool ended = wait_until([&] { return !widget("job-footer-cancel", "Cancel"); }, 2s);
+  caller.join();
+  ASSERT_TRUE(ended) << "the card stayed after its Cancel";
+  ASSERT_FALSE(made) << "the new drawing was not given up";
+  EXPECT_LT(answered - clicked, 1s);
+  EXPECT_FALSE(call("get_drawing", Json::object())) << "the cancelled drawing stayed";
+  EXPECT_TRUE(call("ping", Json::object()));
 }
 
 // A red plate's front view given the style "Shaded" in the side panel: its picture fills the view on the

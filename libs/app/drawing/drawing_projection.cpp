@@ -10,6 +10,8 @@
 #include <system_error>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/assembly_scene/placement_matrix.hpp"
 #include "app/documents/open_documents.hpp"
@@ -19,6 +21,9 @@
 #include "app/drawing/painted_dimensions.hpp"
 #include "app/drawing/view_marks.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/jobs/document_job_slot.hpp"
+#include "app/jobs/document_jobs.hpp"
+#include "app/log/operation_log.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
@@ -27,8 +32,8 @@
 #include "doc-model/edits/drawing_frames.hpp"
 #include "doc-model/edits/sheet_edits.hpp"
 #include "features/evaluate.hpp"
-#include "features/texts.hpp"
 #include "features/made/hole_geometry.hpp"
+#include "features/texts.hpp"
 #include "features/topology.hpp"
 #include "io/drawing_view/view_helpers.hpp"
 #include "jobs/catalogue.hpp"
@@ -39,9 +44,9 @@
 #include "kernel/adapter/measurement.hpp"
 #include "kernel/bridge/shape.hpp"
 #include "pennox/i18n/text.hpp"
+#include "record/record.hpp"
 #include "render/shade_image.hpp"
 #include "tessellate/display_mesh.hpp"
-#include "record/record.hpp"
 
 namespace vx::app {
 
@@ -49,6 +54,13 @@ struct ProjectionWorker {
   jobs::Sender<ProjectionJob> jobs;
   jobs::Receiver<ProjectionResult> results;
   std::shared_ptr<std::atomic<std::uint64_t>> newest;
+  jobs::JobProgressHandle progress;  // the newest job's views projected, which a held job's card shows
+};
+
+// The sender of a held document job's channel: the job sends nothing, and its slot is emptied by
+// `end_drawing_job` before the channel closes.
+struct HeldProjectionJob {
+  jobs::Sender<DocumentJobMessage> sender;
 };
 
 DrawingUiState::DrawingUiState() = default;
@@ -415,10 +427,13 @@ void place_parts(const doc::Document& document, std::uint64_t assembly, const Pl
 // several views run it at once.
 std::expected<SharedProjection, std::string> project_drawing_view(const kernel::adapter::ShapeHandle& model,
                                                                   std::size_t faces, double deflection,
-                                                                  const ViewRequest& request,
-                                                                  const MarkSources& marks) {
+                                                                  const ViewRequest& request, const MarkSources& marks,
+                                                                  const ViewTally* tally) {
   auto made = project_one(model, faces, deflection, request);
   if (!made) return made;
+  // The kernel's hidden-line pass hears no stop; the matching of its lines to the model's edges, as long
+  // on a large model, is left out for a job given up.
+  if (tally && tally->stopped()) return std::unexpected(projection_failed_text());
   auto view = std::make_shared<ViewProjection>(**made);
   const auto plane = kept_side(request);
   AutoCenters centres = build_auto_centers(marks.axes, request.frame.frame, plane);
@@ -430,6 +445,17 @@ std::expected<SharedProjection, std::string> project_drawing_view(const kernel::
 }
 
 }  // namespace
+
+bool ViewTally::stopped() const { return stop && stop(); }
+
+void ViewTally::add(std::size_t views) {
+  const std::size_t now = done += views;
+  if (!progress || total == 0) return;
+  jobs::report_job_progress(
+      *progress,
+      fmt::format(fmt::runtime(i18n::ui("Vues projetees : {} sur {}", "Views projected: {} of {}")), now, total),
+      static_cast<float>(now) / static_cast<float>(total));
+}
 
 bool simplify_part_threads(doc::Part& part) {
   bool changed = false;
@@ -448,7 +474,7 @@ bool simplify_part_threads(doc::Part& part) {
 
 std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, PartEvaluationCaches& caches,
                                                    const std::function<bool()>& superseded, ViewCache* views,
-                                                   bool simplify_threads) {
+                                                   bool simplify_threads, ViewTally* tally) {
   ProjectionResult result;
   result.generation = job.generation;
   const auto* part_source = std::get_if<doc::drawing_source::Part>(&job.source);
@@ -584,6 +610,7 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, Par
       if (auto known = views->views.find(slot); known != views->views.end()) found[i] = known->second;
     if (!found[i]) pending.push_back(i);
   }
+  if (tally) tally->add(job.views.size() - pending.size());
   // The curves are sampled, and a large model meshed, to its size: 1/2000 of its box's diagonal.
   double deflection = 0.001;
   if (!pending.empty()) {
@@ -592,16 +619,19 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, Par
     if (std::isfinite(diagonal)) deflection = std::max(diagonal / 2000.0, 0.001);
   }
   const auto project = [&](std::size_t i) {
+    // A view not begun yet is never begun for a job given up.
+    if (tally && tally->stopped()) return;
     const ViewRequest& request = job.views[i].second;
     // A cut view cuts a copy: the kernel's booleans may widen their operands' tolerances in place, and
     // the other workers read the model meanwhile.
     std::optional<kernel::adapter::ShapeHandle> own;
     if (request.frame.state == doc::FrameState::Cut) own.emplace(kernel::bridge::copy_shape(*shape));
-    auto made = project_drawing_view(own ? *own : *shape, faces, deflection, request, marks);
+    auto made = project_drawing_view(own ? *own : *shape, faces, deflection, request, marks, tally);
     if (made)
       found[i] = std::move(*made);
     else
       failed[i] = std::move(made.error());
+    if (tally) tally->add(1);
   };
   {
     std::vector<std::jthread> workers;
@@ -690,10 +720,11 @@ bool job_models_a_thread(const ProjectionJob& job) {
 // pictorial ones from the model as built, on a thread of their own at the same time.
 std::optional<ProjectionResult> project_both_ways(const ProjectionJob& job, PartEvaluationCaches& cache,
                                                   ViewCache& views, PartEvaluationCaches& full_cache,
-                                                  ViewCache& full_views, const std::function<bool()>& superseded) {
+                                                  ViewCache& full_views, const std::function<bool()>& superseded,
+                                                  ViewTally& tally) {
   const bool pictorial = std::ranges::any_of(job.views, [](const auto& v) { return v.first.pictorial; });
   if (!pictorial || !job.document || !job_models_a_thread(job))
-    return run_projection_job(job, cache, superseded, &views, true);
+    return run_projection_job(job, cache, superseded, &views, true, &tally);
   ProjectionJob plain = job, full = job;
   std::erase_if(plain.views, [](const auto& v) { return v.first.pictorial; });
   std::erase_if(full.views, [](const auto& v) { return !v.first.pictorial; });
@@ -705,14 +736,14 @@ std::optional<ProjectionResult> project_both_ways(const ProjectionJob& job, Part
   try {
     side.emplace([&] {
       kernel::bridge::init_kernel_thread();
-      helix = run_projection_job(full, full_cache, superseded, &full_views, false);
+      helix = run_projection_job(full, full_cache, superseded, &full_views, false, &tally);
     });
   } catch (const std::system_error&) {
     // No thread to spare: the pictorial views come after the others.
   }
-  auto result = run_projection_job(plain, cache, superseded, &views, true);
+  auto result = run_projection_job(plain, cache, superseded, &views, true, &tally);
   if (side) side->join();
-  else if (result) helix = run_projection_job(full, full_cache, superseded, &full_views, false);
+  else if (result) helix = run_projection_job(full, full_cache, superseded, &full_views, false, &tally);
   if (!result || !helix) return std::nullopt;
   for (auto& view : helix->views) result->views.push_back(std::move(view));
   for (auto& image : helix->images) result->images.push_back(std::move(image));
@@ -724,8 +755,9 @@ void start_worker(DrawingUiState& state) {
   auto jobs_channel = jobs::make_channel<ProjectionJob>();
   auto results_channel = jobs::make_channel<ProjectionResult>();
   auto newest = std::make_shared<std::atomic<std::uint64_t>>(0);
-  auto body = [receiver = std::move(jobs_channel.receiver), sender = std::move(results_channel.sender),
-               newest]() mutable {
+  jobs::JobProgressHandle progress = jobs::new_job_progress();
+  auto body = [receiver = std::move(jobs_channel.receiver), sender = std::move(results_channel.sender), newest,
+               progress]() mutable {
     kernel::bridge::init_kernel_thread();
     // The orthographic views draw threads by their symbols; the pictorial ones show a modelled thread's
     // helix, from a model of their own, so the two never invalidate each other's views.
@@ -739,7 +771,9 @@ void start_worker(DrawingUiState& state) {
       if (job->generation < newest->load()) continue;
       const std::uint64_t generation = job->generation;
       const auto superseded = [&] { return newest->load() != generation; };
-      auto result = project_both_ways(*job, cache, views, full_cache, full_views, superseded);
+      ViewTally tally{progress, job->views.size(), superseded};
+      tally.add(0);
+      auto result = project_both_ways(*job, cache, views, full_cache, full_views, superseded, tally);
       if (!result || newest->load() != generation) continue;
       if (!sender.send(std::move(*result))) return;
       jobs::request_repaint();
@@ -747,8 +781,8 @@ void start_worker(DrawingUiState& state) {
   };
   auto started = jobs::spawn_thread(jobs::kDrawingThread, std::move(body));
   if (!started) return;
-  state.worker = std::make_unique<ProjectionWorker>(
-      ProjectionWorker{std::move(jobs_channel.sender), std::move(results_channel.receiver), std::move(newest)});
+  state.worker = std::make_unique<ProjectionWorker>(ProjectionWorker{
+      std::move(jobs_channel.sender), std::move(results_channel.receiver), std::move(newest), std::move(progress)});
 }
 
 void apply_result(AppState& app, ProjectionResult result) {
@@ -936,6 +970,9 @@ void send_if_changed(AppState& app) {
 }  // namespace
 
 void poll_drawing_projections(AppState& app) {
+  // The call gone, answered or given up (its client's cancel, the card's, Escape): its job ends with it.
+  if (app.drawing->job_hold && (app.drawing->job_call.expired() || jobs::cancelled(app.drawing->job_cancel)))
+    end_drawing_job(app);
   // The shown drawing gone (its creation undone, another document's undo): the workspace is left; a sheet
   // gone shows the first one.
   if (app.edit_mode == EditMode::Drawing) {
@@ -967,7 +1004,34 @@ bool arrangement_waits(const AppState& app) {
 
 bool drawing_projections_busy(const AppState& app) { return app.drawing->projection_pending || arrangement_waits(app); }
 
-bool drawing_job_running(const AppState& app) { return !app.drawing->job_call.expired(); }
+bool drawing_job_running(const AppState& app) {
+  const DrawingUiState& state = *app.drawing;
+  return state.job_hold && !state.job_call.expired() && app.file_task->has_value() &&
+         (*app.file_task)->cancel == state.job_cancel;
+}
+
+void hold_drawing_job(AppState& app, std::weak_ptr<const void> call, jobs::CancelFlag cancel) {
+  DrawingUiState& state = *app.drawing;
+  if (!cancel || app.file_task->has_value() || !state.worker || !state.projection_pending) return;
+  std::string title(i18n::ui("Projection des vues", "Projecting the views"));
+  log_operation(context_title(app), fmt::format("{} : {}", i18n::ui("Tache", "Task"), title));
+  auto channel = jobs::make_channel<DocumentJobMessage>();
+  *app.file_task =
+      DocumentJob{std::nullopt, std::move(title), std::move(channel.receiver), state.worker->progress, cancel};
+  state.job_hold = std::make_unique<HeldProjectionJob>(HeldProjectionJob{std::move(channel.sender)});
+  state.job_call = std::move(call);
+  state.job_cancel = std::move(cancel);
+}
+
+void end_drawing_job(AppState& app) {
+  DrawingUiState& state = *app.drawing;
+  // The slot first: with its channel closed and the job still there, the slot's poll would read a failure.
+  if (state.job_hold && app.file_task->has_value() && (*app.file_task)->cancel == state.job_cancel)
+    app.file_task->reset();
+  state.job_hold.reset();
+  state.job_call.reset();
+  state.job_cancel.reset();
+}
 
 void wait_for_drawing_projections(AppState& app, std::chrono::milliseconds limit) {
   if (const std::optional<std::uint64_t> from = app.drawing->parked_call_from) {
@@ -993,6 +1057,7 @@ void wait_for_drawn_model(AppState& app) {
 }
 
 void reset_drawing_state(AppState& app) {
+  end_drawing_job(app);
   if (app.drawing->worker) app.drawing->worker->newest->store(~std::uint64_t{0});
   // A tool call under way keeps its count: the reset is no change of its own.
   const std::uint64_t changes = app.drawing->changes_stored;

@@ -17,6 +17,7 @@
 
 #include "app/drawing/drawing_state.hpp"
 #include "doc-model/document/document.hpp"
+#include "jobs/progress.hpp"
 #include "render/shade_image.hpp"
 
 namespace vx::features {
@@ -79,6 +80,19 @@ struct ViewCache {
 // What evaluate_part keeps between jobs, one cache per part index of the document.
 using PartEvaluationCaches = std::vector<features::EvaluationCache>;
 
+// The views of one job projected so far, told to its progress slot as "Vues projetees : k sur n" /
+// "Views projected: k of n" with their fraction (the views the cache knows count as projected), and the
+// stop heard inside the views: one not begun is never begun, and one whose hidden lines are made is not
+// matched to the model's edges.
+struct ViewTally {
+  jobs::JobProgressHandle progress;
+  std::size_t total = 0;
+  std::function<bool()> stop;
+  std::atomic<std::size_t> done = 0;
+  bool stopped() const;
+  void add(std::size_t views);
+};
+
 // Evaluates the drawn part, projects the job's views and draws its shaded ones (those of `views` reused
 // when the model is the same); none when `superseded` answers true between two views. The kernel's per-thread state must be
 // set up by the caller's thread.
@@ -86,7 +100,7 @@ using PartEvaluationCaches = std::vector<features::EvaluationCache>;
 // show a thread by its symbols, never by its helix.
 std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, PartEvaluationCaches& caches,
                                                    const std::function<bool()>& superseded, ViewCache* views = nullptr,
-                                                   bool simplify_threads = false);
+                                                   bool simplify_threads = false, ViewTally* tally = nullptr);
 
 // Makes every thread feature and tapped hole of the part drawn instead of modelled; whether any was
 // modelled.
@@ -112,8 +126,14 @@ std::vector<std::vector<Vec2>> join_outline_edges(std::vector<std::vector<Vec2>>
 void poll_drawing_projections(AppState& app);
 // True while a projection is awaited or an arrangement pending.
 bool drawing_projections_busy(const AppState& app);
-// A tool call's new drawing is being projected (see DrawingUiState::job_call).
+// A tool call's new drawing is being projected as the window's document job (see DrawingUiState::job_call).
 bool drawing_job_running(const AppState& app);
+// Makes the projection under way for `call` the window's document job, "Projection des vues" /
+// "Projecting the views": its card shows the views projected, and its Cancel sets `cancel`, the call's own
+// flag, which gives the call up. Nothing when the call has no flag or another document job runs.
+void hold_drawing_job(AppState& app, std::weak_ptr<const void> call, jobs::CancelFlag cancel);
+// The held job's slot emptied, once its call has answered or been given up.
+void end_drawing_job(AppState& app);
 // Thrown by a wait inside a parked tool call that has changed nothing yet while projections are under
 // way: the call is run again once they have ended.
 struct ProjectionsUnderWay {};

@@ -235,6 +235,7 @@ struct CanvasFit {
 };
 
 struct ProjectionWorker;
+struct HeldProjectionJob;
 struct DialogExport;
 struct DimensionPaintCache;
 
@@ -295,10 +296,12 @@ struct DrawingUiState {
   // answered, so that a later call never acts on a sheet an earlier one is still showing or exporting.
   // A call whose client went away expires.
   std::vector<std::weak_ptr<const void>> queued_calls;
-  // A tool call's new drawing while its first projection runs: Escape in the sheet gives the call up
-  // through its client's cancel. Dropped with the drawing's state, and expired once the call has answered.
+  // A tool call's new drawing while its first projection runs as the window's document job, whose
+  // cancel is the call's: the card's Cancel and Escape in the sheet give the call up. Ended with the
+  // drawing's state, once the call has expired, or once its cancel is set.
   std::weak_ptr<const void> job_call;
   std::shared_ptr<std::atomic<bool>> job_cancel;
+  std::unique_ptr<HeldProjectionJob> job_hold;  // keeps the job slot's channel open
 
   // The exports chosen in the save dialog, painted between frames, the first one under way.
   std::vector<DialogExport> dialog_exports;

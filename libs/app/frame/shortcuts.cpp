@@ -188,6 +188,9 @@ void set_standard_view(AppState& app, render::Camera& camera, StandardView view)
 }
 
 void run_shortcuts(AppState& app, const ShortcutInput& input) {
+  // The one key heard while a drawing call's projection holds the job slot: Escape in the sheet gives the
+  // call up, as the card's Cancel does.
+  if (drawing_job_running(app) && !input.popup_open && input.consume(keys::kEscape, 0)) escape(app);
   const ShortcutGate gate = shortcut_gate(app, input.text_focus);
   if (gate.file) run_file_keys(app, input);
   if (!gate.edit) return;

@@ -14,13 +14,14 @@
 #include "app/drawing/drawing_commands.hpp"
 #include "app/drawing/drawing_projection.hpp"
 #include "app/drawing/drawing_state.hpp"
+#include "app/drawing/sheet_painters.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/frame/shortcuts.hpp"
-#include "app/drawing/sheet_painters.hpp"
+#include "app/jobs/document_job_slot.hpp"
+#include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
-#include "app/start/app_start.hpp"
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
 #include "testing/temp_folder.hpp"
@@ -434,34 +435,110 @@ TEST(DrawingTools, InTheWindowTheCallsWaitForProjectionsWithoutHoldingTheFrame) 
   EXPECT_FALSE(app.drawing->parked_call_from);
 }
 
-// In the window a cancel of a new drawing's call while its views project (its client's, or Escape in
-// the sheet) ends it at once, taking the drawing back and letting the projection go.
-TEST(DrawingTools, InTheWindowANewDrawingsProjectionEndsWithItsCancelOrEscape) {
+// In the window the projection a drawing call starts (a new drawing's, an added section's) is the
+// window's job: its card names it, any call but the drawing calls queued behind it is told at once that a
+// task runs, and a cancel of the call (its client's, the card's, or Escape in the sheet) ends it, taking
+// its change back and freeing the slot.
+TEST(DrawingTools, InTheWindowADrawingCallsProjectionIsAJobItsCancelEnds) {
   English lang(true);
-  for (const bool by_escape : {false, true}) {
-    SCOPED_TRACE(by_escape ? "Escape" : "the client's cancel");
+  enum class By { Client, Card, Escape };
+  const struct {
+    const char* tool;
+    const char* args;
+    By by;
+  } cases[] = {
+      {"new_drawing", "{}", By::Client},
+      {"new_drawing", "{}", By::Card},
+      {"new_drawing", "{}", By::Escape},
+      {"add_drawing_view", R"({"kind": "section", "parent": 1, "line": [[0, -20], [0, 20]]})", By::Card},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.tool) + (c.by == By::Client ? ", the client's cancel"
+                                        : c.by == By::Card ? ", the card's Cancel"
+                                                           : ", Escape"));
     auto app = plate_state();
+    const bool adds_view = std::string_view(c.tool) == "add_drawing_view";
+    if (adds_view) ok(app, "new_drawing", "{}");
     const std::size_t steps = app.journal->done.size();
     const jobs::CancelFlag cancel = jobs::new_cancel_flag();
     control::CallCancelScope scope(cancel);
-    control::LaterAnswer made = parked_call(app, "new_drawing", Json::object());
+    control::LaterAnswer made = parked_call(app, c.tool, json(c.args));
     EXPECT_FALSE(made());
     ASSERT_TRUE(app::drawing_projections_busy(app));
     EXPECT_TRUE(app::drawing_job_running(app));
-    if (by_escape) app::escape(app);
-    else cancel->store(true);
+    const auto card = app::document_job_card(app, 0.0);
+    ASSERT_TRUE(card) << "the projection shows no job card";
+    EXPECT_EQ(card->name, "Projecting the views");
+    for (const char* tool : {"ping", "info", "primitive"}) {
+      control::ToolOutcome busy = window_dispatch(app, tool, Json::object());
+      ASSERT_TRUE(std::holds_alternative<control::ToolResult>(busy)) << tool << " waited for the projection";
+      const control::ToolResult& result = std::get<control::ToolResult>(busy);
+      ASSERT_FALSE(result) << tool << " ran during the projection";
+      EXPECT_EQ(result.error(), "a task is running (open, import, export)") << tool;
+    }
+    control::LaterAnswer queued = parked_call(app, "drawing_info", Json::object());
+    switch (c.by) {
+      case By::Client: cancel->store(true); break;
+      case By::Card: app::cancel_document_job(app); break;
+      case By::Escape: {
+        // Through the frame's keys, which hear nothing else while a job holds the slot.
+        app::ShortcutInput keys;
+        bool pressed = true;
+        keys.consume = [&](int key, int mods) {
+          return key == app::keys::kEscape && mods == 0 && std::exchange(pressed, false);
+        };
+        keys.pressed_plain = [](int) { return false; };
+        app::run_shortcuts(app, keys);
+        break;
+      }
+    }
     EXPECT_TRUE(jobs::cancelled(cancel));
     const std::optional<control::ToolResult> answer = made();
     ASSERT_TRUE(answer) << "the cancelled call did not answer at once";
     ASSERT_FALSE(*answer);
     EXPECT_EQ(answer->error(), "operation cancelled");
     app::poll_drawing_projections(app);
-    EXPECT_TRUE(app.document->drawings.empty());
+    if (adds_view) {
+      ASSERT_EQ(app.document->drawings.size(), 1u);
+      EXPECT_EQ(app.document->drawings[0].sheets[0].views.size(), 4u) << "the section stayed";
+    } else {
+      EXPECT_TRUE(app.document->drawings.empty());
+      EXPECT_FALSE(app::drawing_projections_busy(app)) << "the projection went on after the cancel";
+    }
     EXPECT_EQ(app.journal->done.size(), steps);
-    EXPECT_FALSE(app::drawing_projections_busy(app)) << "the projection went on after the cancel";
     EXPECT_FALSE(app::drawing_job_running(app));
+    EXPECT_FALSE(app.file_task->has_value()) << "the job slot stayed held";
     EXPECT_TRUE(control_dispatch(app, "ping", Json::object()));
+    (void)queued();
   }
+}
+
+// The card counts the views projected of the sheet's four, and the slot is free once the call has
+// answered: the next call runs.
+TEST(DrawingTools, InTheWindowANewDrawingsJobCardCountsItsViews) {
+  English lang(true);
+  auto app = plate_state();
+  const jobs::CancelFlag cancel = jobs::new_cancel_flag();
+  control::CallCancelScope scope(cancel);
+  control::LaterAnswer made = parked_call(app, "new_drawing", Json::object());
+  EXPECT_FALSE(made());
+  ASSERT_TRUE(app::drawing_job_running(app));
+  // Nothing polls the projection meanwhile: its result waits for the next frame, the job's card stays.
+  std::optional<app::DocumentJobCard> card;
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
+    card = app::document_job_card(app, 0.0);
+    if (!card || card->phase == "Views projected: 4 of 4") break;
+  }
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->phase, "Views projected: 4 of 4");
+  EXPECT_FLOAT_EQ(card->fraction, 1.0f);
+  const std::vector<Json> answers = frames_until_answered(app, {std::move(made)});
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0]["sheets"][0]["views"].size(), 4u);
+  EXPECT_FALSE(app::drawing_job_running(app));
+  EXPECT_FALSE(app.file_task->has_value());
+  EXPECT_TRUE(std::holds_alternative<control::ToolResult>(window_dispatch(app, "ping", Json::object())));
 }
 
 // A new drawing asked while the part rebuilds waits for it without holding the frame, and an export
