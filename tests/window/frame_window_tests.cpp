@@ -49,8 +49,10 @@ TEST_F(FrameWindowTest, AFaceClickedInTheRenderViewShowsInTheSidePaneWithoutMore
   const auto callout = settled_widget("callout", "Click faces in the view (Ctrl: several)");
   ASSERT_TRUE(callout);
   wait_idle();
-  // The pointer off the pane and the view, so that only the click brings frames.
+  // The pointer off the pane and the view, and nothing left to wake the window, so that only the click
+  // brings frames.
   move_quietly(fx, view->y1 - 10);
+  ASSERT_NO_FATAL_FAILURE(wait_quiet());
   const std::vector<unsigned> before = x_line(*callout);
 
   click_quietly(fx, fy);
@@ -82,7 +84,7 @@ TEST_F(FrameWindowTest, AFaceClickIsLoggedWithoutMoreInput) {
   };
   const int before = logged();
   move_quietly(view->x0 - 40, view->cy());
-  wait_frames(3);
+  ASSERT_NO_FATAL_FAILURE(wait_quiet());
   click_quietly(top[0], top[1]);
   EXPECT_TRUE(wait_until([&] { return logged() > before; })) << "the click is not logged";
   EXPECT_EQ(close(), 0);
@@ -111,11 +113,12 @@ TEST_F(FrameWindowTest, ABasePlanesHoverLightFollowsThePointerInAndOut) {
   const float away_x = view->x0 + 40, away_y = view->cy();
   move_quietly(away_x, away_y);
   ASSERT_TRUE(wait_until([&] { return !(*call("get_ui_state", Json::object()))["hover_target"].is_object(); }));
-  wait_frames(3);
+  ASSERT_NO_FATAL_FAILURE(wait_quiet());
   const int plain = blue();
 
   move_quietly(origin[0] - 20, bottom[1] + 18);
   EXPECT_TRUE(wait_until([&] { return blue() < plain - 10; })) << "the square is not lit under the pointer";
+  ASSERT_NO_FATAL_FAILURE(wait_quiet());
   move_quietly(away_x, away_y);
   EXPECT_TRUE(wait_until([&] { return std::abs(blue() - plain) <= 3; })) << "the square stays lit after the pointer left";
   EXPECT_EQ(close(), 0);
@@ -143,11 +146,12 @@ TEST_F(FrameWindowTest, AFacesHoverTintFollowsThePointerInAndOut) {
   };
   const float away_x = view->x0 + 40, away_y = view->cy();
   move_quietly(away_x, away_y);
-  wait_frames(3);
+  ASSERT_NO_FATAL_FAILURE(wait_quiet());
   const int plain = warmth();
 
   move_quietly(pointer[0], pointer[1]);
   EXPECT_TRUE(wait_until([&] { return warmth() >= plain + 25; })) << "the face is not tinted under the pointer";
+  ASSERT_NO_FATAL_FAILURE(wait_quiet());
   move_quietly(away_x, away_y);
   EXPECT_TRUE(wait_until([&] { return std::abs(warmth() - plain) <= 6; })) << "the face stays tinted after the pointer left";
   EXPECT_EQ(close(), 0);
