@@ -77,16 +77,41 @@ TEST_F(FrameWindowTest, AFaceClickIsLoggedWithoutMoreInput) {
   ASSERT_TRUE(view);
   wait_idle();
   const auto top = project_in(*view, {3, 3, 10});
+  const std::string line = "Selection: 1 face(s), 0 edge(s)";
   const auto logged = [&] {
     int n = 0;
-    for (const std::string& line : log_lines()) n += line.find("Selection: 1 face(s), 0 edge(s)") != std::string::npos;
+    for (const std::string& l : log_lines()) n += l.find(line) != std::string::npos;
     return n;
   };
   const int before = logged();
+  // The log panel's rows as drawn, their texts' columns (the scroll bar left out): the clicked face's
+  // line comes in at the bottom and the others move up.
+  const auto log = settled_widget("panel", "vextrel-operation-log");
+  ASSERT_TRUE(log);
+  std::optional<Widget> first;
+  for (const Widget& w : widgets())
+    if (w.role == "log-row" && !first) first = w;
+  ASSERT_TRUE(first);
+  const auto rows = [&] {
+    std::vector<unsigned> out;
+    for (int y = int(first->y0) + 2; y < int(log->y1) - 2; y += 3)
+      for (int x = int(first->x0) + 4; x < int(std::min(first->x1 - 40, first->x0 + 700)); x += 3)
+        out.push_back(x_pixel(x, y));
+    return out;
+  };
   move_quietly(view->x0 - 40, view->cy());
   ASSERT_NO_FATAL_FAILURE(wait_quiet());
+  const std::vector<unsigned> shown = rows();
+
   click_quietly(top[0], top[1]);
   EXPECT_TRUE(wait_until([&] { return logged() > before; })) << "the click is not logged";
+  EXPECT_TRUE(wait_until([&] { return rows() != shown; })) << "the log panel still shows its old rows";
+  std::optional<Widget> row;
+  for (const Widget& w : widgets(line))
+    if (w.role == "log-row") row = w;
+  ASSERT_TRUE(row) << "no row of the panel holds the click's line";
+  EXPECT_GE(row->y0, log->y0);
+  EXPECT_LE(row->y1, log->y1 + 1);
   EXPECT_EQ(close(), 0);
 }
 
