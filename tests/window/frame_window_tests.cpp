@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "window_fixture.hpp"
@@ -208,6 +209,83 @@ TEST_F(FrameWindowTest, ANewAssemblysFirstViewFramesItsPart) {
   EXPECT_GE(instance->y0, view->y0);
   EXPECT_LE(instance->y1, view->y1);
   EXPECT_GT(instance->x1 - instance->x0, 0.2f * (view->x1 - view->x0)) << "the part stands small, far from the eye";
+  EXPECT_EQ(close(), 0);
+}
+
+}  // namespace
+}  // namespace vx::window_tests
+
+namespace vx::window_tests {
+namespace {
+
+// Ctrl+O, Ctrl+L, a folder's path typed and Enter: the address bar gives the typed path up for the
+// folder's breadcrumbs with no other input, so that a second Enter is not taken for the first.
+TEST_F(FrameWindowTest, TheFileDialogsAddressBarShowsTheFolderAfterEnter) {
+  const fs::path folder = home_.path() / "Documents" / "brackets";
+  fs::create_directories(folder);
+  write_language("en");
+  start();
+  key("ctrl+o");
+  ASSERT_TRUE(settled_widget("row", "brackets"));
+  key("ctrl+l");
+  ASSERT_TRUE(wait_focused("pennox_file_dialog_address"));
+  ASSERT_TRUE(xdotool(server_->display, {"type", folder.string()}));
+  const auto field = settled_widget("text-field", "pennox_file_dialog_address");
+  ASSERT_TRUE(field);
+  // The whole path typed and drawn before Enter.
+  ASSERT_NO_FATAL_FAILURE(wait_quiet());
+  const std::vector<unsigned> typed = x_line(*field);
+
+  key("Return");
+  EXPECT_TRUE(wait_until([&] { return x_line(*field) != typed; })) << "the address bar still shows the typed path";
+  EXPECT_TRUE(wait_widget("button", "pennox_file_dialog_crumb:brackets")) << "no breadcrumb of the folder";
+  EXPECT_FALSE(widget("text-field", "pennox_file_dialog_address")) << "the address is still being typed";
+  key("Escape");
+  EXPECT_EQ(close(), 0);
+}
+
+}  // namespace
+}  // namespace vx::window_tests
+
+namespace vx::window_tests {
+namespace {
+
+// "+", New assembly, then a click on its Simulation tab: the frames that click brings lay the workspace
+// out whole (the View band at its place and width, nothing of it over the side pane), so that the frames
+// later calls draw change nothing above the log.
+TEST_F(FrameWindowTest, AnAssemblysFirstSimulationTabIsLaidOutWholeByTheClicksFrames) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 40}, {"depth", 30}, {"height", 20}}));
+  (void)call("close_dialog", Json::object());
+  wait_idle();
+  click_plus_item("New assembly");
+  const auto tab = settled_widget("workspace-tab", "Simulation");
+  ASSERT_TRUE(tab);
+  wait_idle();
+  const auto log = settled_widget("panel", "vextrel-operation-log");
+  ASSERT_TRUE(log);
+  const int width = 1280, height = int(log->y0) - 1;
+  const auto screen = [&] { return window_pixels(server_->display, *window_, 0, 0, width, height).value_or(std::vector<unsigned>{}); };
+  move_quietly(tab->cx(), tab->cy());
+  ASSERT_NO_FATAL_FAILURE(wait_quiet());
+  const std::vector<unsigned> before = screen();
+  ASSERT_TRUE(xdotool(server_->display, {"click", "1"}));
+  // The click's frames drawn: the window changes, then stands still over looks 0.3 s apart.
+  ASSERT_TRUE(wait_until([&] { return screen() != before; })) << "the click did not open the workspace";
+  std::vector<unsigned> shown = screen();
+  ASSERT_TRUE(wait_until([&] {
+    std::this_thread::sleep_for(300ms);
+    std::vector<unsigned> now = screen();
+    return std::exchange(shown, std::move(now)) == shown;
+  }));
+  ASSERT_NO_FATAL_FAILURE(wait_quiet());
+  const std::vector<unsigned> after = screen();
+  ASSERT_EQ(after.size(), shown.size());
+  int differ = 0, first_x = -1, first_y = -1;
+  for (std::size_t i = 0; i < after.size(); ++i)
+    if (after[i] != shown[i] && differ++ == 0) first_x = int(i) % width, first_y = int(i) / width;
+  EXPECT_EQ(differ, 0) << "the frames after the click's moved the layout, first at " << first_x << ", " << first_y;
   EXPECT_EQ(close(), 0);
 }
 
