@@ -1,8 +1,10 @@
 // What a frame shows after input, seen the way a person sees it: the X server's pixels, read while
-// nothing but the pointer reaches the program (every control call wakes the window and draws a frame of
-// its own, which would hide a frame that input failed to bring). A face clicked in the Render view names
-// itself in the side pane; a base plane's hover light comes under the pointer and goes when it leaves; a
-// new assembly's first view frames its part.
+// nothing but the pointer and the keys reach the program, once it owes no frame and has no deadline ahead
+// (every control call wakes the window and draws a frame of its own, and so does a status message's end,
+// which would hide a frame that input failed to bring). A face clicked in the Render view names itself in
+// the side pane; a face click comes into the log panel; a base plane's hover light comes under the
+// pointer and goes when it leaves; Enter in the file dialog's address bar gives the typed path up; an
+// assembly's first Simulation tab is laid out whole; a new assembly's first view frames its part.
 #include <array>
 #include <cstdlib>
 #include <string>
@@ -212,12 +214,6 @@ TEST_F(FrameWindowTest, ANewAssemblysFirstViewFramesItsPart) {
   EXPECT_EQ(close(), 0);
 }
 
-}  // namespace
-}  // namespace vx::window_tests
-
-namespace vx::window_tests {
-namespace {
-
 // Ctrl+O, Ctrl+L, a folder's path typed and Enter: the address bar gives the typed path up for the
 // folder's breadcrumbs with no other input, so that a second Enter is not taken for the first.
 TEST_F(FrameWindowTest, TheFileDialogsAddressBarShowsTheFolderAfterEnter) {
@@ -243,12 +239,6 @@ TEST_F(FrameWindowTest, TheFileDialogsAddressBarShowsTheFolderAfterEnter) {
   key("Escape");
   EXPECT_EQ(close(), 0);
 }
-
-}  // namespace
-}  // namespace vx::window_tests
-
-namespace vx::window_tests {
-namespace {
 
 // "+", New assembly, then a click on its Simulation tab: the frames that click brings lay the workspace
 // out whole (the View band at its place and width, nothing of it over the side pane), so that the frames
