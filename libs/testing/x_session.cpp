@@ -236,6 +236,23 @@ std::optional<unsigned> window_pixel(const std::string& display, unsigned long w
   return colour;
 }
 
+std::optional<std::vector<unsigned>> window_pixels(const std::string& display, unsigned long window, int x, int y,
+                                                   int w, int h) {
+  if (w <= 0 || h <= 0) return std::nullopt;
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return std::nullopt;
+  std::optional<std::vector<unsigned>> out;
+  if (XImage* image = XGetImage(d, window, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap)) {
+    out.emplace();
+    out->reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i) out->push_back(static_cast<unsigned>(XGetPixel(image, i, j) & 0xFFFFFF));
+    XDestroyImage(image);
+  }
+  XCloseDisplay(d);
+  return out;
+}
+
 bool request_close(const std::string& display, unsigned long window) {
   Display* x = XOpenDisplay(display.c_str());
   if (!x) return false;

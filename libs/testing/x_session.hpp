@@ -51,6 +51,10 @@ std::optional<std::string> xdotool(const std::string& display, const std::vector
 // The colour of one pixel of the window as the X server holds it (0xRRGGBB), for a program that offers
 // no screenshot of its own.
 std::optional<unsigned> window_pixel(const std::string& display, unsigned long window, int x, int y);
+// The pixels of a w × h rectangle of the window at (x, y), row by row, read at once (none where the
+// rectangle leaves the window).
+std::optional<std::vector<unsigned>> window_pixels(const std::string& display, unsigned long window, int x, int y,
+                                                   int w, int h);
 
 // Sends WM_DELETE_WINDOW to the window, as a window manager does for its close box.
 bool request_close(const std::string& display, unsigned long window);

@@ -196,9 +196,15 @@ class WindowTest : public ::testing::Test {
     return out;
   }
 
+  // The program the cases start: the build's own, or VX_WINDOW_TEST_PROGRAM's (an older build, to see a
+  // case fail where the fault stood).
+  static std::string program() {
+    if (const char* chosen = std::getenv("VX_WINDOW_TEST_PROGRAM"); chosen && *chosen) return chosen;
+    return VX_VEXTREL_EXE;
+  }
   // Starts the program and waits until it answers and has drawn its first frames.
   void start(const std::vector<std::string>& args = {}) {
-    std::vector<std::string> argv{VX_VEXTREL_EXE};
+    std::vector<std::string> argv{program()};
     argv.insert(argv.end(), args.begin(), args.end());
     app_ = spawn(argv, env(), (home_.path() / "stderr.txt").string());
     ASSERT_GT(app_.pid, 0) << "the window program did not start: " << app_.failure;
@@ -431,6 +437,21 @@ class WindowTest : public ::testing::Test {
       const auto now = input_seen();
       return !now || now->frame >= from->frame + n;
     });
+  }
+
+  // Until nothing but input or a call will wake the window: no frame owed, no deadline ahead (a status
+  // message's end, a timer). Every control call brings a frame of its own and a deadline brings more, so
+  // a case that checks that input brings its own frames waits for this first, then gives the input and
+  // watches the X server's pixels or files (never a call) until the state shows.
+  void wait_quiet() {
+    int quiet = 0;
+    const bool settled = wait_until([&] {
+      const auto answer = call("ui_debug", {{"prefix", "~no widget~"}});
+      const bool now = answer && answer->value("frames_owed", 0) == 0 && (*answer)["next_deadline_ms"].is_null();
+      quiet = now ? quiet + 1 : 0;
+      return quiet >= 2;
+    });
+    ASSERT_TRUE(settled) << "the window never stopped asking for frames";
   }
 
   // The window turned into a phone (the tablet toggle, then 400 x 800) and the named cell of its bottom

@@ -71,6 +71,7 @@ struct ShownLog {
   std::size_t count = 0;
   std::optional<std::pair<std::size_t, std::size_t>> range;  // the rows read, none to read them again
   std::vector<app::OperationLogEntry> rows;
+  pennox::Context::Clock::time_point drawn;  // the time of the frame that last drew the panel
 };
 
 // The log file's path as the header shows it, read again only when the log moves on.
@@ -169,7 +170,10 @@ void operation_log_panel(app::AppState& app, Ui& root) {
     shown.revision = revision;
     shown.count = app::operation_log_count();
     shown.range.reset();
+    // The list kept at its end scrolls to a new last row on the frame after this one.
+    root.ctx().repaint().request_frames(2);
   }
+  shown.drawn = root.ctx().now();
   pennox::show_panel(root, setup, [&](Ui& panel) {
     log_header(panel, hide);
     const Rect list = panel.available_rect();
@@ -208,6 +212,12 @@ void operation_log_panel(app::AppState& app, Ui& root) {
   if (!hide) return;
   app.log_panel_visible = false;
   app::update_preference(app, [](persist::Preferences& p) { p.log_panel = false; });
+}
+
+void follow_operation_log(const app::AppState& app, pennox::Context& ctx) {
+  if (!app.log_panel_visible) return;
+  const ShownLog& shown = ctx.memory().get<ShownLog>(pennox::hash_id<"vextrel-operation-log-shown">(0));
+  if (shown.drawn == ctx.now() && shown.revision != app::operation_log_revision()) ctx.repaint().request_now();
 }
 
 }  // namespace vx::gui::chrome

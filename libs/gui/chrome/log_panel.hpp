@@ -25,5 +25,8 @@ std::string log_row_text(const app::OperationLogEntry& entry);
 // The panel, while `log_panel_visible` is set. Hiding it clears the flag and stores the choice in the
 // preferences, so that the next start keeps it hidden.
 void operation_log_panel(app::AppState& app, pennox::Ui& root);
+// At the frame's end: an entry logged after the panel was drawn (a click in the view, a job) asks for the
+// frame that shows it.
+void follow_operation_log(const app::AppState& app, pennox::Context& ctx);
 
 }  // namespace vx::gui::chrome

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -216,6 +217,7 @@ std::optional<app::ViewCommand> floating_view_band(Ui& view, pennox::Rect room, 
   struct Fit {
     std::array<float, 5> width{};
     std::uint8_t last = 255;  // the compaction of the last pass
+    int resizing = 0;         // passes in a row whose area was not yet the size of its content
   };
   Fit& fit = view.ctx().memory().get<Fit>(pennox::hash_id(area.id, i18n::ui("fr", "en")), Fit{});
   const float room_width = room.x1 - room.x0 - 2.0f * kBandInset;
@@ -230,7 +232,7 @@ std::optional<app::ViewCommand> floating_view_band(Ui& view, pennox::Rect room, 
   area.auto_size = true;
   std::optional<app::ViewCommand> command;
   const std::uint8_t level = in.compact;
-  float drawn_width = 0.0f;
+  pennox::Vec2 drawn_size{};
   auto& slot = view.ctx().memory().get<std::shared_ptr<KeptBand>>(pennox::hash_id<"drawn">(area.id));
   if (slot == nullptr) slot = std::make_shared<KeptBand>();
   KeptBand& kept = *slot;
@@ -241,7 +243,7 @@ std::optional<app::ViewCommand> floating_view_band(Ui& view, pennox::Rect room, 
     const bool keepable = !body.sizing_pass() && in.display_mode && in.grid && in.drag_pans && !in.next_row;
     if (keepable && kept.region.held() && kept.look.is(in) && kit::untouched(ctx, kept.hot, kept.region.responses()) &&
         kept.region.replay(body)) {
-      drawn_width = body.min_rect().width();
+      drawn_size = body.min_rect().size();
       return;
     }
     std::optional<BandLook> look;
@@ -298,7 +300,7 @@ std::optional<app::ViewCommand> floating_view_band(Ui& view, pennox::Rect room, 
     for (pennox::Shape& layer : widgets::soft_shadow(drawn, frame.radius, shadow, p.shadow())) under.paint(std::move(layer));
     under.close();
     body.draw_list().PopClipRect();
-    drawn_width = body.min_rect().width();
+    drawn_size = body.min_rect().size();
     if (!look) return;
     // A click answered (a command, or a choice written into the inputs) leaves nothing to keep.
     if (kept.region.end(body, !command && look->is(in))) {
@@ -309,13 +311,20 @@ std::optional<app::ViewCommand> floating_view_band(Ui& view, pennox::Rect room, 
     }
   });
   // Measured as laid out in this pass: the area's own size follows its content a pass late.
+  const float drawn_width = drawn_size.x;
   if (drawn_width > 0.0f) fit.width[level] = drawn_width;
   // A width measured anew may choose another compaction, and a compaction new in this pass is placed by
   // the area's size of the pass before: both are drawn again at once, or the band stays over the panes
   // beside the view until some input redraws the window (a new language starts measuring anew).
   std::uint8_t next = 0;
   while (next < kMostCompact && fit.width[next] > room_width) ++next;
-  if (fit.last != level || next != level) {
+  // The area takes the size its content had a pass before: while they differ (a band drawn for the first
+  // time grows and settles over a few passes), it is drawn again, or its frame and shadow stand where the
+  // last pass left them, over the panes beside the view. A few frames in a row at most.
+  const bool resizing = drawn_width > 0.0f && (std::abs(shown.rect.width() - drawn_size.x) > 1.0f ||
+                                               std::abs(shown.rect.height() - drawn_size.y) > 1.0f);
+  fit.resizing = resizing ? fit.resizing + 1 : 0;
+  if (fit.last != level || next != level || (resizing && fit.resizing <= 12)) {
     view.ctx().request_pass();
     view.ctx().repaint().request_now();
   }

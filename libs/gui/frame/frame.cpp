@@ -920,6 +920,7 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
     menus::tablet_browser_tab_area(app, ctx);
   }
   menus::help_sheet_step(app, ctx);  // after every button that may ask for a sheet
+  chrome::follow_operation_log(app, ctx);
   // A click acts inside the frame that saw it, after the steps that show its outcome (the title, the
   // tabs): one more frame shows it.
   if (std::ranges::any_of(ctx.widgets(), [](const pennox::WidgetInfo& w) { return w.clicked; }) ||

@@ -55,6 +55,13 @@ control::ToolResult ui_debug_answer(const pennox::Context& ctx, std::uint64_t fr
                           {"pixels_per_point", ctx.pixels_per_point()},
                           {"pointer", {pointer.x, pointer.y}},
                           {"buttons_taken", ctx.input().buttons_taken()}};
+  // What will wake the window after the frame this answer brings: frames owed to input, and the next
+  // deadline (a status message's end, a timer), none when only input or a call can.
+  const auto now = pennox::RepaintScheduler::Clock::now();
+  const auto next = ctx.repaint().next_deadline_after(now);
+  answer["frames_owed"] = ctx.repaint().frames_owed();
+  answer["next_deadline_ms"] =
+      next ? control::Json(std::chrono::duration<double, std::milli>(*next - now).count()) : control::Json();
   if (args.is_object() && args.contains("png") && args["png"].is_string()) {
     const std::string path = args["png"].get<std::string>();
     if (auto written = write_capture_png(capture, path); !written) return std::unexpected(written.error());

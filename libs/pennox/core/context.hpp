@@ -97,6 +97,7 @@ class Context {
   InputQueue& input() { return input_; }
   const InputQueue& input() const { return input_; }
   RepaintScheduler& repaint() { return repaint_; }
+  const RepaintScheduler& repaint() const { return repaint_; }
 
   const Style& style() const { return dark_ ? dark_style_ : light_style_; }
   const Style& dark_style() const { return dark_style_; }

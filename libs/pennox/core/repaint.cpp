@@ -37,6 +37,18 @@ std::optional<RepaintScheduler::Clock::time_point> RepaintScheduler::next_deadli
   return *deadlines_.begin();
 }
 
+std::optional<RepaintScheduler::Clock::time_point> RepaintScheduler::next_deadline_after(Clock::time_point now) const {
+  std::lock_guard lock(mutex_);
+  const auto later = deadlines_.upper_bound(now);
+  if (later == deadlines_.end()) return std::nullopt;
+  return *later;
+}
+
+int RepaintScheduler::frames_owed() const {
+  std::lock_guard lock(mutex_);
+  return frames_;
+}
+
 std::optional<RepaintScheduler::Clock::duration> RepaintScheduler::wait_for(Clock::time_point now) const {
   std::lock_guard lock(mutex_);
   if (frames_ > 0) return Clock::duration::zero();

@@ -40,6 +40,10 @@ class RepaintScheduler {
   bool due(Clock::time_point now) const;
   // The earliest deadline, none when only input can start the next frame.
   std::optional<Clock::time_point> next_deadline() const;
+  // The earliest deadline later than `now`, and the frames still owed whatever the deadlines: what will
+  // wake the window once the frame due at `now` is drawn.
+  std::optional<Clock::time_point> next_deadline_after(Clock::time_point now) const;
+  int frames_owed() const;
   // How long the loop may wait at `now`: zero when a frame is due, none to wait for input only.
   std::optional<Clock::duration> wait_for(Clock::time_point now) const;
   // After a frame drawn at `now`: the deadlines reached go, one of the requested frames is used.
