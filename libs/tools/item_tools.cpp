@@ -70,7 +70,7 @@ ToolResult new_assembly_tool(app::AppState& app, const Json& args) {
   if (auto refused =
           replace_document_step(app, std::move(copy), std::string(i18n::ui("Nouvel assemblage", "New assembly"))))
     return Fail(std::move(*refused));
-  app::activate_document_item(app, doc::document_item::Assembly{index});
+  app::show_new_assembly(app, index);
   app::wait_for_rebuild(app);
   Json r = Json::object();
   r["index"] = record::num_u(index);

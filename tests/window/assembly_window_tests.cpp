@@ -1210,6 +1210,65 @@ TEST_F(AssemblyWindow, OnAPhoneTheFirstAssemblyIsFramedClearOfTheTouchBarAndTheV
   EXPECT_EQ(close(), 0);
 }
 
+// "+", New assembly over a box at the origin, the view panned off it with the middle button, Ctrl+Z, then
+// "+", New assembly again: the new assembly's first view frames its part whole, where it kept the camera the
+// undone assembly was left with and showed an empty view until Fit.
+TEST_F(AssemblyWindow, ANewAssemblyInThePlaceOfAnUndoneOneIsFramedAfresh) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 40}, {"depth", 30}, {"height", 20}}));
+  (void)call("close_dialog", Json::object());
+  wait_idle();
+  const std::string name = (*call("get_part", Json::object()))["name"].get<std::string>() + ":1";
+  // The part whole inside the view and not small there: the instance's box, and the view's pixels at its
+  // middle unlike those of the view's empty corner.
+  const auto framed = [&](const char* when) {
+    SCOPED_TRACE(when);
+    ASSERT_TRUE(wait_until([&] {
+      const auto ui = call("get_ui_state", Json::object());
+      return ui && (*ui)["mode"] == "assembly" && !ui->value("busy", false) &&
+             !widget("empty-state", "Computing the assembly...");
+    }));
+    (void)settled_camera();
+    const auto view = settled_widget("panel", "vextrel-assembly-view");
+    const auto instance = settled_widget("assembly-instance", name);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(instance) << "the part is not in the view";
+    EXPECT_GE(instance->x0, view->x0);
+    EXPECT_LE(instance->x1, view->x1);
+    EXPECT_GE(instance->y0, view->y0);
+    EXPECT_LE(instance->y1, view->y1);
+    EXPECT_GT(instance->x1 - instance->x0, 0.2f * (view->x1 - view->x0)) << "the part stands small, far from the eye";
+    const auto shot = picture();
+    ASSERT_TRUE(shot);
+    const Rgb empty = shot->at(int(view->x0) + 6, int(view->y0) + 6);
+    const Rgb middle = shot->at(int(instance->cx()), int(instance->cy()));
+    EXPECT_NE(middle, empty) << "nothing drawn where the part stands";
+  };
+  ASSERT_NO_FATAL_FAILURE(click_plus_item("New assembly"));
+  ASSERT_TRUE(wait_widget("assembly-instance", name));
+  ASSERT_NO_FATAL_FAILURE(framed("the first assembly"));
+  const auto view = settled_widget("panel", "vextrel-assembly-view");
+  ASSERT_TRUE(view);
+  const Json before = settled_camera();
+  for (int i = 0; i < 2; ++i) {
+    point_at(view->cx() - 150.0f, view->cy() - 100.0f);
+    mouse_down("2");
+    point_at(view->cx() + 150.0f, view->cy() + 100.0f);
+    mouse_up("2");
+  }
+  ASSERT_TRUE(wait_until([&] { return settled_camera() != before; })) << "the middle drags did not pan";
+  key("ctrl+z");
+  ASSERT_TRUE(wait_until([&] {
+    const auto ui = call("get_ui_state", Json::object());
+    return ui && (*ui)["mode"] == "part";
+  })) << "the undo shows the part again";
+  wait_idle();
+  ASSERT_NO_FATAL_FAILURE(click_plus_item("New assembly"));
+  ASSERT_NO_FATAL_FAILURE(framed("the assembly made again"));
+  EXPECT_EQ(close(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, AssemblyWindowTest, ::testing::ValuesIn(kLanguages),
                          [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Languages, AssemblyPaneTest, ::testing::ValuesIn(kLanguages),

@@ -292,6 +292,28 @@ TEST_F(ChromeWindowTest, TheTabletFeaturePanelsTitleRowHoldsTheLargeOkAndDiscard
   }
 }
 
+// On a phone the fillet's panel shows its name whole, clear of OK and discard, which stand one over the
+// other at the panel's right, where the name was cut to "Co…" between the icon and the two buttons.
+TEST_F(ChromeWindowTest, OnAPhoneTheFeaturePanelShowsTheNameWhole) {
+  write_language("en");
+  start();
+  const auto fillet = settled_widget("ribbon-tool", "Fillet");
+  ASSERT_TRUE(fillet);
+  click(*fillet);
+  ASSERT_TRUE(phone_cell("Tools"));
+  const auto side = settled_widget("panel", "tablet-feature");
+  const auto title = wait_widget("label", "tablet-feature-title");
+  const auto ok = wait_widget("button", "feature-ok");
+  const auto discard = wait_widget("button", "feature-discard");
+  ASSERT_TRUE(side && title && ok && discard);
+  EXPECT_GT(title->x1 - title->x0, 36.0f) << "\"Conge1\" some 43 wide, where \"Co…\" took 25";
+  EXPECT_GE(title->x0, side->x0);
+  EXPECT_LE(title->x1, std::min(ok->x0, discard->x0));
+  EXPECT_TRUE(ok->y1 <= discard->y0 || discard->x1 <= ok->x0) << "the buttons clear of each other";
+  EXPECT_LE(ok->x1, side->x1);
+  EXPECT_EQ(close(), 0);
+}
+
 // The touch layouts at their sizes, in either language. A tablet 1280 × 800: the top bar's "..." at the
 // right end opens the display menu, the title block opens the item menu with the part checked, and the
 // touch bar stands upright at the right edge over its shadow. Turned to portrait (600 × 800), the

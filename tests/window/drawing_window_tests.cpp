@@ -723,6 +723,51 @@ TEST_F(DrawingWindowTest, ASectionPlacedBesideItsParentStaysWhereItWasClicked) {
   EXPECT_EQ(close(), 0);
 }
 
+// The plate's front view cut level across it: the box that follows the pointer to place the section is the
+// frame the section takes, its cut face 80 x 40 and 2 mm round it, where it was 40 x 28 pixels whatever
+// the view.
+TEST_F(DrawingWindowTest, TheSectionsPlacingBoxHasTheSizeOfTheViewPlaced) {
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 80}, {"depth", 40}, {"height", 10}}));
+  std::optional<Widget> paper;
+  ASSERT_NO_FATAL_FAILURE(sheet_with_front_view(paper));
+  const auto [bx, by] = on_paper(*paper, 420, 297, 150, 200);
+  click(bx, by);  // selects the front view
+  const auto section_tool = settled_widget("ribbon-tool", "Section view");
+  ASSERT_TRUE(section_tool);
+  click(*section_tool);
+  ASSERT_TRUE(wait_widget("prompt", "Section view: click the start of the cutting line in the view (Esc to cancel)"));
+  const auto [fx, fy] = on_paper(*paper, 420, 297, 100, 200);
+  click(fx, fy);
+  ASSERT_TRUE(wait_widget("prompt", "Click the end of the cutting line (horizontal / vertical snap)"));
+  const auto [tx, ty] = on_paper(*paper, 420, 297, 200, 200);
+  click(tx, ty);
+  ASSERT_TRUE(wait_widget("prompt", "Click to place the section view (the side sets the viewing direction)"));
+  const auto [cx, cy] = on_paper(*paper, 420, 297, 320, 120);
+  point_at(cx, cy);
+  // From the pointer outwards along its row, the first drawn pixel on either side: the box's edges.
+  const float per_mm = (paper->x1 - paper->x0) / 420.0f;
+  const auto edges = [&](const Picture& shot) {
+    std::pair<float, float> found{0.0f, 0.0f};
+    const int y = static_cast<int>(std::lround(cy));
+    for (int dx = 6; dx < static_cast<int>(60.0f * per_mm) && found.first == 0.0f; ++dx)
+      if (ink_near(shot, cx - static_cast<float>(dx), static_cast<float>(y), 0)) found.first = static_cast<float>(dx);
+    for (int dx = 6; dx < static_cast<int>(60.0f * per_mm) && found.second == 0.0f; ++dx)
+      if (ink_near(shot, cx + static_cast<float>(dx), static_cast<float>(y), 0)) found.second = static_cast<float>(dx);
+    return found;
+  };
+  const float half = 42.0f * per_mm;
+  std::pair<float, float> seen;
+  EXPECT_TRUE(wait_until([&] {
+    const auto shot = picture();
+    if (!shot) return false;
+    seen = edges(*shot);
+    return std::abs(seen.first - half) <= 2.0f && std::abs(seen.second - half) <= 2.0f;
+  })) << "edges " << seen.first << " and " << seen.second << " px either side, not " << half;
+  EXPECT_EQ(close(), 0);
+}
+
 // The plate's front view cut level across it and the section placed beside it 4 mm above its row: the
 // section lines up with its parent, stored on its row and the top of its selected frame (2 mm round its
 // outline) 22 mm (half the plate's depth and the frame's margin) above the front view's row, not 26 where

@@ -349,6 +349,13 @@ void activate_document_item(AppState& app, const doc::DocumentItem& item) {
   sync_item_tabs(app);
 }
 
+void show_new_assembly(AppState& app, std::size_t index) {
+  app.assembly->selected_component.reset();
+  app.assembly->selected_path.clear();
+  reset_assembly_view(app);
+  activate_document_item(app, doc::document_item::Assembly{index});
+}
+
 void note_item_made(AppState& app, const doc::DocumentItem& made, const doc::DocumentItem& before) {
   if (made == before) return;
   std::erase_if(app.shown_before, [&](const auto& entry) { return entry.first == made; });

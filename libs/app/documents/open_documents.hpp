@@ -65,6 +65,10 @@ doc::Document new_named_document(std::string name);
 void sync_item_tabs(AppState& app);
 // Makes an item of the current document active; a linked part or assembly opens its own document.
 void activate_document_item(AppState& app, const doc::DocumentItem& item);
+// Shows the assembly at `index`, just made, in a view of its own that its first scene frames, with nothing
+// selected: at the place of one whose making was undone the view and the selection stood as that one left
+// them.
+void show_new_assembly(AppState& app, std::size_t index);
 // `made` was just made and shown in place of `before`.
 void note_item_made(AppState& app, const doc::DocumentItem& made, const doc::DocumentItem& before);
 // After a history step: when the shown item no longer exists (its making undone), the item shown before

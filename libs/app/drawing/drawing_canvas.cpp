@@ -132,18 +132,10 @@ void tool_click(AppState& app, const Shown& s, Vec2 p) {
     const Vec2 end = snapped_section_end(start, v->first);
     if (length(sub(end, start)) * v->second >= 1.0) tool = dt::Section{line->parent, {start, end}};
   } else if (const auto* section = std::get_if<dt::Section>(&tool)) {
-    const dt::Section done = *section;
-    auto at = view_position(sheet, done.parent);
-    if (!at) return;
-    const Vec2 r = sub(p, *at);
-    const Vec2 d = sub(done.line[1], done.line[0]);
-    std::int8_t look = r[1] * d[0] - r[0] * d[1] >= 0 ? 1 : -1;
-    if (s.drawing->standard == doc::DrawingStandard::Asme) look = static_cast<std::int8_t>(-look);
+    auto placing = section_to_add(*s.drawing, sheet, *section, p);
+    if (!placing) return;
     state.tool.reset();
-    // Kept where it is drawn: a section lined up with its parent is stored on its parent's line, so a
-    // click a few points off it neither shifts it when it is dragged nor in what is exported.
-    add_view(app, doc::view_kind::Section{done.parent, done.line, look, doc::next_view_letter(sheet)},
-             doc::aligned_section_position(*at, done.line, p), doc::effective_view_scale(sheet, done.parent));
+    add_view(app, std::move(placing->kind), placing->at, placing->scale);
   } else if (const auto* centre = std::get_if<dt::DetailCenter>(&tool)) {
     auto v = view_point(centre->parent);
     if (!v) return;
@@ -482,9 +474,10 @@ void update_drag(AppState& app, const Shown& s, ScreenPoint delta) {
   (void)commit_drawing_change(app, std::move(copy), std::move(step), merge);
 }
 
-// A box 40 × 28 pixels round `at`, its corners rounded by 2 pixels (each a quarter circle of 4 steps).
-void view_box(SheetShapes& out, Vec2 at, float zoom) {
-  const double w = 20.0 / zoom, h = 14.0 / zoom, r = 2.0 / zoom;
+// A box `w` × `h` either side of `at` (sheet units), its corners rounded by 2 pixels (each a quarter circle
+// of 4 steps); 40 × 28 pixels by default, for a view whose size is not known before it is placed.
+void view_box(SheetShapes& out, Vec2 at, double w, double h, float zoom) {
+  const double r = std::min({2.0 / zoom, w, h});
   const std::array<Vec2, 4> centres{Vec2{at[0] + w - r, at[1] - h + r}, Vec2{at[0] + w - r, at[1] + h - r},
                                     Vec2{at[0] - w + r, at[1] + h - r}, Vec2{at[0] - w + r, at[1] - h + r}};
   std::vector<Vec2> points;
@@ -495,6 +488,7 @@ void view_box(SheetShapes& out, Vec2 at, float zoom) {
     }
   out.line(std::move(points), Stroke::Hair, Ink::Accent, false, true);
 }
+void view_box(SheetShapes& out, Vec2 at, float zoom) { view_box(out, at, 20.0 / zoom, 14.0 / zoom, zoom); }
 
 // The dimension a placing click at sheet point q would make from the picks, in the accent.
 void dimension_preview(const AppState& app, const doc::Drawing& drawing, const doc::Sheet& sheet, Vec2 q,
@@ -578,6 +572,22 @@ std::optional<std::array<Vec2, 2>> view_frame_rect(const AppState& app, const do
     }
   }
   return std::array<Vec2, 2>{Vec2{r[0][0] - 2, r[0][1] - 2}, Vec2{r[1][0] + 2, r[1][1] + 2}};
+}
+
+std::optional<SectionToAdd> section_to_add(const doc::Drawing& drawing, const doc::Sheet& sheet,
+                                           const dt::Section& tool, Vec2 p, std::optional<std::int8_t> look) {
+  auto at = view_position(sheet, tool.parent);
+  if (!at) return std::nullopt;
+  if (!look) {
+    const Vec2 r = sub(p, *at);
+    const Vec2 d = sub(tool.line[1], tool.line[0]);
+    look = r[1] * d[0] - r[0] * d[1] >= 0 ? 1 : -1;
+    if (drawing.standard == doc::DrawingStandard::Asme) look = static_cast<std::int8_t>(-*look);
+  }
+  // Kept where it is drawn: a section lined up with its parent is stored on its parent's line, so a
+  // click a few points off it neither shifts it when it is dragged nor in what is exported.
+  return SectionToAdd{doc::view_kind::Section{tool.parent, tool.line, *look, doc::next_view_letter(sheet)},
+                      doc::aligned_section_position(*at, tool.line, p), doc::effective_view_scale(sheet, tool.parent)};
 }
 
 std::optional<std::uint32_t> hit_view(const AppState& app, Vec2 p) {
@@ -1069,11 +1079,17 @@ SheetShapes drawing_tool_preview(const AppState& app, const CanvasInput& input) 
       view_box(out, to, state.zoom);
     }
   } else if (const auto* section = std::get_if<dt::Section>(&tool)) {
-    if (auto at = view_position(*s.sheet, section->parent)) {
-      // Where a click would lay it: lined up with its parent, or where the pointer is.
-      const Vec2 to = doc::aligned_section_position(*at, section->line, q);
-      out.dashed_line({*at, to}, Stroke::Hair, Ink::Accent, Dash::Short);
-      view_box(out, to, state.zoom);
+    auto at = view_position(*s.sheet, section->parent);
+    auto placing = section_to_add(*s.drawing, *s.sheet, *section, q);
+    if (at && placing) {
+      // Where a click would lay it, lined up with its parent or where the pointer is, framed as it will
+      // be once placed (its cut projected ahead while the tool waits for the click).
+      out.dashed_line({*at, placing->at}, Stroke::Hair, Ink::Accent, Dash::Short);
+      doc::Sheet placed = *s.sheet;
+      const std::uint32_t id = doc::add_sheet_view(placed, placing->kind, placing->at, placing->scale);
+      if (auto frame = view_frame_rect(app, *s.drawing, placed, id))
+        view_box(out, scaled(add((*frame)[0], (*frame)[1]), 0.5), 0.5 * ((*frame)[1][0] - (*frame)[0][0]),
+                 0.5 * ((*frame)[1][1] - (*frame)[0][1]), state.zoom);
     }
   } else if (std::holds_alternative<dt::Dimension>(tool)) {
     // The picks and what a click would pick, in the picks' view.

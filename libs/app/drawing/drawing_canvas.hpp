@@ -62,6 +62,17 @@ void zoom_canvas(DrawingUiState& state, float scroll, ScreenPoint q);
 // placeholder; none when the view cannot be placed.
 std::optional<std::array<Vec2, 2>> view_frame_rect(const AppState& app, const doc::Drawing& drawing,
                                                    const doc::Sheet& sheet, std::uint32_t view);
+// The section view a click at sheet point `p` adds for the tool's line: its kind (looking away from the
+// side of `p`, or `look` when given), where it stands (lined up with its parent when near that line) and
+// its scale. None when the parent cannot be placed.
+struct SectionToAdd {
+  doc::view_kind::Section kind;
+  Vec2 at{};
+  double scale = 1.0;
+};
+std::optional<SectionToAdd> section_to_add(const doc::Drawing& drawing, const doc::Sheet& sheet,
+                                           const drawing_tool::Section& tool, Vec2 p,
+                                           std::optional<std::int8_t> look = std::nullopt);
 // The topmost view whose frame holds the sheet point, bounds included.
 std::optional<std::uint32_t> hit_view(const AppState& app, Vec2 p);
 std::optional<std::uint32_t> hit_parts_list(const AppState& app, Vec2 p);

@@ -15,6 +15,7 @@
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/assembly_scene/placement_matrix.hpp"
 #include "app/documents/open_documents.hpp"
+#include "app/drawing/drawing_canvas.hpp"
 #include "app/drawing/drawing_commands.hpp"
 #include "app/drawing/drawing_export.hpp"
 #include "app/drawing/drawing_view_rules.hpp"
@@ -853,14 +854,24 @@ std::optional<ProjectionJob> shown_sheet_job(const AppState& app) {
   ProjectionJob job;
   job.source = drawing->source;
   job.document = std::make_shared<const doc::Document>(*app.document);
-  for (const auto& view : sheet->views) {
-    auto request = io::view_projection_setup(*sheet, view.id, third_angle(*drawing));
-    if (!request) continue;
+  const auto add_request = [&](const doc::Sheet& of, const doc::DrawingView& view) {
+    auto request = io::view_projection_setup(of, view.id, third_angle(*drawing));
+    if (!request) return;
     const ViewKey key = io::projection_setup_key(*request);
     if (std::none_of(job.views.begin(), job.views.end(), [&](const auto& v) { return v.first == key; }))
       job.views.emplace_back(key, *request);
     if (view.shaded && std::find(job.shaded.begin(), job.shaded.end(), key) == job.shaded.end()) job.shaded.push_back(key);
-  }
+  };
+  for (const auto& view : sheet->views) add_request(*sheet, view);
+  // A section waiting for its placing click is cut ahead, looking either way, so that its preview has the
+  // size of the view placed and the click shows the view at once.
+  if (const auto* section = app.drawing->tool ? std::get_if<drawing_tool::Section>(&*app.drawing->tool) : nullptr)
+    for (const std::int8_t look : {std::int8_t{1}, std::int8_t{-1}})
+      if (auto placing = section_to_add(*drawing, *sheet, *section, {0.0, 0.0}, look)) {
+        doc::Sheet placed = *sheet;
+        const std::uint32_t id = doc::add_sheet_view(placed, std::move(placing->kind), placing->at, placing->scale);
+        if (const doc::DrawingView* view = doc::find_view(placed, id)) add_request(placed, *view);
+      }
   std::ranges::sort(job.shaded, {}, [](const ViewKey& k) { return projection_slot(k); });
   std::set<std::string> seen;
   for (const auto& dimension : sheet->dimensions)
@@ -940,8 +951,18 @@ void send_if_changed(AppState& app) {
     break;
   }
   // The inputs are looked at again only after an edit, or when another drawing or sheet is shown.
-  const std::array<std::uint64_t, 5> seen{app.journal->revision, app.document_key, app.active_drawing,
-                                          state.active_sheet, app.edit_mode == EditMode::Drawing ? 1u : 0u};
+  // And when a section line is drawn, whose view is projected before it is placed.
+  std::uint64_t section_line = 0;
+  if (const auto* section = state.tool ? std::get_if<drawing_tool::Section>(&*state.tool) : nullptr) {
+    record::Sip13 hash;
+    std::string text = std::to_string(section->parent);
+    for (const Vec2& end : section->line) text += ' ' + std::to_string(end[0]) + ' ' + std::to_string(end[1]);
+    hash.write(text);
+    section_line = hash.finish() | 1u;
+  }
+  const std::array<std::uint64_t, 6> seen{app.journal->revision, app.document_key, app.active_drawing,
+                                          state.active_sheet, app.edit_mode == EditMode::Drawing ? 1u : 0u,
+                                          section_line};
   if (state.inputs_seen == seen) return;
   auto job = shown_sheet_job(app);
   if (!job) {

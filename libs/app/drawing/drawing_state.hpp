@@ -277,7 +277,7 @@ struct DrawingUiState {
   // The fingerprint of the inputs last sent, and whether its answer is still awaited.
   std::optional<std::uint64_t> sent_fingerprint;
   bool projection_pending = false;
-  std::optional<std::array<std::uint64_t, 5>> inputs_seen;  // revision, document, drawing, sheet, mode
+  std::optional<std::array<std::uint64_t, 6>> inputs_seen;  // revision, document, drawing, sheet, mode, section line
   std::uint64_t sent_generation = 0;
 
   // The standard views to lay out once they are projected.

@@ -64,7 +64,7 @@ void new_assembly_item(AppState& app) {
   copy.assemblies.push_back(std::move(assembly));
   // Refused, the document stays in its workspace: there is no new assembly to show.
   if (!replace_document(app, std::move(copy), std::string(i18n::ui("Nouvel assemblage", "New assembly")))) return;
-  activate_document_item(app, doc::document_item::Assembly{index});
+  show_new_assembly(app, index);
   note_item_made(app, doc::document_item::Assembly{index}, shown);
   start_assembly_jobs(app);
   sync_item_tabs(app);

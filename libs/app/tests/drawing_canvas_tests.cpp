@@ -318,6 +318,59 @@ TEST(DrawingCanvas, SectionDetailAndBreakSteps) {
   EXPECT_TRUE(c.sheet().views[0].breaks[1].vertical);
 }
 
+// While a section waits for its placing click its cut is projected ahead: the box that follows the pointer
+// is the frame the view has once a click there places it, either side of the line (the 60 × 30 face of a
+// plate cut through its height), where it was a fixed 40 × 28 pixel box.
+TEST(DrawingCanvas, TheSectionsPlacingBoxIsTheFrameOfTheViewPlaced) {
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  ASSERT_NO_FATAL_FAILURE(draw_part(app, primitive_feature(1, doc::primitive::Box{60, 30, 12}, {0, 0, 6},
+                                                           doc::BooleanOp::Union)));
+  CanvasInput input;
+  ASSERT_NO_FATAL_FAILURE(show_canvas(app, input));
+  wait_for_drawing_projections(app);
+  const auto sheet = [&]() -> const doc::Sheet& { return app.document->drawings[0].sheets[0]; };
+  const std::uint32_t front = sheet().views[0].id;
+  const auto front_map = view_map(app, app.document->drawings[0], sheet(), front);
+  ASSERT_TRUE(front_map);
+  const auto press = [&](Vec2 p, bool click) {
+    input.pointer = sheet_to_screen(*app.drawing, {0, 0}, p);
+    input.primary_click = click;
+    ASSERT_TRUE(drawing_canvas_frame(app, input));
+    input.primary_click = false;
+  };
+  for (const Vec2 offset : {Vec2{0, 60}, Vec2{0, -60}}) {
+    SCOPED_TRACE(offset[1]);
+    app.drawing->tool = dt::SectionLine{front, std::nullopt};
+    press(view_to_sheet(*front_map, {-40, 6}), true);  // through the middle of the plate's height
+    press(view_to_sheet(*front_map, {40, 6}), true);
+    ASSERT_TRUE(std::holds_alternative<dt::Section>(*app.drawing->tool));
+    const Vec2 at = add_points(front_map->at, offset);
+    press(at, false);
+    wait_for_drawing_projections(app);
+    input.pointer = sheet_to_screen(*app.drawing, {0, 0}, at);
+    const SheetShapes preview = drawing_tool_preview(app, input);
+    std::optional<std::array<Vec2, 2>> box;
+    for (const SheetShape& item : preview.items)
+      if (const auto* line = std::get_if<shape::Line>(&item); line && line->closed && !line->dashed) {
+        std::array<Vec2, 2> r{Vec2{1e300, 1e300}, Vec2{-1e300, -1e300}};
+        for (const Vec2& q : line->points)
+          r = {Vec2{std::min(r[0][0], q[0]), std::min(r[0][1], q[1])}, Vec2{std::max(r[1][0], q[0]), std::max(r[1][1], q[1])}};
+        box = r;
+      }
+    ASSERT_TRUE(box) << "the placing box";
+    press(at, true);
+    ASSERT_TRUE(std::holds_alternative<doc::view_kind::Section>(sheet().views.back().kind));
+    wait_for_drawing_projections(app);
+    const auto placed = view_frame_rect(app, app.document->drawings[0], sheet(), sheet().views.back().id);
+    ASSERT_TRUE(placed);
+    EXPECT_NEAR((*placed)[1][0] - (*placed)[0][0], 60.0 * front_map->scale + 4.0, 0.1) << "the cut's width";
+    EXPECT_NEAR((*placed)[1][1] - (*placed)[0][1], 30.0 * front_map->scale + 4.0, 0.1) << "the plate's depth";
+    for (std::size_t corner = 0; corner < 2; ++corner)
+      for (std::size_t axis = 0; axis < 2; ++axis)
+        EXPECT_NEAR((*box)[corner][axis], (*placed)[corner][axis], 1e-6) << corner << " " << axis;
+  }
+}
+
 // The cutting line's preview ends where the click would: 20 right and 1 up of the start lands level with
 // it, 20 right and 2 up stays slanted; long dashes 1.5 pixels wide whatever the zoom.
 TEST(DrawingCanvas, TheCuttingLinePreviewSnapsAsTheClickDoes) {

@@ -163,20 +163,55 @@ void touch_bar(app::AppState& app, pennox::Context& ctx, Rect room) {
 void tablet_feature_header(Ui& ui, const doc::Feature& feature, const std::function<void(Ui&)>& trailing) {
   const theme::Palette& p = theme::active_palette();
   const Rect a = ui.available_rect();
-  Ui row = ui.child(Rect{a.x0, a.y0, a.x1, a.y0 + 48.0f}, pennox::Layout::row());
-  row.expand_min({a.width(), 48.0f});
-  // The buttons first: the name gets the room they leave and ends in "…" before them on a narrow panel.
-  Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+  const pennox::FontId font = theme::font(ui.ctx(), theme::GEIST_SEMIBOLD, 16.0f);
+  // The trailing part's width as a row, from the frame it was last laid out in a row.
+  struct Measured {
+    float trailing = 0.0f;
+  };
+  Measured& measured = ui.ctx().memory().get<Measured>(pennox::hash_id<"tablet-feature-header">(ui.id()));
+  const float name_width = ui.text_size(font, feature.name).x;
+  const bool stacked = measured.trailing > 0.0f && 24.0f + 10.0f + name_width + 8.0f + measured.trailing > a.width();
+  if (!stacked) {
+    Ui row = ui.child(Rect{a.x0, a.y0, a.x1, a.y0 + 48.0f}, pennox::Layout::row());
+    row.expand_min({a.width(), 48.0f});
+    // The buttons first: the name gets the room they leave and ends in "…" before them on a narrow panel.
+    Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+    trailing(right);
+    if (const float width = right.min_rect().width(); width != measured.trailing) {
+      measured.trailing = width;
+      ui.ctx().request_pass();
+    }
+    const Rect at = row.allocate({24.0f, 24.0f});
+    (void)kit::paint_icon(row, at, app::feature_icon(feature.kind), {}, p.accent(), p.accent());
+    row.add_space(10.0f);
+    const float room = std::max(0.0f, right.min_rect().x0 - 8.0f - row.available_rect().x0);
+    const pennox::Response name = row.label(widgets::fitted_text(row, font, feature.name, room), font, p.text());
+    widgets::register_widget(row, "label", "tablet-feature-title", name);
+    row.take(right);
+    ui.take(row);
+    return;
+  }
+  // Too narrow for the name beside the buttons (a phone's panel): the buttons one over the other at the
+  // right, the icon over the name at the left, which gets all the width the buttons leave.
+  Ui block = ui.child(a, pennox::Layout::row(pennox::Align::Min));
+  Ui right = block.child(a, pennox::Layout::column(pennox::Align::Max));
   trailing(right);
-  const Rect at = row.allocate({24.0f, 24.0f});
-  (void)kit::paint_icon(row, at, app::feature_icon(feature.kind), {}, p.accent(), p.accent());
-  row.add_space(10.0f);
-  const pennox::FontId font = theme::font(row.ctx(), theme::GEIST_SEMIBOLD, 16.0f);
-  const float room = std::max(0.0f, right.min_rect().x0 - 8.0f - row.available_rect().x0);
-  const pennox::Response name = row.label(widgets::fitted_text(row, font, feature.name, room), font, p.text());
-  widgets::register_widget(row, "label", "tablet-feature-title", name);
-  row.take(right);
-  ui.take(row);
+  const Rect buttons = right.min_rect();
+  Ui left = block.child(Rect{a.x0, a.y0, std::max(a.x0, buttons.x0 - 8.0f), buttons.y1}, pennox::Layout::column());
+  left.set_spacing({0.0f, 0.0f});
+  const float half = 0.5f * buttons.height();
+  Ui top = left.child(Rect{a.x0, a.y0, left.max_rect().x1, a.y0 + half}, pennox::Layout::row());
+  (void)kit::paint_icon(top, top.allocate({24.0f, 24.0f}), app::feature_icon(feature.kind), {}, p.accent(), p.accent());
+  left.take(top);
+  Ui bottom = left.child(Rect{a.x0, a.y0 + half, left.max_rect().x1, buttons.y1}, pennox::Layout::row());
+  const float room = bottom.available_rect().width();
+  const pennox::Response name = bottom.label(widgets::fitted_text(bottom, font, feature.name, room), font, p.text());
+  widgets::register_widget(bottom, "label", "tablet-feature-title", name);
+  left.take(bottom);
+  block.take(left);
+  block.take(right);
+  block.expand_min({a.width(), buttons.height()});
+  ui.take(block);
 }
 
 app::DialogAnswer title_row_buttons(Ui& ui) {

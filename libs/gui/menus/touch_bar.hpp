@@ -18,7 +18,9 @@ pennox::Rect touch_card(pennox::Ui& body, pennox::Layout layout, const std::func
 void touch_bar(app::AppState& app, pennox::Context& ctx, pennox::Rect room);
 
 // The touch feature panel's title row, 48 high across the width: the kind's icon at 24 in the accent
-// colour, the feature's name in Geist-SemiBold 16, then `trailing` in a right-to-left child.
+// colour, the feature's name in Geist-SemiBold 16, then `trailing` in a right-to-left child. Where the
+// name does not fit beside `trailing` (a phone's panel), `trailing` stands as a column at the right and
+// the name under the icon takes the width it leaves.
 void tablet_feature_header(pennox::Ui& ui, const doc::Feature& feature, const std::function<void(pennox::Ui&)>& trailing);
 
 // The title row's 48 × 48 buttons from the right, 8 apart: OK on the success colour ("feature-ok"), then

@@ -1164,20 +1164,25 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
   };
   SizeColumn& size_column = area.ctx().memory().get<SizeColumn>(pennox::hash_id<"pennox_file_dialog_table">(area.id()));
   const float size_width = std::max(size_column.widest, kSizeColumn);
-  const float other = 134.0f + 112.0f + size_width;
-  const float name_width = std::max(rect.width() - other - 14.0f, kNameColumnMin);
   // At This PC the rows are drives: the second and fourth columns give their free and total space.
   const bool drives = is_computer(d.place);
-  const Column cols[] = {
-      {SortKey::Name, ui("Nom", "Name"), name_width},
+  Column cols[] = {
+      {SortKey::Name, ui("Nom", "Name"), kNameColumnMin},
       {SortKey::Modified, drives ? ui("Espace libre", "Free space") : ui("Modifié le", "Date modified"), 134.0f},
       {SortKey::Type, ui("Type", "Type"), 112.0f},
       {SortKey::Size, drives ? ui("Taille totale", "Total size") : ui("Taille", "Size"), size_width}};
+  // A listing too narrow for every column beside the name (a phone's, a standing tablet's) leaves out
+  // those that would run past its edge, from the last: their texts are not cut there.
+  std::size_t shown = 1;
+  float other = 0.0f;
+  while (shown < std::size(cols) && kNameColumnMin + other + cols[shown].width + 14.0f <= rect.width())
+    other += cols[shown++].width;
+  cols[0].width = std::max(rect.width() - other - 14.0f, kNameColumnMin);
   float x = rect.x0;
   Ui head = area.child(Rect{rect.x0, rect.y0, rect.x1, rect.y0 + kHeaderHeight}, Layout::row());
-  for (const auto& c : cols) {
-    header_cell(d, head, c, Rect{x, rect.y0, x + c.width, rect.y0 + kHeaderHeight});
-    x += c.width;
+  for (std::size_t i = 0; i < shown; ++i) {
+    header_cell(d, head, cols[i], Rect{x, rect.y0, x + cols[i].width, rect.y0 + kHeaderHeight});
+    x += cols[i].width;
   }
   area.paint(pennox::Shape::segment({rect.x0, rect.y0 + kHeaderHeight - 0.5f}, {rect.x1, rect.y0 + kHeaderHeight - 0.5f},
                                     pal().separator()));
@@ -1232,14 +1237,15 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
     const Color tint = e.is_dir ? accent : muted;
     painter.icon(texts.icon, Rect::from_size({cx + 8.0f, y + (row_h - 14.0f) / 2}, {14, 14}),
                  e.hidden ? tint.scaled(0.5f) : tint);
-    const Rect name_cell{cx + 28.0f, y, cx + cols[0].width, y + row_h};
+    // The name column keeps its least width in a listing narrower still: the name ends in "…" at its edge.
+    const Rect name_cell{cx + 28.0f, y, std::max(cx + 28.0f, std::min(cx + cols[0].width, row.x1)), y + row_h};
     if (d.rename && d.rename->old_name == e.name)
       rename_box(d, body, name_cell.shrink(0, 6, 1, 1));
     else
       row_fitted(painter, body, texts.name_fit, e.drive ? std::string_view(texts.shown) : std::string_view(e.name),
                  body_font, e.hidden ? muted : text_colour, name_cell);
     cx += cols[0].width;
-    if (e.drive && e.drive->free && e.drive->total && *e.drive->total > 0) {
+    if (shown > 1 && e.drive && e.drive->free && e.drive->total && *e.drive->total > 0) {
       // The usage bar, in the danger colour past 90 % used, then the free space.
       const float used = 1.0f - static_cast<float>(*e.drive->free) / static_cast<float>(*e.drive->total);
       const Rect track = Rect::from_size({cx + 6.0f, y + row_h / 2 - 2.0f}, {40.0f, 4.0f});
@@ -1250,14 +1256,14 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
       widgets::register_widget(body, used > 0.9 ? "usage-bar-full" : "usage-bar", e.name, bar);
       row_short_text(painter, size_text(*e.drive->free), mono_small, muted,
                      {track.x1, y, cx + cols[1].width, y + row_h});
-    } else if (e.modified) {
+    } else if (shown > 1 && e.modified) {
       row_short_text(painter, texts.date, mono, muted, {cx, y, cx + cols[1].width, y + row_h});
     }
     cx += cols[1].width;
     // A type too long for its column is cut; the pointer on it shows it whole.
     const Rect type_cell{cx, y, cx + cols[2].width, y + row_h};
-    row_fitted(painter, body, texts.type_fit, texts.type, body_font, muted, type_cell);
-    if (texts.type_fit.cut && r.hovered && ImGui::IsMouseHoveringRect({type_cell.x0, type_cell.y0}, {type_cell.x1, type_cell.y1})) {
+    if (shown > 2) row_fitted(painter, body, texts.type_fit, texts.type, body_font, muted, type_cell);
+    if (shown > 2 && texts.type_fit.cut && r.hovered && ImGui::IsMouseHoveringRect({type_cell.x0, type_cell.y0}, {type_cell.x1, type_cell.y1})) {
       ImGui::BeginTooltip();
       ImGui::TextUnformatted(texts.type.c_str());
       ImGui::EndTooltip();
@@ -1267,12 +1273,15 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
     }
     cx += cols[2].width;
     // A size wider than the column widens it, in this frame's next pass.
-    if (const float need = size_cell_width(body, texts.size_fit, texts.size, mono); need > size_column.widest) {
+    if (const float need = shown > 3 ? size_cell_width(body, texts.size_fit, texts.size, mono) : 0.0f;
+        need > size_column.widest) {
       size_column.widest = need;
       body.ctx().request_pass();
     }
-    Ui size_cell = body.child({cx + 6.0f, y, cx + cols[3].width - 8.0f, y + row_h}, Layout::row());
-    widgets::mono_cell(size_cell, texts.size, e.drive || !e.is_dir);
+    if (shown > 3) {
+      Ui size_cell = body.child({cx + 6.0f, y, cx + cols[3].width - 8.0f, y + row_h}, Layout::row());
+      widgets::mono_cell(size_cell, texts.size, e.drive || !e.is_dir);
+    }
     clicks.take(d, e, r, dbl);
   }
   clicks.finish(d, area, list.width(), total);

@@ -34,6 +34,7 @@ using namespace std::chrono_literals;
 using pennox::Rect;
 using pennox::ShapeKind;
 using pennox::Ui;
+using pennox::Vec2;
 namespace fk = doc::feature_kind;
 
 // A plate with a fillet "Conge1" (id 3) whose dialog is open in the tablet layout, 1280 × 800.
@@ -270,6 +271,57 @@ TEST_F(TabletFeaturePanel, OkKeepsTheEditDiscardTakesItBackAndNoTapLeavesItOpen)
     frames(2);
     EXPECT_EQ(shown, c.open_after);
     EXPECT_EQ(h.widget("panel", "tablet-feature") != nullptr, c.open_after);
+  }
+}
+
+// A phone's panel leaves a name beside the two buttons some 30 points: there the buttons stand one over the
+// other and the name under the icon takes the rest, whole; held sideways the row has room as on a tablet.
+TEST_F(TabletFeaturePanel, OnAPhoneEitherWayRoundTheNameIsShownWholeClearOfTheButtons) {
+  i18n::LanguageScope english(true);
+  struct Case {
+    Vec2 window;
+    const char* name;
+    bool one_row;
+  };
+  for (const Case& c : {Case{{390.0f, 844.0f}, "Conge1", false}, Case{{390.0f, 844.0f}, "Chanfrein12", false},
+                        Case{{844.0f, 390.0f}, "Chanfrein12", true}}) {
+    SCOPED_TRACE(::testing::Message() << c.window.x << " x " << c.window.y << " " << c.name);
+    pennox::Harness phone{c.window};
+    theme::apply_theme(phone.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+    phone.ctx().set_record_shapes(true);
+    app.document->parts[0].features.back().name = c.name;
+    phone.frames(4, [&](Ui& root) { shown = tablet_feature_panel(app, root); });
+    ASSERT_TRUE(shown);
+    const pennox::WidgetInfo* panel = phone.widget("panel", "tablet-feature");
+    const pennox::WidgetInfo* title = phone.widget("label", "tablet-feature-title");
+    const pennox::WidgetInfo* ok = phone.widget("button", "feature-ok");
+    const pennox::WidgetInfo* discard = phone.widget("button", "feature-discard");
+    const pennox::WidgetInfo* edges = phone.widget("button", "feature-selected-edges");
+    ASSERT_TRUE(panel && title && ok && discard && edges);
+    const auto texts = phone.shapes(ShapeKind::Text);
+    EXPECT_TRUE(std::ranges::any_of(texts, [&](const pennox::Shape& t) {
+      return t.text == c.name && t.rect.x0 >= title->rect.x0 - 0.5f && t.rect.x1 <= title->rect.x1 + 0.5f;
+    })) << "the name drawn whole";
+    EXPECT_GE(title->rect.x0, panel->rect.x0);
+    EXPECT_LE(title->rect.x1, std::min(ok->rect.x0, discard->rect.x0)) << "left of both buttons";
+    const auto overlaps = [](const Rect& a, const Rect& b) {
+      return a.x0 < b.x1 - 0.5f && b.x0 < a.x1 - 0.5f && a.y0 < b.y1 - 0.5f && b.y0 < a.y1 - 0.5f;
+    };
+    EXPECT_FALSE(overlaps(ok->rect, discard->rect));
+    for (const pennox::WidgetInfo* b : {ok, discard}) {
+      EXPECT_FLOAT_EQ(b->rect.width(), 48.0f);
+      EXPECT_LE(b->rect.x1, panel->rect.x1 - 8.0f + 0.5f);
+      EXPECT_LT(b->rect.y1, edges->rect.y0) << "the rows start under the header";
+    }
+    EXPECT_LT(title->rect.y1, edges->rect.y0);
+    if (c.one_row) {
+      EXPECT_FLOAT_EQ(ok->rect.y0, discard->rect.y0) << "side by side";
+      EXPECT_NEAR(title->rect.center().y, ok->rect.center().y, 1.0f);
+    } else {
+      EXPECT_FLOAT_EQ(ok->rect.x0, discard->rect.x0) << "one over the other";
+      EXPECT_LT(ok->rect.y1, discard->rect.y0);
+      EXPECT_NEAR(title->rect.center().y, discard->rect.center().y, 4.0f) << "the name beside the lower button";
+    }
   }
 }
 

@@ -247,6 +247,48 @@ TEST_F(ViewTest, TheDetailsRowsAndHeaderTakeTheirHeightsAndTheSizeColumnGrowsToI
   EXPECT_GE(size->rect.x0, header->rect.x0 - 8.0f) << "inside its own column";
 }
 
+// The dialog of a phone or a tablet leaves the listing too narrow for the four columns: those that would
+// run past its edge are left out, from the last, and a name wider than what is left ends in "…" there.
+// No text of a row is cut by the listing's edge (a size read "69.8", a name lost its end unmarked).
+TEST_F(ViewTest, ANarrowListingLeavesOutTheColumnsPastItsEdgeAndCutsNoTextThere) {
+  write_all(parts() / "a-rather-long-bracket-name.vxtl", std::string(71475, 'b'));
+  struct Case {
+    Vec2 window;
+    std::size_t columns;  // at least
+  };
+  for (const Case& c : {Case{{1280, 800}, 4}, Case{{1000, 800}, 1}, Case{{900, 800}, 1}, Case{{844, 390}, 1},
+                        Case{{800, 1280}, 1}, Case{{600, 800}, 1}, Case{{390, 844}, 1}}) {
+    SCOPED_TRACE(::testing::Message() << c.window.x << " x " << c.window.y);
+    h_.ctx().set_window(c.window);
+    settle();
+    const pennox::WidgetInfo* long_row = row("a-rather-long-bracket-name.vxtl");
+    ASSERT_TRUE(long_row);
+    std::size_t headers = 0;
+    for (const char* key : {"pennox_sort:Name", "pennox_sort:Date modified", "pennox_sort:Type", "pennox_sort:Size"})
+      if (const pennox::WidgetInfo* header = h_.widget("button", key)) {
+        ++headers;
+        EXPECT_LE(header->rect.x1, long_row->rect.x1 + 0.5f) << key;
+      }
+    EXPECT_GE(headers, c.columns);
+    bool name_seen = false, size_seen = false;
+    for (const pennox::Shape& t : h_.shapes(pennox::ShapeKind::Text)) {
+      const float mid = t.rect.center().y;
+      if (mid < long_row->rect.y0 || mid > long_row->rect.y1 || t.rect.x0 < long_row->rect.x0) continue;
+      EXPECT_LE(t.rect.x1, long_row->rect.x1 + 0.5f) << t.text;
+      if (t.text.starts_with("a-rather")) {
+        name_seen = true;
+        EXPECT_TRUE(t.text == "a-rather-long-bracket-name.vxtl" || t.text.ends_with("…")) << t.text;
+      }
+      if (t.text.starts_with("69")) {
+        size_seen = true;
+        EXPECT_EQ(t.text, "69.8\u00a0KB") << "a size whole or not at all";
+      }
+    }
+    EXPECT_TRUE(name_seen);
+    EXPECT_EQ(size_seen, headers == 4);
+  }
+}
+
 // While a listing is awaited the dialog asks for its next frame 100 ms on, not at once.
 TEST_F(ViewTest, AListingUnderWayAsksForAFrameEveryHundredMilliseconds) {
   settle();
