@@ -55,6 +55,42 @@ class RebuildWindowTest : public WindowTest {
     wait_until([&] { return (seen = thread_count()) <= bound; });
     return seen;
   }
+  // Runs `tool` from another thread, which must show the window's job card titled `title`: while it runs
+  // the frames go on and a ping is told a task runs; a click on the card's Cancel ends the call, unanswered,
+  // within a second, after which calls are answered again.
+  void expect_card_cancel_ends(const std::string& tool, const Json& args, const std::string& title) {
+    std::expected<Json, std::string> answer = std::unexpected(std::string("not answered"));
+    std::chrono::steady_clock::time_point answered;
+    std::thread caller([&] {
+      answer = call(tool, args);
+      answered = std::chrono::steady_clock::now();
+    });
+    // The card settles once its title is drawn: a click before would miss its Cancel.
+    const auto stop = settled_widget("job-footer-cancel", "Cancel");
+    if (!stop) {
+      // Nothing else ends work that holds the frame.
+      kill_child(app_);
+      caller.join();
+      FAIL() << tool << " showed no card";
+    }
+    EXPECT_TRUE(widget("job-cancel", title)) << "the card is not " << tool << "'s";
+    const std::uint64_t before = frame_now();
+    const auto ping = call("ping", Json::object());
+    EXPECT_FALSE(ping) << "the ping was answered during " << tool;
+    if (!ping) {
+      EXPECT_NE(ping.error().find("a task is running (open, import, export)"), std::string::npos) << ping.error();
+    }
+    const auto clicked = std::chrono::steady_clock::now();
+    click(*stop);
+    const bool ended = wait_until([&] { return !widget("job-footer-cancel", "Cancel"); }, 2s);
+    if (!ended) kill_child(app_);
+    caller.join();
+    ASSERT_TRUE(ended) << tool << " went on after its Cancel";
+    EXPECT_GT(frame_now(), before);
+    EXPECT_FALSE(answer) << tool << " was not stopped";
+    EXPECT_LT(answered - clicked, 1s);
+    EXPECT_TRUE(call("ping", Json::object()));
+  }
 };
 
 // 30 × 30 copies of a box: the call's answer waits for the rebuild, the window does not. While the part is
@@ -216,37 +252,8 @@ TEST_F(RebuildWindowTest, ARenderImageRunsAsTheWindowsJobAndItsCancelEndsIt) {
   start();
   ASSERT_TRUE(call("primitive", Json::parse(R"({"shape": "box", "width": 5, "depth": 5, "height": 5})")));
   wait_idle();
-  std::expected<Json, std::string> render = std::unexpected(std::string("not answered"));
-  std::chrono::steady_clock::time_point answered;
-  std::thread caller([&] {
-    render = call("render_image", Json::parse(R"({"width": 1500, "height": 1500, "passes": 3000})"));
-    answered = std::chrono::steady_clock::now();
-  });
-  // The card settles once its title is drawn: a click before would miss its Cancel.
-  const auto stop = settled_widget("job-footer-cancel", "Cancel");
-  if (!stop) {
-    // Nothing else ends a render that holds the frame.
-    kill_child(app_);
-    caller.join();
-    FAIL() << "the render showed no card";
-  }
-  EXPECT_TRUE(widget("job-cancel", "Rendering the picture")) << "the card is not the render's";
-  const std::uint64_t before = frame_now();
-  const auto ping = call("ping", Json::object());
-  EXPECT_FALSE(ping) << "the ping was answered during the render";
-  if (!ping) {
-    EXPECT_NE(ping.error().find("a task is running (open, import, export)"), std::string::npos) << ping.error();
-  }
-  const auto clicked = std::chrono::steady_clock::now();
-  click(*stop);
-  const bool ended = wait_until([&] { return !widget("job-footer-cancel", "Cancel"); }, 2s);
-  if (!ended) kill_child(app_);
-  caller.join();
-  ASSERT_TRUE(ended) << "the render went on after its Cancel";
-  EXPECT_GT(frame_now(), before);
-  EXPECT_FALSE(render) << "the render was not stopped";
-  EXPECT_LT(answered - clicked, 1s);
-  EXPECT_TRUE(call("ping", Json::object()));
+  expect_card_cancel_ends("render_image", Json::parse(R"({"width": 1500, "height": 1500, "passes": 3000})"),
+                          "Rendering the picture");
 }
 
 // A sketch_info of a sketch whose 5,000 segments are each made equal to the first solves as the window's job:
@@ -275,35 +282,7 @@ TEST_F(RebuildWindowTest, ALongSketchSolveRunsAsTheWindowsJobAndItsCancelEndsIt)
   start();
   ASSERT_TRUE(call("open_document", {{"path", file.string()}}));
   wait_idle();
-  std::expected<Json, std::string> info = std::unexpected(std::string("not answered"));
-  std::chrono::steady_clock::time_point answered;
-  std::thread caller([&] {
-    info = call("sketch_info", {{"sketch", "1"}});
-    answered = std::chrono::steady_clock::now();
-  });
-  const auto stop = settled_widget("job-footer-cancel", "Cancel");
-  if (!stop) {
-    kill_child(app_);
-    caller.join();
-    FAIL() << "the solve showed no card";
-  }
-  EXPECT_TRUE(widget("job-cancel", "Solving the sketch")) << "the card is not the solve's";
-  const std::uint64_t before = frame_now();
-  const auto ping = call("ping", Json::object());
-  EXPECT_FALSE(ping) << "the ping was answered during the solve";
-  if (!ping) {
-    EXPECT_NE(ping.error().find("a task is running (open, import, export)"), std::string::npos) << ping.error();
-  }
-  const auto clicked = std::chrono::steady_clock::now();
-  click(*stop);
-  const bool ended = wait_until([&] { return !widget("job-footer-cancel", "Cancel"); }, 2s);
-  if (!ended) kill_child(app_);
-  caller.join();
-  ASSERT_TRUE(ended) << "the solve went on after its Cancel";
-  EXPECT_GT(frame_now(), before);
-  EXPECT_FALSE(info) << "the solve was not stopped";
-  EXPECT_LT(answered - clicked, 1s);
-  EXPECT_TRUE(call("ping", Json::object()));
+  expect_card_cancel_ends("sketch_info", {{"sketch", "1"}}, "Solving the sketch");
 }
 
 // One POST to the window's MCP endpoint on a connection of its own: the status line and the body.
