@@ -343,6 +343,103 @@ TEST_F(FileDialogLayoutTest, OnAPhoneHeldSidewaysTheSaveDialogFitsTheWindowAndIt
   EXPECT_EQ(close(), 0);
 }
 
+// Save as, a path typed in the address bar and Enter: the frames the Enter brings show the breadcrumbs of
+// the place reached (or of the place kept, for a path that is no folder), with no other input, so that a
+// second Enter is not taken for the bar's. The bar is read from the X server's pixels, as the user sees it,
+// after the window owes no frame: a control call would draw one of its own. Folder and file paths, absolute,
+// relative, with a trailing slash, "~", the current folder's own path, a folder of 20,000 files whose
+// listing comes late; through Ctrl+L and through a click in the bar; on the desktop, a tablet and a phone.
+TEST_F(FileDialogLayoutTest, AfterEnterTheAddressBarShowsThePlaceWithNoOtherInput) {
+  const fs::path brackets = documents() / "brackets";
+  fs::create_directories(brackets / "inner");
+  testing::write_all(brackets / "old.vxtl", "{}");
+  const fs::path many = documents() / "many";
+  fs::create_directories(many);
+  for (int i = 0; i < 20000; ++i) std::ofstream(many / ("part-" + std::to_string(i) + ".step"));
+  write_language("en");
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 10}}));
+  const std::string home_name = home_.path().filename().string();
+
+  struct Case {
+    bool by_click;        // a click in the bar rather than Ctrl+L
+    std::string typed;    // empty: the bar's own text, the current folder's path
+    std::string reached;  // the last breadcrumb after Enter
+  };
+  const std::vector<Case> cases = {
+      {false, brackets.string(), "brackets"},
+      {true, "inner", "inner"},
+      {false, brackets.string() + "/", "brackets"},
+      {true, "~", home_name},
+      {false, (brackets / "old.vxtl").string(), home_name},
+      {false, "", home_name},
+      {true, many.string(), "many"},
+  };
+  const auto bar_pixels = [&](const Widget& w) {
+    return window_pixels(server_->display, *window_, int(w.x0), int(w.y0), int(w.x1 - w.x0), int(w.y1 - w.y0))
+        .value_or(std::vector<unsigned>{});
+  };
+  const auto run = [&](const std::string& layout) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(layout + ": " + (c.by_click ? "click, " : "Ctrl+L, ") + (c.typed.empty() ? "(as it stands)" : c.typed));
+      if (c.by_click) {
+        // At the bar's right end, in its margin before Refresh: on a phone, deep down, the breadcrumbs
+        // fill the bar and nothing else is left to tap.
+        const auto bar = settled_widget("button", "pennox_file_dialog_address_bg");
+        const auto refresh = settled_widget("button", "Refresh (F5)");
+        ASSERT_TRUE(bar && refresh);
+        click(refresh->x0 - 5.0f, bar->cy());
+      } else {
+        key("ctrl+l");
+      }
+      ASSERT_TRUE(wait_focused("pennox_file_dialog_address"));
+      if (!c.typed.empty()) {
+        ASSERT_TRUE(xdotool(server_->display, {"type", c.typed}));
+      }
+      const auto field = settled_widget("text-field", "pennox_file_dialog_address");
+      ASSERT_TRUE(field);
+      ASSERT_NO_FATAL_FAILURE(wait_quiet());
+      const std::vector<unsigned> typed = bar_pixels(*field);
+      ASSERT_FALSE(typed.empty());
+
+      key("Return");
+      EXPECT_TRUE(wait_until([&] { return bar_pixels(*field) != typed; })) << "the address bar still shows the typed path";
+      EXPECT_TRUE(wait_widget("button", "pennox_file_dialog_crumb:" + c.reached)) << "not at " << c.reached;
+      EXPECT_FALSE(widget("text-field", "pennox_file_dialog_address")) << "the address is still being typed";
+    }
+  };
+
+  key("ctrl+shift+s");
+  ASSERT_TRUE(settled_widget("text-field", "pennox_file_dialog_name"));
+  ASSERT_TRUE(settled_widget("button", "pennox_file_dialog_crumb:Documents"));
+  run("desktop");
+  if (HasFatalFailure()) return;
+  key("Escape");
+  ASSERT_TRUE(wait_widget_gone("text-field", "pennox_file_dialog_name"));
+
+  const auto tablet = wait_widget("toggle", "t-tablet");
+  ASSERT_TRUE(tablet);
+  click(*tablet);
+  key("ctrl+shift+s");
+  ASSERT_TRUE(settled_widget("text-field", "pennox_file_dialog_name"));
+  run("tablet");
+  if (HasFatalFailure()) return;
+  key("Escape");
+  ASSERT_TRUE(wait_widget_gone("text-field", "pennox_file_dialog_name"));
+
+  ASSERT_TRUE(xdotool(server_->display, {"windowsize", "--sync", std::to_string(*window_), "390", "844"}));
+  ASSERT_TRUE(wait_until([&] {
+    for (const Widget& w : widgets())
+      if (w.role == "phone-nav") return true;
+    return false;
+  })) << "the phone's bottom bar";
+  key("ctrl+shift+s");
+  ASSERT_TRUE(settled_widget("text-field", "pennox_file_dialog_name"));
+  run("phone");
+  key("Escape");
+  EXPECT_EQ(close(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, FileDialogWindowTest, ::testing::ValuesIn(kLanguages),
                          [](const ::testing::TestParamInfo<Texts>& info) { return std::string(info.param.name); });
 

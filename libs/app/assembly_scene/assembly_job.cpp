@@ -14,6 +14,7 @@
 #include "app/state/app_state.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/document/resolve.hpp"
+#include "features/evaluation_stop.hpp"
 #include "jobs/guarded.hpp"
 #include "jobs/parallel.hpp"
 #include "jobs/thread.hpp"
@@ -105,6 +106,7 @@ struct JobInput {
   std::vector<features::SharedBody> meshed_from;
   jobs::JobProgressHandle progress;
   PartEvaluator evaluator;
+  jobs::CancelFlag stop;
 };
 
 AssemblyCaches run_assembly_job(JobInput in, const jobs::Sender<AssemblyJobMessage>& sender) {
@@ -130,7 +132,9 @@ AssemblyCaches run_assembly_job(JobInput in, const jobs::Sender<AssemblyJobMessa
   std::vector<PartOutcome> results(n);
   std::atomic<std::size_t> done{0};
   run_workers(n, [&](std::size_t i) {
+    if (jobs::cancelled(in.stop)) return;
     const std::size_t p = used[i];
+    const features::EvaluationStopScope stop(in.stop.get());
     results[i] = evaluate_one(in.document, p, out.evaluation_caches[p], in.evaluator);
     const features::SharedBody& naming = results[i].naming;
     if (naming && in.meshed_from[p] != naming) {
@@ -138,6 +142,7 @@ AssemblyCaches run_assembly_job(JobInput in, const jobs::Sender<AssemblyJobMessa
     }
     report_assembly_progress(in.progress.get(), ++done, n);
   });
+  if (jobs::cancelled(in.stop)) return out;
   // Workers finishing together can publish their counts out of order: the last word is the full count.
   report_assembly_progress(in.progress.get(), n, n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -240,17 +245,23 @@ void start_assembly_jobs(AppState& app) {
   for (const PartMesh& m : s.part_meshes) in.meshed_from.push_back(m ? m->first : nullptr);
   in.progress = s.job_progress;
   in.evaluator = s.part_evaluator;
+  s.job_stop = jobs::new_cancel_flag();
+  in.stop = s.job_stop;
   auto channel = jobs::make_channel<AssemblyJobMessage>();
-  auto job = [in = std::move(in), sender = std::move(channel.sender)]() mutable {
+  // It computes in memory only: the program's end may leave it inside a kernel call that hears no stop.
+  auto job = [live = jobs::LiveWork{jobs::AtExit::MayBeLeft}, in = std::move(in),
+              sender = std::move(channel.sender)]() mutable {
     kernel::bridge::init_kernel_thread();
     try {
+      const jobs::CancelFlag stop = in.stop;
       AssemblyCaches caches = run_assembly_job(std::move(in), sender);
-      (void)sender.send(assembly_message::Finished{std::move(caches)});
+      // A stopped job's caches are partial: nothing is sent, as for a failure.
+      if (!jobs::cancelled(stop)) (void)sender.send(assembly_message::Finished{std::move(caches)});
     } catch (...) {
       // The receiver sees the channel close without a result and reports the failure.
     }
   };
-  auto started = jobs::spawn_thread("assembly", std::move(job));
+  auto started = jobs::spawn_service_thread("assembly", std::move(job));
   if (!started) {
     show_failure(app);
     return;

@@ -257,6 +257,7 @@ struct AssemblyState {
   // The background job and its caches.
   PartEvaluator part_evaluator;
   std::optional<jobs::Receiver<AssemblyJobMessage>> assembly_job;
+  jobs::CancelFlag job_stop;  // raised by the program's close: the job ends at its next part or feature
   bool job_restart = false;
   bool scene_dirty = false;
   std::optional<std::chrono::steady_clock::time_point> last_scene_refresh;

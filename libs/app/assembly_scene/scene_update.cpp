@@ -263,7 +263,9 @@ MergedScene merge_scene(std::vector<InstanceMesh> items, std::shared_ptr<const M
   return out;
 }
 
+// Memory only: the program's end may leave it.
 struct MergeJob {
+  jobs::LiveWork live{jobs::AtExit::MayBeLeft};
   std::vector<InstanceMesh> items;
   std::shared_ptr<const MergedItems> last;
   std::function<void()> hold;
@@ -341,8 +343,9 @@ void request_assembly_scene(AppState& app, bool transforms_only) {
   auto [prepared, items] = prepare_scene(app, transforms_only);
   const std::uint64_t update = ++s.scene_asked;
   auto channel = jobs::make_channel<MergedScene>();
-  auto started = jobs::spawn_thread(
-      "assembly-scene", MergeJob{std::move(items), s.scene_items, s.scene_merge_hold, update, std::move(channel.sender)});
+  auto started = jobs::spawn_service_thread(
+      "assembly-scene", MergeJob{jobs::LiveWork{jobs::AtExit::MayBeLeft}, std::move(items), s.scene_items,
+                                 s.scene_merge_hold, update, std::move(channel.sender)});
   if (!started) {
     // No thread to merge on: merged here.
     MergeJob& job = started.error().closure;

@@ -50,10 +50,12 @@ bool close_application(AppState& app, std::chrono::milliseconds limit) {
   app.menus->space_mouse.reset();
   // The simulation jobs stop at their next look at their flags; their messages go nowhere.
   start_simulation_action(app, SimAction::Cancel);
-  // The assembly jobs have no stop: they end with their evaluation. A rebuild held inside one kernel call
-  // that hears no stop (a fillet of thousands of edges) is left to end with the process: it holds nothing
-  // but memory. A factorisation that a cancelled solve gave up ends alone: it ends, and its thread is
-  // joined, before the program does.
+  // The assembly job stops at its next part or feature; its scene merge ends alone. Either of them, or a
+  // rebuild, held inside one kernel call that hears no stop (a fillet of thousands of edges) is left to
+  // end with the process: they hold nothing but memory.
+  if (app.assembly->job_stop) app.assembly->job_stop->store(true);
+  // A factorisation that a cancelled solve gave up ends alone: it ends, and its thread is joined, before
+  // the program does.
   const auto deadline = std::chrono::steady_clock::now() + limit;
   const bool ended = jobs::wait_for_threads(limit, kLeaveComputingAfter) &&
                      quorlax::wait_for_abandoned_work(std::chrono::ceil<std::chrono::milliseconds>(

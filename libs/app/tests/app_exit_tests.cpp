@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -19,6 +20,7 @@
 #include "app/log/operation_log.hpp"
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
+#include "features/evaluation_stop.hpp"
 #include "features/tests/fixtures.hpp"
 #include "jobs/thread.hpp"
 #include "kernel/adapter/adapter.hpp"
@@ -126,6 +128,48 @@ TEST(AppExit, TheViewsRefinementWorkersEnd) {
   EXPECT_FALSE(app.display_refiner->client.running());
   EXPECT_FALSE(app.assembly->refinement.running());
   for (const OperationLogEntry& entry : operation_log_entries()) EXPECT_NE(entry.text, "jobs still running at exit");
+}
+
+// The assembly job computes in memory only: the close raises the stop its part evaluation hears, and
+// one held in a call that hears no stop is left after a short wait rather than waited for whole.
+TEST(AppExit, StopsTheAssemblyJobAndLeavesOneThatHearsNoStop) {
+  doc::Document d = doc::new_document();
+  d.parts[0] = features::testing::plate();
+  doc::Assembly a;
+  a.components = {doc::Component{doc::ComponentId{1}, "C1", doc::component_source::Part{0}, {}, true}};
+  d.assemblies = {a};
+  for (const bool hears : {true, false}) {
+    SCOPED_TRACE(hears ? "an evaluation that hears the stop" : "a call that hears none");
+    AppState app = init_app_state(doc::Settings{}, d);
+    wait_for_rebuild(app);
+    app.edit_mode = EditMode::Assembly;
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto heard = std::make_shared<std::atomic<bool>>(false);
+    app.assembly->part_evaluator = [=](features::EvaluationCache& cache, const doc::Part& part) {
+      started->store(true);
+      for (const auto until = std::chrono::steady_clock::now() + 60s;
+           !release->load() && std::chrono::steady_clock::now() < until;) {
+        if (hears && features::evaluation_stop_requested()) {
+          heard->store(true);
+          break;
+        }
+        std::this_thread::sleep_for(1ms);
+      }
+      return features::evaluate_part(cache, part, {});
+    };
+    start_assembly_jobs(app);
+    ASSERT_TRUE(app.assembly->assembly_job);
+    while (!started->load()) std::this_thread::sleep_for(1ms);
+
+    auto closing = std::async(std::launch::async, [&app] { return close_application(app, 120s); });
+    const bool closed = closing.wait_for(30s) == std::future_status::ready;
+    release->store(true);
+    EXPECT_TRUE(closed) << "the exit waited for the assembly job";
+    EXPECT_EQ(closing.get(), hears) << "only a job left behind makes the exit say that jobs still run";
+    EXPECT_EQ(heard->load(), hears);
+    EXPECT_TRUE(jobs::wait_for_threads(60s));
+  }
 }
 
 // A job that never looks at its flag keeps the exit waiting only up to the limit, and says so.

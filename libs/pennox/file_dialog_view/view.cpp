@@ -503,7 +503,8 @@ void navigation_bar(FileDialog& d, Ui& body, float width) {
     const Rect inside = frame.shrink(6, 6, 0, 0);
     Ui crumbs = row.child(inside, Layout::row());
     crumbs.set_spacing({1.0f, crumbs.spacing().y});
-    crumbs.set_clip(crumbs.clip().intersect(inside));
+    const Rect around = crumbs.clip();
+    crumbs.set_clip(around.intersect(inside));
     crumbs.draw_list().PushClipRect({inside.x0, inside.y0}, {inside.x1, inside.y1}, true);
     const auto& texts = address_texts(d);
     const std::size_t count = texts.count;
@@ -530,12 +531,14 @@ void navigation_bar(FileDialog& d, Ui& body, float width) {
     // Moved after the loop: the move rebuilds the segments being drawn.
     if (chosen) go_to_place(d, *chosen);
     const Rect rest = crumbs.available_rect();
-    // The whole box starts typing; the segments, claimed first, keep their own clicks.
+    // The whole box starts typing, its margins too: where the segments fill the bar (a deep folder on a
+    // phone) they are all that is left to tap. The segments, claimed first, keep their own clicks.
+    crumbs.set_clip(around.intersect(frame));
     Response typing =
         crumbs.interact(frame, pennox::hash_id<"pennox_file_dialog_address_bg">(crumbs.id()), pennox::Sense::Click);
     {
       Response shown = typing;
-      shown.rect = rest;  // where nothing else answers a click
+      shown.rect = Rect{rest.x0, frame.y0, frame.x1, frame.y1};  // where nothing else answers a click
       widgets::register_widget(crumbs, "button", "pennox_file_dialog_address_bg", shown);
     }
     if (typing.hovered) {
